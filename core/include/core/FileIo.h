@@ -1,0 +1,37 @@
+#pragma once
+// The I/O seam: every system call of a file read and a file save goes
+// through one FileIo object, so tests can fail, log or count each step
+// in-process. The default object calls POSIX directly.
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+
+namespace core {
+
+// Each method mirrors its POSIX call: it returns what the call returns and
+// leaves errno set on failure.
+class FileIo {
+ public:
+  virtual ~FileIo() = default;
+  virtual int Open(const char* path, int flags, mode_t mode);
+  virtual ssize_t Read(int fd, void* buffer, std::size_t size);
+  virtual ssize_t Write(int fd, const void* buffer, std::size_t size);
+  virtual int Fsync(int fd);
+  virtual int Close(int fd);
+  virtual int Rename(const char* from, const char* to);
+  virtual int Unlink(const char* path);
+  virtual int Stat(const char* path, struct stat* out);
+  virtual int Fstat(int fd, struct stat* out);
+  virtual int Flock(int fd, int operation);
+  virtual ssize_t Readlink(const char* path, char* buffer, std::size_t size);
+};
+
+// The object in force; never null.
+FileIo& CurrentFileIo();
+// Test seam: installs `io` (not owned; must outlive its use); nullptr
+// restores the POSIX one.
+void SetFileIo(FileIo* io);
+
+}  // namespace core

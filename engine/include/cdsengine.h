@@ -1,0 +1,252 @@
+/*
+ * cdsengine.h: the only door into the dataset engine (libcdsengine.so).
+ *
+ * The engine holds the records of one dataset, orders them, logs the changes
+ * posted to them and serializes everything into a data packet, in a binary
+ * form or an XML form (docs/packet-format.md describes every byte).
+ *
+ * The library exports one symbol, cds_get_api(), which returns a table of
+ * function pointers for the interface version asked for. Everything else is
+ * reached through that table, over opaque handles.
+ *
+ * Conventions, for every function in the table unless its comment says
+ * otherwise:
+ *  - It returns CDS_OK (0) on success, or a cds_status kind on failure. After
+ *    a failure, last_error() gives the engine's text for it: code page 950
+ *    bytes, zero-terminated, owned by the engine, valid until the next call
+ *    on the same thread.
+ *  - Out-parameters are written only on success.
+ *  - Handles are used on one thread at a time; the engine takes no locks.
+ *  - Texts (names, string values) are byte strings with an explicit length;
+ *    they need not be zero-terminated and may contain zero bytes.
+ *  - Pointers the engine returns into its own data (field names, string and
+ *    blob values) stay valid until the next call that changes that data
+ *    (insert, modify, delete, set_order, set_param, set_field_prop,
+ *    release_data).
+ */
+#ifndef CDSENGINE_H
+#define CDSENGINE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(CDS_ENGINE_BUILD)
+#define CDS_EXPORT __attribute__((visibility("default")))
+#else
+#define CDS_EXPORT
+#endif
+
+/* The interface version this header describes. */
+#define CDS_API_VERSION 1u
+/* The name of the one exported entry point, for dlsym(). */
+#define CDS_ENTRY_POINT_NAME "cds_get_api"
+
+/* ---- Status values ------------------------------------------------------ */
+
+typedef enum cds_status {
+  CDS_OK = 0,
+  CDS_INVALID_ARGUMENT = 1, /* a bad handle, index, type or value */
+  CDS_CORRUPTION = 2,       /* the packet is damaged or not a packet */
+  CDS_NOT_FOUND = 3,        /* no such record, field or name */
+  CDS_NO_MEMORY = 4,        /* an allocation failed */
+  CDS_UNSUPPORTED = 5,      /* a valid request the engine does not serve */
+  CDS_CONSTRAINT = 6        /* a value breaks a field's rule (required, size) */
+} cds_status;
+
+/* The status of creating an engine object (create_data, load), a 32-bit
+ * code in the form the system uses for object creation: 0 is success; on
+ * failure the high bit is set. Codes 0x8007xxxx carry a POSIX errno in
+ * their low 16 bits (0x8007000C is out of memory); the caller shows the
+ * system's text for that errno, or "OLE error %.8x" for any other code. */
+typedef uint32_t cds_create_status;
+#define CDS_CREATE_OK 0u
+#define CDS_CREATE_ERRNO(e) (0x80070000u | ((uint32_t)(e) & 0xFFFFu))
+
+/* ---- Field types and values --------------------------------------------- */
+
+typedef enum cds_field_type {
+  CDS_FT_STRING = 1,    /* fixed-size string, code page 950 bytes; size = max bytes */
+  CDS_FT_WIDESTRING = 2,/* UTF-16LE; size = max UTF-16 code units */
+  CDS_FT_INT16 = 3,
+  CDS_FT_INT32 = 4,
+  CDS_FT_INT64 = 5,
+  CDS_FT_UINT16 = 6,
+  CDS_FT_AUTOINC = 7,   /* 32-bit integer the engine assigns on insert when null */
+  CDS_FT_BOOLEAN = 8,
+  CDS_FT_FLOAT = 9,     /* IEEE double */
+  CDS_FT_CURRENCY = 10, /* IEEE double, shown as money */
+  CDS_FT_DATE = 11,     /* int32: day number, 0001-01-01 being day 1 */
+  CDS_FT_TIME = 12,     /* int32: milliseconds since midnight */
+  CDS_FT_DATETIME = 13, /* double: day number as for DATE, plus the fraction of the day */
+  CDS_FT_MEMO = 14,     /* text of any length, code page 950 */
+  CDS_FT_BLOB = 15      /* bytes of any length */
+} cds_field_type;
+
+/* Field flags in cds_field_info.flags. */
+#define CDS_FIELD_REQUIRED 0x1u
+#define CDS_FIELD_READONLY 0x2u
+#define CDS_FIELD_HIDDEN 0x4u
+
+/* The kind of a cds_value: which member of the union holds it. */
+typedef enum cds_value_kind {
+  CDS_VK_NULL = 0,
+  CDS_VK_INT = 1,    /* i: integers, auto-increment, date, time, boolean (0/1) */
+  CDS_VK_DOUBLE = 2, /* d: float, currency, date-time */
+  CDS_VK_BYTES = 3   /* bytes: string, wide string, memo, blob; parameter texts */
+} cds_value_kind;
+
+/* A typed value: a field value, a parameter or a property. */
+typedef struct cds_value {
+  cds_value_kind kind;
+  union {
+    int64_t i;
+    double d;
+    struct {
+      const void* data; /* kind BYTES: not owned; see lifetimes above */
+      size_t size;
+    } bytes;
+  } u;
+} cds_value;
+
+/* A field, as described by the engine or given to create_data. */
+typedef struct cds_field_info {
+  const char* name;   /* code page 950 bytes */
+  size_t name_size;
+  cds_field_type type;
+  uint32_t size;      /* strings: maximum length; 0 for other types */
+  uint32_t precision; /* currency and float: digits; 0 when unset */
+  uint32_t flags;     /* CDS_FIELD_* */
+} cds_field_info;
+
+/* The two forms of a packet. load() tells them apart by their first bytes. */
+typedef enum cds_packet_form { CDS_FORM_BINARY = 0, CDS_FORM_XML = 1 } cds_packet_form;
+
+/* A record's identity: stable from its insertion or the load until it is
+ * deleted or the data is released; never reused within one cds_data. */
+typedef uint64_t cds_record_id;
+
+/* The loaded data of one dataset: records, fields, parameters, change log
+ * and the ordering in force. */
+typedef struct cds_data cds_data;
+
+/* ---- The function table --------------------------------------------------- */
+
+typedef struct cds_api {
+  uint32_t version;   /* CDS_API_VERSION */
+  uint32_t size;      /* sizeof(cds_api) as built into the library */
+
+  /* Text of the last failing call on this thread (see conventions); an
+   * empty text when none failed. Never fails. */
+  const char* (*last_error)(void);
+
+  /* -- Creating and releasing data -- */
+
+  /* Loads one complete packet, binary or XML, copying what it needs from
+   * `packet` (the caller keeps ownership; it may be freed on return).
+   * Returns CDS_CREATE_OK and *out on success. On a packet the engine
+   * refuses, returns CDS_CREATE_OK with *out NULL and *status
+   * CDS_CORRUPTION (or CDS_NO_MEMORY), last_error() telling where and what.
+   * A non-zero return means the data object itself could not be created. */
+  cds_create_status (*load)(const void* packet, size_t size, cds_data** out, cds_status* status);
+
+  /* Creates empty data with the given fields (name, type, size, precision,
+   * flags). Field names must be non-empty and distinct without regard to
+   * ASCII letter case; otherwise *status is CDS_INVALID_ARGUMENT. */
+  cds_create_status (*create_data)(const cds_field_info* fields, size_t field_count,
+                                   cds_data** out, cds_status* status);
+
+  /* Releases the data and everything it owns. NULL is ignored. */
+  void (*release_data)(cds_data* data);
+
+  /* Serializes the whole data, change log included, always in the default
+   * order, into a new packet of the given form. *packet is owned by the
+   * caller and freed with release_packet. */
+  cds_status (*save)(cds_data* data, cds_packet_form form, uint8_t** packet, size_t* size);
+  void (*release_packet)(uint8_t* packet);
+
+  /* -- Description -- */
+
+  cds_status (*field_count)(const cds_data* data, size_t* count);
+  /* The name pointer lives as long as the data. */
+  cds_status (*field_info)(const cds_data* data, size_t field, cds_field_info* out);
+
+  /* Dataset-level optional parameters ("DISABLE_EDITS" and the like), in
+   * stored order. */
+  cds_status (*param_count)(const cds_data* data, size_t* count);
+  cds_status (*param_at)(const cds_data* data, size_t index, const char** name, size_t* name_size,
+                         cds_value* value);
+  /* Sets a parameter (adds it when new); a value of kind NULL removes it. */
+  cds_status (*set_param)(cds_data* data, const char* name, size_t name_size, const cds_value* value);
+
+  /* Field-level properties ("label", "width", "visible", "readonly" and any
+   * other name), in stored order. */
+  cds_status (*field_prop_count)(const cds_data* data, size_t field, size_t* count);
+  cds_status (*field_prop_at)(const cds_data* data, size_t field, size_t index, const char** name,
+                              size_t* name_size, cds_value* value);
+  cds_status (*set_field_prop)(cds_data* data, size_t field, const char* name, size_t name_size,
+                               const cds_value* value);
+
+  /* -- Ordering and positions -- */
+
+  /* Orders the records ascending on the listed fields, in list order;
+   * stable: ties keep the default order. A count of 0 returns to the default
+   * order. Built anew at every call. Nulls sort first; numbers, dates and
+   * booleans in their natural order; strings by their bytes. */
+  cds_status (*set_order)(cds_data* data, const size_t* fields, size_t field_count);
+
+  /* The number of records (deleted ones excluded). */
+  cds_status (*record_count)(const cds_data* data, size_t* count);
+  /* The record at a 0-based position of the ordering in force; O(1). */
+  cds_status (*record_at)(const cds_data* data, size_t position, cds_record_id* id);
+  /* The position of a record in the ordering in force; O(1). */
+  cds_status (*position_of)(const cds_data* data, cds_record_id id, size_t* position);
+
+  /* -- Values -- */
+
+  /* A field's value of a record. For BYTES kinds the pointer lives until
+   * the data next changes. */
+  cds_status (*get_value)(const cds_data* data, cds_record_id id, size_t field, cds_value* out);
+
+  /* -- Changes; each posted change is logged -- */
+
+  /* Inserts a record with `values` (one per field, in field order; kind
+   * NULL for null) into the default order before record `before`, or at
+   * the end when `before` is CDS_NO_RECORD. The ordering in force places it
+   * by its keys. */
+  cds_status (*insert)(cds_data* data, cds_record_id before, const cds_value* values,
+                       size_t value_count, cds_record_id* id);
+  /* Replaces all values of a record; the ordering in force moves it when a
+   * key changed. */
+  cds_status (*modify)(cds_data* data, cds_record_id id, const cds_value* values, size_t value_count);
+  cds_status (*remove)(cds_data* data, cds_record_id id);
+
+  /* The number of logged changes not yet merged: posted insertions,
+   * modifications and deletions since the data was created, including the
+   * log loaded with the packet. */
+  cds_status (*change_count)(const cds_data* data, size_t* count);
+
+  /* Makes the current records the base data and empties the change log
+   * (used when a dataset is made, never on the program's command path). */
+  cds_status (*merge_changes)(cds_data* data);
+
+  /* Tells which form a packet is in by its first bytes, without loading it;
+   * CDS_CORRUPTION when it is neither. */
+  cds_status (*detect_form)(const void* packet, size_t size, cds_packet_form* form);
+} cds_api;
+
+#define CDS_NO_RECORD ((cds_record_id)UINT64_MAX)
+
+/* Returns the function table for interface `version`, or NULL when the
+ * library does not offer it. The table is static: never freed. */
+CDS_EXPORT const cds_api* cds_get_api(uint32_t version);
+typedef const cds_api* (*cds_get_api_fn)(uint32_t version);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* CDSENGINE_H */
