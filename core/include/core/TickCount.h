@@ -8,7 +8,7 @@ namespace core {
 
 // Milliseconds since the system started (the boot clock), reduced to the
 // low 32 bits: wraps to 0 after 2^32 - 1.
-std::uint32_t GetTickCount();
+std::uint32_t TickCount();
 
 // Test seam: replaces the clock; an empty function restores the real one.
 void SetTickSource(std::function<std::uint32_t()> source);
