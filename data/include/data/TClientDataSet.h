@@ -1,0 +1,71 @@
+#pragma once
+// TClientDataSet: a dataset whose records live in the engine and whose file
+// holds one data packet. Open reads the file and loads it; close writes the
+// whole data back; an ordering on field names is built at every open.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/String.h"
+#include "data/TDataSet.h"
+#include "data/TDefs.h"
+
+namespace data {
+
+class TClientDataSet : public TDataSet {
+ public:
+  explicit TClientDataSet(components::TComponent* owner);
+  // An open dataset is saved to its file (the close without re-serializing
+  // into the held packet); a save that fails here is reported through the
+  // handler set with SetDestroyErrorHandler.
+  ~TClientDataSet() override;
+  const char* ClassName() const override { return "TClientDataSet"; }
+
+  const core::String& FileName() const;
+  void SetFileName(const core::String& fileName);
+  const core::String& IndexFieldNames() const;
+  // On a closed dataset: only recorded for the next open.
+  void SetIndexFieldNames(const core::String& names);
+  const core::String& IndexName() const;
+  void SetIndexName(const core::String& name);
+  TFieldDefs& FieldDefs();
+  TIndexDefs& IndexDefs();
+  bool StoreDefs() const;
+  void SetStoreDefs(bool storeDefs);
+  bool ReadOnly() const;
+  void SetReadOnly(bool readOnly);
+
+  // The count of logged changes the engine holds.
+  int ChangeCount() const;
+
+  // -- For the tools; never on the program's command path --
+  // Makes an empty open dataset from FieldDefs.
+  void CreateDataSet();
+  // Makes the current records the base data and empties the change log.
+  void MergeChangeLog();
+  // Writes the whole data to `fileName` now, in the form its extension
+  // chooses (".xml", lower-cased, gives the XML form).
+  void SaveToFile(const core::String& fileName);
+  // Dataset-level optional parameters, by name; a null value removes one.
+  struct ParamValue {
+    enum Kind { kNull, kInteger, kFloat, kText } kind = kNull;
+    std::int64_t integer = 0;
+    double real = 0;
+    core::String text;
+  };
+  ParamValue GetOptionalParam(const core::String& name) const;
+  void SetOptionalParam(const core::String& name, const ParamValue& value);
+  std::vector<core::String> OptionalParamNames() const;
+  // Stored field properties ("label", "width", "visible", "readonly").
+  ParamValue GetFieldProperty(int field, const core::String& name) const;
+  void SetFieldProperty(int field, const core::String& name, const ParamValue& value);
+  std::vector<core::String> FieldPropertyNames(int field) const;
+
+  // Receives the failure of the save made by the destructor, which cannot
+  // throw. Process-wide; the application installs its error report here.
+  using DestroyErrorHandler = void (*)(const core::Exception& error);
+  static void SetDestroyErrorHandler(DestroyErrorHandler handler);
+};
+
+}  // namespace data
