@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/Exceptions.h"
 #include "core/String.h"
 #include "data/TDataSet.h"
 #include "data/TDefs.h"
