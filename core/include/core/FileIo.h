@@ -19,10 +19,14 @@ class FileIo {
   virtual ssize_t Read(int fd, void* buffer, std::size_t size);
   virtual ssize_t Write(int fd, const void* buffer, std::size_t size);
   virtual int Fsync(int fd);
+  // Gives a replacement file the permission bits of the file it replaces.
+  virtual int Fchmod(int fd, mode_t mode);
   virtual int Close(int fd);
   virtual int Rename(const char* from, const char* to);
   virtual int Unlink(const char* path);
   virtual int Stat(const char* path, struct stat* out);
+  // faccessat with AT_EACCESS: may this process write the file?
+  virtual int Access(const char* path, int mode);
   virtual int Fstat(int fd, struct stat* out);
   virtual int Flock(int fd, int operation);
   virtual ssize_t Readlink(const char* path, char* buffer, std::size_t size);

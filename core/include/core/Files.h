@@ -29,10 +29,16 @@ Bytes ReadWholeFile(const String& path);
 // A symbolic link at the path is replaced through to its target.
 // Throws EFCreateError "Cannot create file %s" before anything is touched
 // when the target cannot be written (a file without any write permission
-// bit counts as read-only even for root; a directory in its place refuses
-// too), or when the temporary file cannot be created; throws EWriteError,
-// naming the file and the cause, when a later step fails. On every failure
-// the old file is intact and no temporary file is left.
+// bit counts as read-only even for root; a directory or any other entry
+// that is not a regular file in its place refuses too; so do a link loop and
+// a read-only file system), or when the temporary file cannot be created.
+// Throws EWriteError with the path and the system's text for the cause when
+// a later step fails: "Cannot write file %s: %s" (writing, flushing or
+// closing the new file), "Cannot replace file %s: %s" (the rename); on these
+// failures the old file is intact and the new one is removed. After the
+// rename only the folder's flush can fail, "Cannot flush the folder of file
+// %s: %s": the new content is then in place but may not survive a power cut.
+// The new file keeps the permission bits of the one it replaces.
 void ReplaceFile(const String& path, const Bytes& bytes);
 void ReplaceFile(const String& path, const std::uint8_t* data, std::size_t size);
 

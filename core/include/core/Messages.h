@@ -5,6 +5,11 @@ namespace core::messages {
 
 inline constexpr const char* kCannotOpenFile = "Cannot open file %s";
 inline constexpr const char* kCannotCreateFile = "Cannot create file %s";
+// A save that failed after its new file was created: the file's full path,
+// then the system's text for the cause.
+inline constexpr const char* kCannotWriteFile = "Cannot write file %s: %s";
+inline constexpr const char* kCannotReplaceFile = "Cannot replace file %s: %s";
+inline constexpr const char* kCannotFlushFolder = "Cannot flush the folder of file %s: %s";
 inline constexpr const char* kResourceNotFound = "Resource %s not found";
 
 }  // namespace core::messages

@@ -5,14 +5,18 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/Exceptions.h"
+#include "core/Files.h"
 #include "core/String.h"
 #include "data/TDataSet.h"
 #include "data/TDefs.h"
 
 namespace data {
+
+class EngineData;
 
 class TClientDataSet : public TDataSet {
  public:
@@ -48,6 +52,9 @@ class TClientDataSet : public TDataSet {
   // Writes the whole data to `fileName` now, in the form its extension
   // chooses (".xml", lower-cased, gives the XML form).
   void SaveToFile(const core::String& fileName);
+  // True when the packet the last completed open loaded was in the XML
+  // form (as the engine's detect_form tells), false for the binary form.
+  bool LoadedPacketIsXml() const;
   // Dataset-level optional parameters, by name; a null value removes one.
   struct ParamValue {
     enum Kind { kNull, kInteger, kFloat, kText } kind = kNull;
@@ -67,6 +74,50 @@ class TClientDataSet : public TDataSet {
   // throw. Process-wide; the application installs its error report here.
   using DestroyErrorHandler = void (*)(const core::Exception& error);
   static void SetDestroyErrorHandler(DestroyErrorHandler handler);
+
+  bool CanModify() const override;
+
+  // Everything below is the data layer's own and may change.
+ protected:
+  void DoOpen() override;
+  void DoClose() override;
+  int RecordsInOrder() const override;
+  FieldValue RecordValue(int position, int field) const override;
+  void CheckCanEdit() const override;
+  void CheckCanInsert() const override;
+  void CheckCanDelete() const override;
+  int InsertRecord(int position, const std::vector<FieldValue>& values) override;
+  int ModifyRecord(int position, const std::vector<FieldValue>& values) override;
+  void DeleteRecord(int position) override;
+  void DoRefresh() override;
+
+ private:
+  void ReadFile();
+  void LoadHeldPacket();
+  void BuildFromEngine();
+  void ApplyOrder();
+  void CloseSteps(bool saveFile);
+  void SaveToOwnFile();
+  EngineData& RequireData() const;
+  void ReorderOpenDataSet();
+
+  core::String fileName_;
+  core::String indexFieldNames_;
+  core::String indexName_;
+  bool orderByFields_ = false;
+  TFieldDefs fieldDefs_;
+  TIndexDefs indexDefs_;
+  bool storeDefs_ = true;
+  bool readOnly_ = false;
+  // The packet read from the file or serialized at the last close.
+  std::optional<core::Bytes> heldPacket_;
+  std::unique_ptr<EngineData> data_;
+  bool openCompleted_ = false;
+  bool creating_ = false;  // CreateDataSet: the open reads no file
+  bool disableEdits_ = false;
+  bool disableInserts_ = false;
+  bool disableDeletes_ = false;
+  bool loadedXml_ = false;  // the form of the packet the last load took
 };
 
 }  // namespace data

@@ -34,6 +34,7 @@ class TDataSource : public components::TComponent {
   void Edit();
 
  private:
+  void UpdateLinkStates();
   TDataSet* dataSet_ = nullptr;
   bool enabled_ = true;
   bool autoEdit_ = true;
@@ -80,7 +81,12 @@ class TDataLink {
  private:
   friend class TDataSet;
   friend class TDataSource;
+  // Compares the source's state with what this link last saw and calls
+  // ActiveChanged / EditingChanged for what differs.
+  void UpdateState();
   TDataSource* dataSource_ = nullptr;
+  bool active_ = false;
+  bool editing_ = false;
 };
 
 }  // namespace data

@@ -24,12 +24,14 @@ class TFieldDefs {
   int Count() const { return static_cast<int>(items_.size()); }
   const TFieldDef& Items(int index) const { return items_[index]; }
   TFieldDef& Add(const core::String& name, TFieldType type, int size = 0, bool required = false);
-  void Clear() { items_.clear(); }
+  void Clear();
   // Case-insensitive lookup; -1 when absent.
   int IndexOf(const core::String& name) const;
 
  private:
+  friend class TClientDataSet;
   std::vector<TFieldDef> items_;
+  bool* storeDefs_ = nullptr;  // the owner's StoreDefs, set on every change
 };
 
 struct TIndexDef {
@@ -42,10 +44,14 @@ class TIndexDefs {
   int Count() const { return static_cast<int>(items_.size()); }
   const TIndexDef& Items(int index) const { return items_[index]; }
   TIndexDef& Add(const core::String& name, const core::String& fields);
-  void Clear() { items_.clear(); }
+  void Clear();
+  // Case-insensitive lookup by Name; -1 when absent.
+  int IndexOf(const core::String& name) const;
 
  private:
+  friend class TClientDataSet;
   std::vector<TIndexDef> items_;
+  bool* storeDefs_ = nullptr;  // the owner's StoreDefs, set on every change
 };
 
 }  // namespace data

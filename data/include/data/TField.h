@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "core/String.h"
 #include "data/DataTypes.h"
+#include "data/FieldValue.h"
 
 namespace data {
 
@@ -73,6 +75,14 @@ class TField {
   void SetAsFloat(double value);
   void SetAsBoolean(bool value);
   void Clear();
+  // The value as the engine holds it, for the tools: a day number for a
+  // date, milliseconds for a time, day number plus fraction of the day for a
+  // date-time, 0/1 for a boolean, the bytes of a string (code page 950;
+  // UTF-16LE for a wide string), memo or blob. The empty text is empty, not
+  // null. SetAsValue stores such a value as it is, with no conversion or
+  // cutting (the caller gives the kind and form the field's type holds).
+  FieldValue AsValue() const { return Value(); }
+  void SetAsValue(FieldValue value) { Store(std::move(value)); }
 
   // Text of this field in the record at a 0-based row of the controls' view
   // (TDataSet::ViewRowCount); O(1).
@@ -80,6 +90,25 @@ class TField {
 
  // Everything below is the data layer's own and may change; the browsing
  // controls and the tools use only the public members above.
+ protected:
+  // The field's own conversions (data/Fields.h). FormatValue gets a value
+  // that is not null; ParseText a text that is not empty, and throws the
+  // field's message when the text does not convert or is out of range.
+  virtual core::String FormatValue(const FieldValue& value, bool forDisplay) const = 0;
+  virtual FieldValue ParseText(const core::String& text) const = 0;
+  // Typed stores; the defaults go through ParseText.
+  virtual FieldValue FromInteger(std::int64_t value) const;
+  virtual FieldValue FromFloat(double value) const;
+  virtual FieldValue FromBoolean(bool value) const;
+  // What a null value shows in a cell.
+  virtual core::String NullDisplayText() const { return {}; }
+  // Stores into the dataset's edit buffer after the state and read-only
+  // checks.
+  void Store(FieldValue value);
+  FieldValue Value() const;
+  // Announces a change of label, width or visibility to the links.
+  void LayoutChanged();
+
  private:
   TDataSet& dataSet_;
   core::String fieldName_;

@@ -3,7 +3,10 @@
 // derived class creates. Positions are pixels relative to the parent's
 // client area, as the stored layout gives them.
 
+#include <QSize>
 #include <QWidget>
+
+#include <vector>
 
 #include "components/TComponent.h"
 #include "ui/TFont.h"
@@ -54,11 +57,19 @@ class TControl : public components::TComponent {
   // Applies the font in force (own or parent's) to the widget.
   virtual void FontChanged();
 
+  // Gives the widget the component's name (for tests and accessibility).
+  void Loaded() override;
+
  protected:
   // Derived constructors create their widget and hand it over (owned).
   void SetWidget(QWidget* widget);
+  // Records new bounds and places the widget, without realigning the parent.
+  void StoreBounds(int left, int top, int width, int height);
+  // Puts the widget where the bounds say; a form places its window.
+  virtual void PlaceWidget();
 
  private:
+  friend class TWinControl;
   QWidget* widget_ = nullptr;
   TWinControl* parent_ = nullptr;
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
@@ -66,6 +77,7 @@ class TControl : public components::TComponent {
   int tabOrder_ = -1;
   bool tabStop_ = false;
   bool parentFont_ = true;
+  bool visible_ = true;
   TFont font_;
 };
 
@@ -74,10 +86,40 @@ class TControl : public components::TComponent {
 class TWinControl : public TControl {
  public:
   using TControl::TControl;
+  // Destroys the child controls, last placed first, before the components
+  // the owner still holds.
+  ~TWinControl() override;
   const char* ClassName() const override { return "TWinControl"; }
   // The widget children are placed in (the client area).
   virtual QWidget* ClientWidget() const { return Widget(); }
   virtual void Realign();
+
+  // The child controls, in the order they were placed.
+  std::size_t ControlCount() const { return controls_.size(); }
+  TControl* Controls(std::size_t index) const { return controls_[index]; }
+
+  // While disabled (during loading), Realign does nothing.
+  void DisableAlign() { ++alignDisabled_; }
+  void EnableAlign();
+
+ protected:
+  // Stacks the top-aligned children from the top of `area` in the order of
+  // their top edges and the bottom-aligned ones from its bottom, each at
+  // the full width; places the others where their bounds say.
+  void AlignControls(QSize area);
+  // The size the children need: the right edge of the rightmost unaligned
+  // one; the taller of the top-aligned stack and the lowest unaligned
+  // bottom edge, plus the bottom-aligned stack.
+  QSize ControlsExtent() const;
+  bool AlignDisabled() const { return alignDisabled_ > 0; }
+  // Scales the bounds of the child controls by multiplier / divisor: the
+  // left and top edges, and the right and bottom edges, each rounded.
+  void ScaleControls(int multiplier, int divisor);
+
+ private:
+  friend class TControl;
+  std::vector<TControl*> controls_;
+  int alignDisabled_ = 0;
 };
 
 }  // namespace ui

@@ -1,0 +1,33 @@
+#pragma once
+// The primitive steps each engine figure is held against, written directly.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// A fresh allocation holding a copy of `size` bytes; free with std::free.
+uint8_t* CopyToFresh(const uint8_t* bytes, size_t size);
+
+// Indices 0..n-1 ordered by key: an LSD radix sort (four 8-bit passes) of
+// (key, index) pairs.
+void RadixSortPairs(const int32_t* keys, size_t n, std::vector<uint32_t>* order);
+// Indices ordered by a std::stable_sort comparing whole strings.
+void StableSortStrings(const std::vector<std::string>& keys, std::vector<uint32_t>* order);
+
+// Replaces the file with `size` bytes and flushes it to the disk.
+void WriteFileSynced(const std::string& path, const uint8_t* bytes, size_t size);
+// The whole file in a fresh allocation; free with std::free.
+uint8_t* ReadWholeFile(const std::string& path, size_t* size);
+
+// A folder of its own under the system's temporary folder.
+std::string TempFolder();
+
+// Resident set size now, and its high-water mark since ResetPeakResident.
+size_t ResidentBytes();
+size_t PeakResidentBytes();
+void ResetPeakResident();
+
+}  // namespace bench

@@ -1,0 +1,242 @@
+// The engine's figures, each with its baseline registered beside it:
+// load, serialize, the two orderings, the whole command cycle, the open
+// alone, and the peak memory of a cycle.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "Baselines.h"
+#include "SchemaData.h"
+
+namespace bench {
+namespace {
+
+const std::string& Folder() {
+  static const std::string folder = [] {
+    std::string f = TempFolder();
+    static std::string to_remove = f;
+    std::atexit([] { std::filesystem::remove_all(to_remove); });
+    return f;
+  }();
+  return folder;
+}
+
+std::string FileFor(size_t n) { return Folder() + "/cycle" + std::to_string(n) + ".cds"; }
+
+void Check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "%s failed: %s\n", what, Api().last_error());
+    std::abort();
+  }
+}
+
+void SetRecords(benchmark::State& state, size_t n) {
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
+  state.counters["packet_MB"] = static_cast<double>(Packet(n, false).size()) / 1e6;
+}
+
+void Load(benchmark::State& state) {
+  const auto n = static_cast<size_t>(state.range(0));
+  const auto& packet = Packet(n, false);
+  for (auto _ : state) {
+    cds_data* data = nullptr;
+    cds_status status;
+    Check(Api().load(packet.data(), packet.size(), &data, &status) == CDS_CREATE_OK && status == CDS_OK, "load");
+    Api().release_data(data);
+  }
+  SetRecords(state, n);
+}
+
+void Load_memcpy(benchmark::State& state) {
+  const auto n = static_cast<size_t>(state.range(0));
+  const auto& packet = Packet(n, false);
+  for (auto _ : state) {
+    uint8_t* copy = CopyToFresh(packet.data(), packet.size());
+    benchmark::DoNotOptimize(copy);
+    std::free(copy);
+  }
+  SetRecords(state, n);
+}
+
+void Save(benchmark::State& state) {
+  const auto n = static_cast<size_t>(state.range(0));
+  cds_data* data = LoadOrDie(Packet(n, false));
+  for (auto _ : state) {
+    uint8_t* packet = nullptr;
+    size_t size = 0;
+    Check(Api().save(data, CDS_FORM_BINARY, &packet, &size) == CDS_OK, "save");
+    Api().release_packet(packet);
+  }
+  Api().release_data(data);
+  SetRecords(state, n);
+}
+
+void Save_memcpy(benchmark::State& state) { Load_memcpy(state); }
+
+void OrderInt(benchmark::State& state) {
+  const auto n = static_cast<size_t>(state.range(0));
+  cds_data* data = LoadOrDie(Packet(n, false));
+  const size_t t1 = FieldIndex(data, "t1");
+  for (auto _ : state) Check(Api().set_order(data, &t1, 1) == CDS_OK, "set_order");
+  Api().release_data(data);
+  SetRecords(state, n);
+}
+
+void OrderInt_radix(benchmark::State& state) {
+  const auto n = static_cast<size_t>(state.range(0));
+  const auto& keys = Rows(n, false).t1;
+  for (auto _ : state) {
+    std::vector<uint32_t> order;
+    RadixSortPairs(keys.data(), keys.size(), &order);
+    benchmark::DoNotOptimize(order.data());
+  }
+  SetRecords(state, n);
+}
+
+void OrderString(benchmark::State& state) {
+  const auto n = static_cast<size_t>(state.range(0));
+  cds_data* data = LoadOrDie(Packet(n, true));
+  const size_t t1 = FieldIndex(data, "t1");
+  for (auto _ : state) Check(Api().set_order(data, &t1, 1) == CDS_OK, "set_order");
+  Api().release_data(data);
+  SetRecords(state, n);
+}
+
+void OrderString_stable_sort(benchmark::State& state) {
+  const auto n = static_cast<size_t>(state.range(0));
+  const auto& keys = Rows(n, true).t1_text;
+  for (auto _ : state) {
+    std::vector<uint32_t> order;
+    StableSortStrings(keys, &order);
+    benchmark::DoNotOptimize(order.data());
+  }
+  SetRecords(state, n);
+}
+
+// One command as the program runs it on an open dataset: the close writes
+// the file (serialize, write, flush) and serializes again into the held
+// packet; the open reads the file, loads it and orders on t1.
+cds_data* EngineCycle(cds_data* data, const std::string& path, size_t t1) {
+  uint8_t* written = nullptr;
+  size_t written_size = 0;
+  Check(Api().save(data, CDS_FORM_BINARY, &written, &written_size) == CDS_OK, "save");
+  WriteFileSynced(path, written, written_size);
+  Api().release_packet(written);
+  uint8_t* held = nullptr;
+  size_t held_size = 0;
+  Check(Api().save(data, CDS_FORM_BINARY, &held, &held_size) == CDS_OK, "save");
+  Api().release_data(data);
+
+  size_t size = 0;
+  uint8_t* read = ReadWholeFile(path, &size);
+  Api().release_packet(held);  // the file's content replaces the held packet
+  cds_data* opened = nullptr;
+  cds_status status;
+  Check(Api().load(read, size, &opened, &status) == CDS_CREATE_OK && status == CDS_OK, "load");
+  Check(Api().set_order(opened, &t1, 1) == CDS_OK, "set_order");
+  std::free(read);  // a completed open drops the held packet
+  return opened;
+}
+
+void Cycle(benchmark::State& state) {
+  const auto n = static_cast<size_t>(state.range(0));
+  cds_data* data = LoadOrDie(Packet(n, false));
+  const size_t t1 = FieldIndex(data, "t1");
+  for (auto _ : state) data = EngineCycle(data, FileFor(n), t1);
+  Api().release_data(data);
+  SetRecords(state, n);
+}
+
+// The same steps done directly: copies stand for serializing and loading,
+// the radix sort of pairs for the ordering.
+void Cycle_primitives(benchmark::State& state) {
+  const auto n = static_cast<size_t>(state.range(0));
+  const auto& packet = Packet(n, false);
+  const auto& keys = Rows(n, false).t1;
+  const std::string path = FileFor(n);
+  for (auto _ : state) {
+    uint8_t* written = CopyToFresh(packet.data(), packet.size());
+    WriteFileSynced(path, written, packet.size());
+    std::free(written);
+    uint8_t* held = CopyToFresh(packet.data(), packet.size());
+    size_t size = 0;
+    uint8_t* read = ReadWholeFile(path, &size);
+    std::free(held);
+    uint8_t* loaded = CopyToFresh(read, size);
+    std::vector<uint32_t> order;
+    RadixSortPairs(keys.data(), keys.size(), &order);
+    benchmark::DoNotOptimize(order.data());
+    std::free(read);
+    std::free(loaded);
+  }
+  SetRecords(state, n);
+}
+
+// The open alone: read the file, load, order on t1.
+void Open(benchmark::State& state) {
+  const auto n = static_cast<size_t>(state.range(0));
+  const auto& packet = Packet(n, false);
+  const std::string path = FileFor(n);
+  WriteFileSynced(path, packet.data(), packet.size());
+  cds_data* probe = LoadOrDie(packet);
+  const size_t t1 = FieldIndex(probe, "t1");
+  Api().release_data(probe);
+  for (auto _ : state) {
+    size_t size = 0;
+    uint8_t* read = ReadWholeFile(path, &size);
+    cds_data* data = nullptr;
+    cds_status status;
+    Check(Api().load(read, size, &data, &status) == CDS_CREATE_OK && status == CDS_OK, "load");
+    Check(Api().set_order(data, &t1, 1) == CDS_OK, "set_order");
+    std::free(read);
+    state.PauseTiming();
+    Api().release_data(data);
+    state.ResumeTiming();
+  }
+  SetRecords(state, n);
+}
+
+// Resident memory at the highest point of a cycle, from before the data
+// existed, as a multiple of the packet's size.
+void CyclePeakMemory(benchmark::State& state) {
+  const auto n = static_cast<size_t>(state.range(0));
+  const auto& packet = Packet(n, false);
+  double ratio = 0;
+  for (auto _ : state) {
+    const size_t before = ResidentBytes();
+    ResetPeakResident();
+    cds_data* data = LoadOrDie(packet);
+    const size_t t1 = FieldIndex(data, "t1");
+    Check(Api().set_order(data, &t1, 1) == CDS_OK, "set_order");
+    data = EngineCycle(data, FileFor(n), t1);
+    const size_t peak = PeakResidentBytes();
+    Api().release_data(data);
+    ratio = static_cast<double>(peak - before) / static_cast<double>(packet.size());
+  }
+  state.counters["peak_x_packet"] = ratio;
+  SetRecords(state, n);
+}
+
+constexpr int64_t kSizes[] = {10000, 100000, 1000000, 5000000};
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  for (int64_t n : kSizes) b->Arg(n);
+  b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(Load)->Apply(Sizes);
+BENCHMARK(Load_memcpy)->Apply(Sizes);
+BENCHMARK(Save)->Apply(Sizes);
+BENCHMARK(Save_memcpy)->Apply(Sizes);
+BENCHMARK(OrderInt)->Apply(Sizes);
+BENCHMARK(OrderInt_radix)->Apply(Sizes);
+BENCHMARK(OrderString)->Apply(Sizes);
+BENCHMARK(OrderString_stable_sort)->Apply(Sizes);
+BENCHMARK(Cycle)->Apply(Sizes);
+BENCHMARK(Cycle_primitives)->Apply(Sizes);
+BENCHMARK(Open)->Apply(Sizes);
+BENCHMARK(CyclePeakMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace bench

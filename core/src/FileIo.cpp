@@ -1,0 +1,47 @@
+#include "core/FileIo.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace core {
+namespace {
+
+FileIo*& InstalledFileIo() {
+  static FileIo* io = nullptr;
+  return io;
+}
+
+}  // namespace
+
+int FileIo::Open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+ssize_t FileIo::Read(int fd, void* buffer, std::size_t size) { return ::read(fd, buffer, size); }
+ssize_t FileIo::Write(int fd, const void* buffer, std::size_t size) {
+  return ::write(fd, buffer, size);
+}
+int FileIo::Fsync(int fd) { return ::fsync(fd); }
+int FileIo::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+int FileIo::Close(int fd) { return ::close(fd); }
+int FileIo::Rename(const char* from, const char* to) { return ::rename(from, to); }
+int FileIo::Unlink(const char* path) { return ::unlink(path); }
+int FileIo::Stat(const char* path, struct stat* out) { return ::stat(path, out); }
+int FileIo::Access(const char* path, int mode) {
+  return ::faccessat(AT_FDCWD, path, mode, AT_EACCESS);
+}
+int FileIo::Fstat(int fd, struct stat* out) { return ::fstat(fd, out); }
+int FileIo::Flock(int fd, int operation) { return ::flock(fd, operation); }
+ssize_t FileIo::Readlink(const char* path, char* buffer, std::size_t size) {
+  return ::readlink(path, buffer, size);
+}
+
+FileIo& CurrentFileIo() {
+  static FileIo posix;
+  FileIo* installed = InstalledFileIo();
+  return installed ? *installed : posix;
+}
+
+void SetFileIo(FileIo* io) { InstalledFileIo() = io; }
+
+}  // namespace core

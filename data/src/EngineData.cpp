@@ -1,0 +1,196 @@
+#include "EngineData.h"
+
+#include "EngineLibrary.h"
+
+namespace data {
+
+namespace {
+
+FieldValue FromEngine(const cds_value& v) {
+  switch (v.kind) {
+    case CDS_VK_INT:
+      return FieldValue::Int(v.u.i);
+    case CDS_VK_DOUBLE:
+      return FieldValue::Double(v.u.d);
+    case CDS_VK_BYTES:
+      return FieldValue::Bytes(
+          std::string(static_cast<const char*>(v.u.bytes.data), v.u.bytes.size));
+    case CDS_VK_NULL:
+      break;
+  }
+  return FieldValue::Null();
+}
+
+// The result points into `v`, which must outlive its use.
+cds_value ToEngine(const FieldValue& v) {
+  cds_value out{};
+  switch (v.kind) {
+    case FieldValue::kNull:
+      out.kind = CDS_VK_NULL;
+      break;
+    case FieldValue::kInt:
+      out.kind = CDS_VK_INT;
+      out.u.i = v.i;
+      break;
+    case FieldValue::kDouble:
+      out.kind = CDS_VK_DOUBLE;
+      out.u.d = v.d;
+      break;
+    case FieldValue::kBytes:
+      out.kind = CDS_VK_BYTES;
+      out.u.bytes.data = v.bytes.data();
+      out.u.bytes.size = v.bytes.size();
+      break;
+  }
+  return out;
+}
+
+std::vector<cds_value> ToEngine(const std::vector<FieldValue>& values) {
+  std::vector<cds_value> out;
+  out.reserve(values.size());
+  for (const FieldValue& v : values) out.push_back(ToEngine(v));
+  return out;
+}
+
+}  // namespace
+
+std::unique_ptr<EngineData> EngineData::Load(const core::Bytes& packet) {
+  const cds_api& api = engine::Api();
+  engine::CheckCreationThread();
+  cds_data* data = nullptr;
+  cds_status status = CDS_OK;
+  engine::CheckCreateStatus(api.load(packet.data(), packet.size(), &data, &status));
+  if (data == nullptr) engine::ThrowEngineError(status == CDS_OK ? CDS_CORRUPTION : status);
+  return std::unique_ptr<EngineData>(new EngineData(api, data));
+}
+
+std::unique_ptr<EngineData> EngineData::Create(const std::vector<cds_field_info>& fields) {
+  const cds_api& api = engine::Api();
+  engine::CheckCreationThread();
+  cds_data* data = nullptr;
+  cds_status status = CDS_OK;
+  engine::CheckCreateStatus(api.create_data(fields.data(), fields.size(), &data, &status));
+  if (data == nullptr) engine::ThrowEngineError(status == CDS_OK ? CDS_INVALID_ARGUMENT : status);
+  return std::unique_ptr<EngineData>(new EngineData(api, data));
+}
+
+EngineData::~EngineData() { api_.release_data(data_); }
+
+core::Bytes EngineData::Save(cds_packet_form form) const {
+  std::uint8_t* packet = nullptr;
+  std::size_t size = 0;
+  engine::Check(api_.save(data_, form, &packet, &size));
+  core::Bytes bytes;
+  try {
+    bytes.assign(packet, packet + size);
+  } catch (...) {
+    api_.release_packet(packet);
+    throw;
+  }
+  api_.release_packet(packet);
+  return bytes;
+}
+
+std::size_t EngineData::FieldCount() const {
+  std::size_t count = 0;
+  engine::Check(api_.field_count(data_, &count));
+  return count;
+}
+
+cds_field_info EngineData::FieldInfo(std::size_t field) const {
+  cds_field_info info{};
+  engine::Check(api_.field_info(data_, field, &info));
+  return info;
+}
+
+std::vector<NamedValue> EngineData::Params() const {
+  std::size_t count = 0;
+  engine::Check(api_.param_count(data_, &count));
+  std::vector<NamedValue> out;
+  for (std::size_t i = 0; i < count; ++i) {
+    const char* name = nullptr;
+    std::size_t nameSize = 0;
+    cds_value value{};
+    engine::Check(api_.param_at(data_, i, &name, &nameSize, &value));
+    out.push_back({core::String(name, nameSize), FromEngine(value)});
+  }
+  return out;
+}
+
+void EngineData::SetParam(const core::String& name, const FieldValue& value) {
+  const cds_value v = ToEngine(value);
+  engine::Check(api_.set_param(data_, name.data(), name.size(), &v));
+}
+
+std::vector<NamedValue> EngineData::FieldProps(std::size_t field) const {
+  std::size_t count = 0;
+  engine::Check(api_.field_prop_count(data_, field, &count));
+  std::vector<NamedValue> out;
+  for (std::size_t i = 0; i < count; ++i) {
+    const char* name = nullptr;
+    std::size_t nameSize = 0;
+    cds_value value{};
+    engine::Check(api_.field_prop_at(data_, field, i, &name, &nameSize, &value));
+    out.push_back({core::String(name, nameSize), FromEngine(value)});
+  }
+  return out;
+}
+
+void EngineData::SetFieldProp(std::size_t field, const core::String& name,
+                              const FieldValue& value) {
+  const cds_value v = ToEngine(value);
+  engine::Check(api_.set_field_prop(data_, field, name.data(), name.size(), &v));
+}
+
+void EngineData::SetOrder(const std::vector<std::size_t>& fields) {
+  engine::Check(api_.set_order(data_, fields.data(), fields.size()));
+  ordered_ = !fields.empty();
+}
+
+std::size_t EngineData::RecordCount() const {
+  std::size_t count = 0;
+  engine::Check(api_.record_count(data_, &count));
+  return count;
+}
+
+cds_record_id EngineData::RecordAt(std::size_t position) const {
+  cds_record_id id = CDS_NO_RECORD;
+  engine::Check(api_.record_at(data_, position, &id));
+  return id;
+}
+
+std::size_t EngineData::PositionOf(cds_record_id id) const {
+  std::size_t position = 0;
+  engine::Check(api_.position_of(data_, id, &position));
+  return position;
+}
+
+FieldValue EngineData::Value(cds_record_id id, std::size_t field) const {
+  cds_value value{};
+  engine::Check(api_.get_value(data_, id, field, &value));
+  return FromEngine(value);
+}
+
+cds_record_id EngineData::Insert(cds_record_id before, const std::vector<FieldValue>& values) {
+  const std::vector<cds_value> v = ToEngine(values);
+  cds_record_id id = CDS_NO_RECORD;
+  engine::Check(api_.insert(data_, before, v.data(), v.size(), &id));
+  return id;
+}
+
+void EngineData::Modify(cds_record_id id, const std::vector<FieldValue>& values) {
+  const std::vector<cds_value> v = ToEngine(values);
+  engine::Check(api_.modify(data_, id, v.data(), v.size()));
+}
+
+void EngineData::Remove(cds_record_id id) { engine::Check(api_.remove(data_, id)); }
+
+std::size_t EngineData::ChangeCount() const {
+  std::size_t count = 0;
+  engine::Check(api_.change_count(data_, &count));
+  return count;
+}
+
+void EngineData::MergeChanges() { engine::Check(api_.merge_changes(data_)); }
+
+}  // namespace data

@@ -1,0 +1,67 @@
+#pragma once
+// EngineData: one engine data object (cds_data) owned by a dataset, with
+// every call checked: a failing status becomes EDBClient with the engine's
+// text. Values are copied out, so nothing points into the engine's memory.
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cdsengine.h"
+#include "core/Files.h"
+#include "core/String.h"
+#include "data/FieldValue.h"
+
+namespace data {
+
+struct NamedValue {
+  core::String name;
+  FieldValue value;
+};
+
+class EngineData {
+ public:
+  // Both REQUIRE a loaded library (engine::RequireApi) and check the
+  // creation thread. Load throws EDBClient when the engine refuses the
+  // packet, EOleSysError when the object cannot be created.
+  static std::unique_ptr<EngineData> Load(const core::Bytes& packet);
+  static std::unique_ptr<EngineData> Create(const std::vector<cds_field_info>& fields);
+  ~EngineData();
+  EngineData(const EngineData&) = delete;
+  EngineData& operator=(const EngineData&) = delete;
+
+  core::Bytes Save(cds_packet_form form) const;
+
+  std::size_t FieldCount() const;
+  cds_field_info FieldInfo(std::size_t field) const;
+
+  std::vector<NamedValue> Params() const;
+  void SetParam(const core::String& name, const FieldValue& value);
+  std::vector<NamedValue> FieldProps(std::size_t field) const;
+  void SetFieldProp(std::size_t field, const core::String& name, const FieldValue& value);
+
+  // An empty list returns to the default order.
+  void SetOrder(const std::vector<std::size_t>& fields);
+  bool Ordered() const { return ordered_; }
+
+  std::size_t RecordCount() const;
+  cds_record_id RecordAt(std::size_t position) const;
+  std::size_t PositionOf(cds_record_id id) const;
+  FieldValue Value(cds_record_id id, std::size_t field) const;
+
+  cds_record_id Insert(cds_record_id before, const std::vector<FieldValue>& values);
+  void Modify(cds_record_id id, const std::vector<FieldValue>& values);
+  void Remove(cds_record_id id);
+  std::size_t ChangeCount() const;
+  void MergeChanges();
+
+ private:
+  EngineData(const cds_api& api, cds_data* data) : api_(api), data_(data) {}
+
+  const cds_api& api_;
+  cds_data* data_;
+  bool ordered_ = false;
+};
+
+}  // namespace data

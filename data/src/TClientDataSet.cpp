@@ -1,0 +1,315 @@
+// TClientDataSet: the open (read the file, load it into the engine, build
+// the fields, order the records), the close (save the whole data, release
+// it) and the destroy path. The file holds exactly one data packet.
+
+#include "data/TClientDataSet.h"
+
+#include <cstdio>
+
+#include "DataMessages.h"
+#include "EngineData.h"
+#include "EngineLibrary.h"
+#include "NameMatch.h"
+#include "core/AppPath.h"
+#include "data/Fields.h"
+
+namespace data {
+
+namespace {
+
+TClientDataSet::DestroyErrorHandler destroyErrorHandler = nullptr;
+
+// The types of TFieldType and the engine's types are numbered alike.
+static_assert(static_cast<int>(TFieldType::ftString) == CDS_FT_STRING);
+static_assert(static_cast<int>(TFieldType::ftBlob) == CDS_FT_BLOB);
+
+TFieldType FieldTypeOf(cds_field_type type) {
+  const int value = static_cast<int>(type);
+  if (value < CDS_FT_STRING || value > CDS_FT_BLOB) return TFieldType::ftUnknown;
+  return static_cast<TFieldType>(value);
+}
+
+cds_packet_form FormForFile(const core::String& fileName) {
+  return core::LowerCase(core::ExtractFileExt(fileName)) == core::String(".xml") ? CDS_FORM_XML
+                                                                                : CDS_FORM_BINARY;
+}
+
+// A dataset-level parameter counts only when present with the value true.
+bool ParamIsTrue(const std::vector<NamedValue>& params, const char* name) {
+  for (const NamedValue& param : params) {
+    if (SameFieldName(param.name, name)) {
+      return param.value.kind == FieldValue::kInt && param.value.i != 0;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+TClientDataSet::TClientDataSet(components::TComponent* owner) : TDataSet(owner) {
+  fieldDefs_.storeDefs_ = &storeDefs_;
+  indexDefs_.storeDefs_ = &storeDefs_;
+}
+
+TClientDataSet::~TClientDataSet() {
+  MarkDestroying();
+  if (Active()) {
+    // An open dataset is saved (the close without its steps 1, 5 and 7). A
+    // failure cannot leave a destructor; it goes to the handler so the
+    // user's loss is reported, never dropped.
+    try {
+      Close();
+    } catch (const core::Exception& error) {
+      if (destroyErrorHandler != nullptr) {
+        destroyErrorHandler(error);
+      } else {
+        std::fprintf(stderr, "%s: %s\n", error.ClassName(), error.Message().c_str());
+      }
+    } catch (const std::exception& error) {
+      const core::Exception wrapped{core::String(error.what())};
+      if (destroyErrorHandler != nullptr) {
+        destroyErrorHandler(wrapped);
+      } else {
+        std::fprintf(stderr, "%s\n", error.what());
+      }
+    }
+  }
+  DestroyFields();
+  data_.reset();
+}
+
+void TClientDataSet::SetDestroyErrorHandler(DestroyErrorHandler handler) {
+  destroyErrorHandler = handler;
+}
+
+// ---- Settings ----
+
+const core::String& TClientDataSet::FileName() const { return fileName_; }
+void TClientDataSet::SetFileName(const core::String& fileName) { fileName_ = fileName; }
+const core::String& TClientDataSet::IndexFieldNames() const { return indexFieldNames_; }
+
+void TClientDataSet::SetIndexFieldNames(const core::String& names) {
+  indexFieldNames_ = names;
+  orderByFields_ = !names.empty();
+  if (orderByFields_) indexName_ = core::String();
+  if (Active()) ReorderOpenDataSet();
+}
+
+const core::String& TClientDataSet::IndexName() const { return indexName_; }
+
+void TClientDataSet::SetIndexName(const core::String& name) {
+  indexName_ = name;
+  if (!name.empty()) {
+    indexFieldNames_ = core::String();
+    orderByFields_ = false;
+  }
+  if (Active()) ReorderOpenDataSet();
+}
+
+TFieldDefs& TClientDataSet::FieldDefs() { return fieldDefs_; }
+TIndexDefs& TClientDataSet::IndexDefs() { return indexDefs_; }
+bool TClientDataSet::StoreDefs() const { return storeDefs_; }
+void TClientDataSet::SetStoreDefs(bool storeDefs) { storeDefs_ = storeDefs; }
+bool TClientDataSet::ReadOnly() const { return readOnly_; }
+void TClientDataSet::SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+bool TClientDataSet::CanModify() const { return Active() && !readOnly_; }
+
+int TClientDataSet::ChangeCount() const {
+  return data_ != nullptr ? static_cast<int>(data_->ChangeCount()) : 0;
+}
+
+// ---- Opening ----
+
+void TClientDataSet::DoOpen() {
+  openCompleted_ = false;
+  bool readFailed = false;
+  try {
+    if (!creating_) {
+      try {
+        ReadFile();
+      } catch (const core::EFOpenError&) {
+        readFailed = true;
+        throw;
+      }
+    }
+    if (data_ == nullptr) LoadHeldPacket();
+    BuildFromEngine();
+    ApplyOrder();
+  } catch (...) {
+    // Back to inactive (the state never left it) and the close's steps 3 to
+    // 6, so the file is saved. A file that exists but could not be read is
+    // not replaced: nothing in memory came from it, and overwriting it would
+    // destroy data the program never saw. A failure here replaces the
+    // open's own.
+    CloseSteps(/*saveFile=*/!readFailed);
+    throw;
+  }
+  openCompleted_ = true;
+  heldPacket_.reset();
+}
+
+void TClientDataSet::ReadFile() {
+  if (fileName_.empty() || !core::FileExists(fileName_)) return;
+  core::Bytes bytes = core::ReadWholeFile(fileName_);
+  if (!bytes.empty()) heldPacket_ = std::move(bytes);
+}
+
+void TClientDataSet::LoadHeldPacket() {
+  if (!heldPacket_) DatabaseError(messages::kMissingDataPacket);
+  const cds_api& api = engine::RequireApi();
+  cds_packet_form form = CDS_FORM_BINARY;
+  loadedXml_ = api.detect_form(heldPacket_->data(), heldPacket_->size(), &form) == CDS_OK &&
+               form == CDS_FORM_XML;
+  data_ = EngineData::Load(*heldPacket_);
+}
+
+void TClientDataSet::BuildFromEngine() {
+  const std::vector<NamedValue> params = data_->Params();
+  disableEdits_ = ParamIsTrue(params, "DISABLE_EDITS");
+  disableInserts_ = ParamIsTrue(params, "DISABLE_INSERTS");
+  disableDeletes_ = ParamIsTrue(params, "DISABLE_DELETES");
+
+  // Only the field definitions are rebuilt; the index definitions stay as
+  // stored.
+  fieldDefs_.Clear();
+  const std::size_t count = data_->FieldCount();
+  for (std::size_t i = 0; i < count; ++i) {
+    const cds_field_info info = data_->FieldInfo(i);
+    TFieldDef& def = fieldDefs_.Add(core::String(info.name, info.name_size),
+                                    FieldTypeOf(info.type), static_cast<int>(info.size),
+                                    (info.flags & CDS_FIELD_REQUIRED) != 0);
+    def.Precision = static_cast<int>(info.precision);
+    def.ReadOnly = (info.flags & CDS_FIELD_READONLY) != 0;
+    def.Hidden = (info.flags & CDS_FIELD_HIDDEN) != 0;
+  }
+  DestroyFields();
+  for (int i = 0; i < fieldDefs_.Count(); ++i) {
+    std::unique_ptr<TField> field = MakeField(*this, fieldDefs_.Items(i), i);
+    for (const NamedValue& prop : data_->FieldProps(static_cast<std::size_t>(i))) {
+      const FieldValue& v = prop.value;
+      if (SameFieldName(prop.name, "label") && v.kind == FieldValue::kBytes) {
+        field->SetDisplayLabel(core::String(v.bytes));
+      } else if (SameFieldName(prop.name, "width") && v.kind == FieldValue::kInt && v.i > 0 &&
+                 v.i <= 100000) {
+        field->SetDisplayWidth(static_cast<int>(v.i));
+      } else if (SameFieldName(prop.name, "visible") && v.kind == FieldValue::kInt) {
+        field->SetVisible(v.i != 0);
+      } else if (SameFieldName(prop.name, "readonly") && v.kind == FieldValue::kInt) {
+        field->SetReadOnly(v.i != 0);
+      }
+    }
+    AddField(std::move(field));
+  }
+}
+
+void TClientDataSet::ApplyOrder() {
+  core::String names = indexFieldNames_;
+  bool ordered = orderByFields_;
+  if (!ordered && !indexName_.empty()) {
+    // Only an index chosen by name consults the stored definitions.
+    const int index = indexDefs_.IndexOf(indexName_);
+    if (index < 0) DatabaseError(core::Format(messages::kIndexNotFound, indexName_.c_str()));
+    names = indexDefs_.Items(index).Fields;
+    ordered = true;
+  }
+  if (!ordered) {
+    // No ordering requested: kept data that was ordered before goes back
+    // to its default order; fresh data is in it already.
+    if (data_->Ordered()) data_->SetOrder({});
+    return;
+  }
+  std::vector<std::size_t> fields;
+  for (const core::String& name : SplitFieldNames(names)) {
+    fields.push_back(static_cast<std::size_t>(FieldByName(name).Index()));
+  }
+  data_->SetOrder(fields);
+}
+
+void TClientDataSet::ReorderOpenDataSet() {
+  CheckBrowseMode();
+  const bool hasRecord = RecordsInOrder() > 0;
+  const cds_record_id current = hasRecord ? data_->RecordAt(CurrentPosition()) : CDS_NO_RECORD;
+  ApplyOrder();
+  Resync(hasRecord ? static_cast<int>(data_->PositionOf(current)) : 0);
+}
+
+// ---- Closing and saving ----
+
+void TClientDataSet::DoClose() { CloseSteps(/*saveFile=*/true); }
+
+void TClientDataSet::CloseSteps(bool saveFile) {
+  // A save that fails stops the close here: the engine data and the fields
+  // stay, and the next open works on them.
+  if (saveFile && !fileName_.empty()) SaveToOwnFile();
+  DestroyFields();
+  if (openCompleted_ && !fileName_.empty() && !Destroying() && data_ != nullptr) {
+    heldPacket_ = data_->Save(CDS_FORM_BINARY);
+  }
+  data_.reset();
+}
+
+void TClientDataSet::SaveToOwnFile() {
+  const cds_packet_form form = FormForFile(fileName_);
+  if (data_ != nullptr) heldPacket_ = data_->Save(form);
+  if (heldPacket_) {
+    core::ReplaceFile(fileName_, *heldPacket_);
+  } else {
+    core::ReplaceFile(fileName_, core::Bytes{});
+  }
+}
+
+// ---- Records ----
+
+EngineData& TClientDataSet::RequireData() const {
+  if (data_ == nullptr) DatabaseError(messages::kDataSetClosed);
+  return *data_;
+}
+
+int TClientDataSet::RecordsInOrder() const {
+  return data_ != nullptr ? static_cast<int>(data_->RecordCount()) : 0;
+}
+
+FieldValue TClientDataSet::RecordValue(int position, int field) const {
+  return data_->Value(data_->RecordAt(static_cast<std::size_t>(position)),
+                      static_cast<std::size_t>(field));
+}
+
+void TClientDataSet::CheckCanEdit() const {
+  if (disableEdits_) DatabaseError(messages::kModificationsNotAllowed);
+}
+
+void TClientDataSet::CheckCanInsert() const {
+  if (disableInserts_) DatabaseError(messages::kInsertsNotAllowed);
+}
+
+void TClientDataSet::CheckCanDelete() const {
+  if (disableDeletes_) DatabaseError(messages::kDeletesNotAllowed);
+}
+
+int TClientDataSet::InsertRecord(int position, const std::vector<FieldValue>& values) {
+  EngineData& data = RequireData();
+  const cds_record_id before = position < RecordsInOrder()
+                                   ? data.RecordAt(static_cast<std::size_t>(position))
+                                   : CDS_NO_RECORD;
+  return static_cast<int>(data.PositionOf(data.Insert(before, values)));
+}
+
+int TClientDataSet::ModifyRecord(int position, const std::vector<FieldValue>& values) {
+  EngineData& data = RequireData();
+  const cds_record_id id = data.RecordAt(static_cast<std::size_t>(position));
+  data.Modify(id, values);
+  return static_cast<int>(data.PositionOf(id));
+}
+
+void TClientDataSet::DeleteRecord(int position) {
+  EngineData& data = RequireData();
+  data.Remove(data.RecordAt(static_cast<std::size_t>(position)));
+}
+
+void TClientDataSet::DoRefresh() {
+  // There is no provider to reload from: the records stay as they are.
+  if (ChangeCount() > 0) DatabaseError(messages::kApplyBeforeRefresh);
+  DatabaseError(messages::kMissingDataPacket);
+}
+
+}  // namespace data

@@ -1,0 +1,87 @@
+#pragma once
+// A growable block of raw bytes that, unlike std::vector, never initialises
+// what it grows by: loading copies a packet's columns straight into these,
+// so zero-filling first would double the work.
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace engine {
+
+class Buffer {
+ public:
+  Buffer() = default;
+  ~Buffer() { std::free(data_); }
+  Buffer(const Buffer&) = delete;
+  Buffer& operator=(const Buffer&) = delete;
+  Buffer(Buffer&& other) noexcept { Swap(other); }
+  Buffer& operator=(Buffer&& other) noexcept {
+    Buffer(std::move(other)).Swap(*this);
+    return *this;
+  }
+
+  uint8_t* data() { return data_; }
+  const uint8_t* data() const { return data_; }
+  size_t size() const { return size_; }
+
+  template <typename T>
+  T* as() {
+    return reinterpret_cast<T*>(data_);
+  }
+  template <typename T>
+  const T* as() const {
+    return reinterpret_cast<const T*>(data_);
+  }
+
+  // Grows or shrinks to `size` bytes; new bytes are left uninitialised.
+  // Throws std::bad_alloc.
+  void Resize(size_t size) {
+    if (size > capacity_) Reserve(size < capacity_ * 2 ? capacity_ * 2 : size);
+    size_ = size;
+  }
+  // Exactly `size` bytes of capacity, for blocks whose size is known.
+  void ResizeExact(size_t size) {
+    if (size > capacity_) Reserve(size);
+    size_ = size;
+  }
+  void Append(const void* bytes, size_t count) {
+    size_t old = size_;
+    Resize(size_ + count);
+    if (count != 0) std::memcpy(data_ + old, bytes, count);
+  }
+  void AppendZeros(size_t count) {
+    size_t old = size_;
+    Resize(size_ + count);
+    if (count != 0) std::memset(data_ + old, 0, count);
+  }
+  void Clear() { size_ = 0; }
+  // Hands the bytes to the caller, who frees them with std::free.
+  uint8_t* Release() {
+    uint8_t* bytes = data_;
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+    return bytes;
+  }
+
+ private:
+  void Reserve(size_t capacity) {
+    void* grown = std::realloc(data_, capacity == 0 ? 1 : capacity);
+    if (grown == nullptr) throw std::bad_alloc();
+    data_ = static_cast<uint8_t*>(grown);
+    capacity_ = capacity;
+  }
+  void Swap(Buffer& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+  }
+
+  uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+}  // namespace engine

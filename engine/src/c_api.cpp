@@ -1,0 +1,361 @@
+// The C door: the function table over opaque handles. Every entry turns the
+// engine's status (or a failed allocation) into a cds_status and keeps the
+// text for last_error(); no exception crosses this line.
+#include <cerrno>
+#include <new>
+#include <string>
+
+#include "cdsengine.h"
+#include "dataset.h"
+#include "field_types.h"
+#include "packet_io.h"
+#include "status.h"
+
+struct cds_data {
+  std::unique_ptr<engine::Dataset> dataset;
+};
+
+namespace engine {
+namespace {
+
+thread_local std::string t_last_error;
+
+cds_status Fail(const Status& status) {
+  t_last_error = status.message();
+  return status.code();
+}
+
+// Runs `body` (returning Status), mapping an allocation failure to
+// CDS_NO_MEMORY.
+template <typename Body>
+cds_status Guard(Body body) {
+  try {
+    Status status = body();
+    return status.ok() ? CDS_OK : Fail(status);
+  } catch (const std::bad_alloc&) {
+    return Fail(Status::NoMemory());
+  } catch (const std::length_error&) {
+    return Fail(Status::NoMemory());
+  }
+}
+
+Status NoData() { return Status::InvalidArgument("No data given"); }
+
+Status NeedOut(const void* p) {
+  return p == nullptr ? Status::InvalidArgument("No place given for the result") : Status::OK();
+}
+
+Status CheckField(const Dataset& d, size_t field) {
+  if (field >= d.field_count()) {
+    return Status::InvalidArgument("Field index " + std::to_string(field) + " out of range (" +
+                                   std::to_string(d.field_count()) + " fields)");
+  }
+  return Status::OK();
+}
+
+Status CheckValue(const cds_value* value) {
+  if (value == nullptr) return Status::InvalidArgument("No value given");
+  if (RawEnum(value->kind) > CDS_VK_BYTES) {
+    return Status::InvalidArgument("Unknown value kind " + std::to_string(RawEnum(value->kind)));
+  }
+  if (value->kind == CDS_VK_BYTES && value->u.bytes.size != 0 && value->u.bytes.data == nullptr) {
+    return Status::InvalidArgument("A byte value has no bytes");
+  }
+  return Status::OK();
+}
+
+Status CheckName(const char* name, size_t size) {
+  if (size == 0 || name == nullptr) return Status::InvalidArgument("A name is empty");
+  return Status::OK();
+}
+
+const char* LastError() { return t_last_error.c_str(); }
+
+cds_create_status LoadPacket(const void* packet, size_t size, cds_data** out, cds_status* status) {
+  if (out == nullptr || status == nullptr) return CDS_CREATE_ERRNO(EINVAL);
+  cds_data* handle = new (std::nothrow) cds_data();
+  if (handle == nullptr) return CDS_CREATE_ERRNO(ENOMEM);
+  cds_status result = Guard([&] {
+    if (packet == nullptr && size != 0) return Status::InvalidArgument("No packet given");
+    const auto* bytes = static_cast<const uint8_t*>(packet);
+    cds_packet_form form;
+    CDS_RETURN_IF_ERROR(DetectForm(bytes, size, &form));
+    return form == CDS_FORM_BINARY ? LoadBinary(bytes, size, &handle->dataset)
+                                   : LoadXml(bytes, size, &handle->dataset);
+  });
+  *status = result;
+  if (result != CDS_OK) {
+    delete handle;
+    *out = nullptr;
+  } else {
+    *out = handle;
+  }
+  return CDS_CREATE_OK;
+}
+
+cds_create_status CreateData(const cds_field_info* fields, size_t count, cds_data** out,
+                             cds_status* status) {
+  if (out == nullptr || status == nullptr) return CDS_CREATE_ERRNO(EINVAL);
+  cds_data* handle = new (std::nothrow) cds_data();
+  if (handle == nullptr) return CDS_CREATE_ERRNO(ENOMEM);
+  cds_status result = Guard([&] {
+    if (fields == nullptr && count != 0) return Status::InvalidArgument("No fields given");
+    std::vector<FieldDef> defs(count);
+    for (size_t f = 0; f < count; ++f) {
+      if (fields[f].name == nullptr && fields[f].name_size != 0) {
+        return Status::InvalidArgument("field " + std::to_string(f + 1) + " has no name");
+      }
+      if (fields[f].name_size != 0) defs[f].name.assign(fields[f].name, fields[f].name_size);
+      defs[f].raw_type = RawEnum(fields[f].type);
+      defs[f].size = fields[f].size;
+      defs[f].precision = fields[f].precision;
+      defs[f].flags = fields[f].flags;
+    }
+    return Dataset::Create(std::move(defs), false, &handle->dataset);
+  });
+  *status = result;
+  if (result != CDS_OK) {
+    delete handle;
+    *out = nullptr;
+  } else {
+    *out = handle;
+  }
+  return CDS_CREATE_OK;
+}
+
+void ReleaseData(cds_data* data) { delete data; }
+
+cds_status Save(cds_data* data, cds_packet_form form, uint8_t** packet, size_t* size) {
+  return Guard([&] {
+    if (data == nullptr) return NoData();
+    CDS_RETURN_IF_ERROR(NeedOut(packet));
+    CDS_RETURN_IF_ERROR(NeedOut(size));
+    if (RawEnum(form) > CDS_FORM_XML) {
+      return Status::InvalidArgument("Unknown packet form " + std::to_string(RawEnum(form)));
+    }
+    Buffer out;
+    CDS_RETURN_IF_ERROR(form == CDS_FORM_BINARY ? SaveBinary(*data->dataset, &out)
+                                                : SaveXml(*data->dataset, &out));
+    *size = out.size();
+    *packet = out.Release();
+    return Status::OK();
+  });
+}
+
+void ReleasePacket(uint8_t* packet) { std::free(packet); }
+
+cds_status FieldCount(const cds_data* data, size_t* count) {
+  return Guard([&] {
+    if (data == nullptr) return NoData();
+    CDS_RETURN_IF_ERROR(NeedOut(count));
+    *count = data->dataset->field_count();
+    return Status::OK();
+  });
+}
+
+cds_status FieldInfo(const cds_data* data, size_t field, cds_field_info* out) {
+  return Guard([&] {
+    if (data == nullptr) return NoData();
+    CDS_RETURN_IF_ERROR(NeedOut(out));
+    CDS_RETURN_IF_ERROR(CheckField(*data->dataset, field));
+    const FieldDef& def = data->dataset->column(field).def();
+    out->name = def.name.data();
+    out->name_size = def.name.size();
+    out->type = def.type;
+    out->size = def.size;
+    out->precision = def.precision;
+    out->flags = def.flags;
+    return Status::OK();
+  });
+}
+
+Status PropAt(const PropertyList& list, size_t index, const char** name, size_t* name_size,
+              cds_value* value) {
+  CDS_RETURN_IF_ERROR(NeedOut(name));
+  CDS_RETURN_IF_ERROR(NeedOut(name_size));
+  CDS_RETURN_IF_ERROR(NeedOut(value));
+  if (index >= list.size()) {
+    return Status::NotFound("No property at index " + std::to_string(index) + " (" +
+                            std::to_string(list.size()) + " present)");
+  }
+  const Property& p = list.at(index);
+  *name = p.name.data();
+  *name_size = p.name.size();
+  *value = p.value.View();
+  return Status::OK();
+}
+
+cds_status ParamCount(const cds_data* data, size_t* count) {
+  return Guard([&] {
+    if (data == nullptr) return NoData();
+    CDS_RETURN_IF_ERROR(NeedOut(count));
+    *count = data->dataset->params().size();
+    return Status::OK();
+  });
+}
+
+cds_status ParamAt(const cds_data* data, size_t index, const char** name, size_t* name_size,
+                   cds_value* value) {
+  return Guard([&] {
+    if (data == nullptr) return NoData();
+    return PropAt(data->dataset->params(), index, name, name_size, value);
+  });
+}
+
+cds_status SetParam(cds_data* data, const char* name, size_t name_size, const cds_value* value) {
+  return Guard([&] {
+    if (data == nullptr) return NoData();
+    CDS_RETURN_IF_ERROR(CheckName(name, name_size));
+    CDS_RETURN_IF_ERROR(CheckValue(value));
+    data->dataset->params().Set(std::string_view(name, name_size), OwnedValue::From(*value));
+    return Status::OK();
+  });
+}
+
+cds_status FieldPropCount(const cds_data* data, size_t field, size_t* count) {
+  return Guard([&] {
+    if (data == nullptr) return NoData();
+    CDS_RETURN_IF_ERROR(NeedOut(count));
+    CDS_RETURN_IF_ERROR(CheckField(*data->dataset, field));
+    *count = data->dataset->field_props(field).size();
+    return Status::OK();
+  });
+}
+
+cds_status FieldPropAt(const cds_data* data, size_t field, size_t index, const char** name,
+                       size_t* name_size, cds_value* value) {
+  return Guard([&] {
+    if (data == nullptr) return NoData();
+    CDS_RETURN_IF_ERROR(CheckField(*data->dataset, field));
+    return PropAt(data->dataset->field_props(field), index, name, name_size, value);
+  });
+}
+
+cds_status SetFieldProp(cds_data* data, size_t field, const char* name, size_t name_size,
+                        const cds_value* value) {
+  return Guard([&] {
+    if (data == nullptr) return NoData();
+    CDS_RETURN_IF_ERROR(CheckField(*data->dataset, field));
+    CDS_RETURN_IF_ERROR(CheckName(name, name_size));
+    CDS_RETURN_IF_ERROR(CheckValue(value));
+    data->dataset->field_props(field).Set(std::string_view(name, name_size),
+                                          OwnedValue::From(*value));
+    return Status::OK();
+  });
+}
+
+cds_status SetOrder(cds_data* data, const size_t* fields, size_t count) {
+  return Guard([&] {
+    if (data == nullptr) return NoData();
+    if (fields == nullptr && count != 0) return Status::InvalidArgument("No fields given");
+    return data->dataset->SetOrder(fields, count);
+  });
+}
+
+cds_status RecordCount(const cds_data* data, size_t* count) {
+  if (data == nullptr || count == nullptr) return Guard([&] { return data ? NeedOut(count) : NoData(); });
+  *count = data->dataset->live_count();
+  return CDS_OK;
+}
+
+cds_status RecordAt(const cds_data* data, size_t position, cds_record_id* id) {
+  if (data != nullptr && id != nullptr && position < data->dataset->live_count()) {
+    *id = data->dataset->RecordAt(position);
+    return CDS_OK;
+  }
+  return Guard([&] {
+    if (data == nullptr) return NoData();
+    CDS_RETURN_IF_ERROR(NeedOut(id));
+    return Status::NotFound("No record at position " + std::to_string(position) + " (" +
+                            std::to_string(data->dataset->live_count()) + " records)");
+  });
+}
+
+cds_status PositionOf(const cds_data* data, cds_record_id id, size_t* position) {
+  return Guard([&] {
+    if (data == nullptr) return NoData();
+    CDS_RETURN_IF_ERROR(NeedOut(position));
+    if (!data->dataset->IsLive(id)) return Status::NotFound("Record " + std::to_string(id) + " not found");
+    *position = data->dataset->PositionOf(static_cast<uint32_t>(id));
+    return Status::OK();
+  });
+}
+
+cds_status GetValue(const cds_data* data, cds_record_id id, size_t field, cds_value* out) {
+  if (data != nullptr && out != nullptr && field < data->dataset->field_count() &&
+      data->dataset->IsLive(id)) {
+    *out = data->dataset->column(field).Get(static_cast<uint32_t>(id));
+    return CDS_OK;
+  }
+  return Guard([&] {
+    if (data == nullptr) return NoData();
+    CDS_RETURN_IF_ERROR(NeedOut(out));
+    CDS_RETURN_IF_ERROR(CheckField(*data->dataset, field));
+    return Status::NotFound("Record " + std::to_string(id) + " not found");
+  });
+}
+
+cds_status Insert(cds_data* data, cds_record_id before, const cds_value* values, size_t count,
+                  cds_record_id* id) {
+  return Guard([&] {
+    if (data == nullptr) return NoData();
+    CDS_RETURN_IF_ERROR(NeedOut(id));
+    for (size_t i = 0; i < count && values; ++i) CDS_RETURN_IF_ERROR(CheckValue(&values[i]));
+    return data->dataset->Insert(before, values, count, id);
+  });
+}
+
+cds_status Modify(cds_data* data, cds_record_id id, const cds_value* values, size_t count) {
+  return Guard([&] {
+    if (data == nullptr) return NoData();
+    for (size_t i = 0; i < count && values; ++i) CDS_RETURN_IF_ERROR(CheckValue(&values[i]));
+    return data->dataset->Modify(id, values, count);
+  });
+}
+
+cds_status Remove(cds_data* data, cds_record_id id) {
+  return Guard([&] {
+    if (data == nullptr) return NoData();
+    return data->dataset->Remove(id);
+  });
+}
+
+cds_status ChangeCount(const cds_data* data, size_t* count) {
+  return Guard([&] {
+    if (data == nullptr) return NoData();
+    CDS_RETURN_IF_ERROR(NeedOut(count));
+    *count = data->dataset->log().size();
+    return Status::OK();
+  });
+}
+
+cds_status MergeChanges(cds_data* data) {
+  return Guard([&] {
+    if (data == nullptr) return NoData();
+    data->dataset->MergeChanges();
+    return Status::OK();
+  });
+}
+
+cds_status Detect(const void* packet, size_t size, cds_packet_form* form) {
+  return Guard([&] {
+    CDS_RETURN_IF_ERROR(NeedOut(form));
+    if (packet == nullptr && size != 0) return Status::InvalidArgument("No packet given");
+    return DetectForm(static_cast<const uint8_t*>(packet), size, form);
+  });
+}
+
+constexpr cds_api kApi = {
+    CDS_API_VERSION, sizeof(cds_api), LastError,   LoadPacket,   CreateData,    ReleaseData,
+    Save,            ReleasePacket,   FieldCount,  FieldInfo,    ParamCount,    ParamAt,
+    SetParam,        FieldPropCount,  FieldPropAt, SetFieldProp, SetOrder,      RecordCount,
+    RecordAt,        PositionOf,      GetValue,    Insert,       Modify,        Remove,
+    ChangeCount,     MergeChanges,    Detect,
+};
+
+}  // namespace
+}  // namespace engine
+
+extern "C" CDS_EXPORT const cds_api* cds_get_api(uint32_t version) {
+  return version == CDS_API_VERSION ? &engine::kApi : nullptr;
+}

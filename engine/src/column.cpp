@@ -1,0 +1,216 @@
+#include "column.h"
+
+#include <limits>
+#include <string>
+
+#include "packet_format.h"
+
+namespace engine {
+namespace {
+
+template <typename T>
+T Load(const uint8_t* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+template <typename T>
+void Store(uint8_t* p, T v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+std::string Quoted(const FieldDef& def) { return "Field '" + def.name + "'"; }
+
+}  // namespace
+
+Column::Column(FieldDef def) : def_(std::move(def)), width_(SlotWidth(def_.type, def_.size)) {}
+
+bool Column::HasNulls() const {
+  const uint64_t* words = nulls_.as<uint64_t>();
+  size_t count = BitmapBytes(slot_count_) / 8;
+  for (size_t i = 0; i < count; ++i) {
+    if (words[i] != 0) return true;
+  }
+  return false;
+}
+
+std::string_view Column::BytesAt(uint32_t slot) const {
+  if (IsVariable(def_.type)) {
+    const Span& span = spans_.as<Span>()[slot];
+    return {reinterpret_cast<const char*>(heap_.data()) + span.offset, span.size};
+  }
+  const uint8_t* p = SlotAt(slot);
+  size_t length = Load<uint16_t>(p);
+  if (def_.type == CDS_FT_WIDESTRING) length *= 2;
+  return {reinterpret_cast<const char*>(p + format::kStringLengthSize), length};
+}
+
+cds_value Column::Get(uint32_t slot) const {
+  cds_value v{};
+  if (IsNull(slot)) {
+    v.kind = CDS_VK_NULL;
+    return v;
+  }
+  const uint8_t* p = IsVariable(def_.type) ? nullptr : SlotAt(slot);
+  v.kind = KindOf(def_.type);
+  switch (def_.type) {
+    case CDS_FT_INT16: v.u.i = Load<int16_t>(p); break;
+    case CDS_FT_UINT16: v.u.i = Load<uint16_t>(p); break;
+    case CDS_FT_INT32:
+    case CDS_FT_AUTOINC:
+    case CDS_FT_DATE:
+    case CDS_FT_TIME: v.u.i = Load<int32_t>(p); break;
+    case CDS_FT_INT64: v.u.i = Load<int64_t>(p); break;
+    case CDS_FT_BOOLEAN: v.u.i = *p; break;
+    case CDS_FT_FLOAT:
+    case CDS_FT_CURRENCY:
+    case CDS_FT_DATETIME: v.u.d = Load<double>(p); break;
+    case CDS_FT_STRING:
+    case CDS_FT_WIDESTRING:
+    case CDS_FT_MEMO:
+    case CDS_FT_BLOB: {
+      std::string_view bytes = BytesAt(slot);
+      v.u.bytes.data = bytes.data();
+      v.u.bytes.size = bytes.size();
+      break;
+    }
+  }
+  return v;
+}
+
+Status Column::Check(const cds_value& value) const {
+  const cds_value_kind want = KindOf(def_.type);
+  if (value.kind == CDS_VK_NULL) {
+    if ((def_.flags & CDS_FIELD_REQUIRED) && def_.type != CDS_FT_AUTOINC) {
+      return Status::Constraint(Quoted(def_) + " must have a value");
+    }
+    return Status::OK();
+  }
+  const bool int_as_double = want == CDS_VK_DOUBLE && value.kind == CDS_VK_INT;
+  if (value.kind != want && !int_as_double) {
+    return Status::InvalidArgument(Quoted(def_) + " of type " + std::string(TypeName(def_.type)) +
+                                   " cannot take a value of kind " + std::to_string(value.kind));
+  }
+  auto range = [&](int64_t lo, int64_t hi) {
+    if (value.u.i < lo || value.u.i > hi) {
+      return Status::Constraint(Quoted(def_) + " value " + std::to_string(value.u.i) +
+                                " is out of range (" + std::to_string(lo) + " to " +
+                                std::to_string(hi) + ")");
+    }
+    return Status::OK();
+  };
+  switch (def_.type) {
+    case CDS_FT_INT16: return range(INT16_MIN, INT16_MAX);
+    case CDS_FT_UINT16: return range(0, UINT16_MAX);
+    case CDS_FT_INT32:
+    case CDS_FT_AUTOINC: return range(INT32_MIN, INT32_MAX);
+    case CDS_FT_BOOLEAN: return range(0, 1);
+    case CDS_FT_DATE: return range(1, 3652059);  // 0001-01-01 to 9999-12-31
+    case CDS_FT_TIME: return range(0, 86399999);
+    case CDS_FT_STRING:
+      if (value.u.bytes.size > def_.size) {
+        return Status::Constraint(Quoted(def_) + " value of " +
+                                  std::to_string(value.u.bytes.size) +
+                                  " bytes is longer than its size " + std::to_string(def_.size));
+      }
+      break;
+    case CDS_FT_WIDESTRING:
+      if (value.u.bytes.size % 2 != 0) {
+        return Status::InvalidArgument(Quoted(def_) + " value has an odd number of bytes");
+      }
+      if (value.u.bytes.size / 2 > def_.size) {
+        return Status::Constraint(Quoted(def_) + " value of " +
+                                  std::to_string(value.u.bytes.size / 2) +
+                                  " characters is longer than its size " +
+                                  std::to_string(def_.size));
+      }
+      break;
+    default: break;
+  }
+  if (want == CDS_VK_BYTES && value.u.bytes.size != 0 && value.u.bytes.data == nullptr) {
+    return Status::InvalidArgument(Quoted(def_) + " value has no bytes");
+  }
+  return Status::OK();
+}
+
+void Column::GrowOne() {
+  uint32_t slot = slot_count_;
+  if (BitmapBytes(uint64_t{slot} + 1) > nulls_.size()) {
+    nulls_.AppendZeros(8);
+  }
+  if (IsVariable(def_.type)) {
+    spans_.Resize(spans_.size() + sizeof(Span));
+    spans_.as<Span>()[slot] = Span{heap_.size(), 0};
+  } else {
+    values_.AppendZeros(width_);
+  }
+  slot_count_ = slot + 1;
+}
+
+void Column::SetNull(uint32_t slot, bool null) {
+  uint64_t& word = nulls_.as<uint64_t>()[slot >> 6];
+  uint64_t bit = uint64_t{1} << (slot & 63);
+  word = null ? (word | bit) : (word & ~bit);
+}
+
+void Column::Append(const cds_value& value) {
+  GrowOne();
+  Set(slot_count_ - 1, value);
+}
+
+void Column::Set(uint32_t slot, const cds_value& value) {
+  const bool null = value.kind == CDS_VK_NULL;
+  SetNull(slot, null);
+  if (IsVariable(def_.type)) {
+    Span span{heap_.size(), 0};
+    if (!null && value.u.bytes.size != 0) {
+      heap_.Append(value.u.bytes.data, value.u.bytes.size);
+      span.size = value.u.bytes.size;
+    }
+    spans_.as<Span>()[slot] = span;
+    return;
+  }
+  uint8_t* p = values_.data() + size_t{slot} * width_;
+  std::memset(p, 0, width_);
+  if (null) return;
+  const double d = value.kind == CDS_VK_INT ? static_cast<double>(value.u.i) : value.u.d;
+  switch (def_.type) {
+    case CDS_FT_INT16: Store(p, static_cast<int16_t>(value.u.i)); break;
+    case CDS_FT_UINT16: Store(p, static_cast<uint16_t>(value.u.i)); break;
+    case CDS_FT_INT32:
+    case CDS_FT_AUTOINC:
+    case CDS_FT_DATE:
+    case CDS_FT_TIME: Store(p, static_cast<int32_t>(value.u.i)); break;
+    case CDS_FT_INT64: Store(p, value.u.i); break;
+    case CDS_FT_BOOLEAN: *p = value.u.i != 0; break;
+    case CDS_FT_FLOAT:
+    case CDS_FT_CURRENCY:
+    case CDS_FT_DATETIME: Store(p, d); break;
+    case CDS_FT_STRING:
+    case CDS_FT_WIDESTRING: {
+      size_t units = def_.type == CDS_FT_WIDESTRING ? value.u.bytes.size / 2 : value.u.bytes.size;
+      Store(p, static_cast<uint16_t>(units));
+      if (value.u.bytes.size != 0) {
+        std::memcpy(p + format::kStringLengthSize, value.u.bytes.data, value.u.bytes.size);
+      }
+      break;
+    }
+    case CDS_FT_MEMO:
+    case CDS_FT_BLOB: break;
+  }
+}
+
+void Column::AppendCopyOf(uint32_t slot) {
+  GrowOne();
+  uint32_t copy = slot_count_ - 1;
+  SetNull(copy, IsNull(slot));
+  if (IsVariable(def_.type)) {
+    // The span may point into the heap we append to: take it by value.
+    Span span = spans_.as<Span>()[slot];
+    spans_.as<Span>()[copy] = span;  // heap bytes are never rewritten, so sharing is safe
+  } else {
+    std::memcpy(values_.data() + size_t{copy} * width_, SlotAt(slot), width_);
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,78 @@
+#pragma once
+// One field's values for every record slot: a null bitmap (bit set = null)
+// and either fixed-width slots or, for memo and blob, spans into a heap.
+// Slots only grow; a slot's values change in place.
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "buffer.h"
+#include "field_types.h"
+#include "status.h"
+
+namespace engine {
+
+static_assert(std::endian::native == std::endian::little,
+              "slots hold values in the packet's little-endian form");
+
+struct Span {
+  uint64_t offset;
+  uint64_t size;
+};
+
+class Column {
+ public:
+  explicit Column(FieldDef def);
+
+  const FieldDef& def() const { return def_; }
+  cds_field_type type() const { return def_.type; }
+  uint32_t width() const { return width_; }
+  uint32_t slot_count() const { return slot_count_; }
+
+  bool IsNull(uint32_t slot) const {
+    return (nulls_.as<uint64_t>()[slot >> 6] >> (slot & 63)) & 1;
+  }
+  bool HasNulls() const;
+  cds_value Get(uint32_t slot) const;
+  // The bytes of a string-like value (not null).
+  std::string_view BytesAt(uint32_t slot) const;
+  const uint8_t* SlotAt(uint32_t slot) const { return values_.data() + size_t{slot} * width_; }
+
+  // Checks that `value` may be stored in this field (kind, size, range,
+  // required); `where` names the field for the message.
+  Status Check(const cds_value& value) const;
+  // These expect a value that passed Check.
+  void Append(const cds_value& value);
+  void Set(uint32_t slot, const cds_value& value);
+  void AppendCopyOf(uint32_t slot);
+
+  // Raw storage, for the packet readers and writers. Resize with
+  // SetSlotCount so the bitmap and slots stay in step.
+  Buffer& nulls() { return nulls_; }
+  const Buffer& nulls() const { return nulls_; }
+  Buffer& values() { return values_; }
+  const Buffer& values() const { return values_; }
+  Buffer& spans() { return spans_; }
+  const Buffer& spans() const { return spans_; }
+  Buffer& heap() { return heap_; }
+  const Buffer& heap() const { return heap_; }
+  void SetSlotCountRaw(uint32_t count) { slot_count_ = count; }
+
+  static size_t BitmapBytes(uint64_t slots) { return ((slots + 63) / 64) * 8; }
+
+ private:
+  void GrowOne();
+  void SetNull(uint32_t slot, bool null);
+
+  FieldDef def_;
+  uint32_t width_;
+  uint32_t slot_count_ = 0;
+  Buffer nulls_;
+  Buffer values_;
+  Buffer spans_;
+  Buffer heap_;
+};
+
+}  // namespace engine

@@ -1,0 +1,14 @@
+#pragma once
+// CRC-32C (Castagnoli), the packet's checksum. Uses the SSE4.2 instruction
+// when the processor has it, a table otherwise; both give the same value.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace engine {
+
+// Extends `crc` (0 to start) over `size` bytes; returns the finished CRC,
+// which can be passed back in to continue over the following bytes.
+uint32_t Crc32c(uint32_t crc, const void* data, size_t size);
+
+}  // namespace engine

@@ -1,0 +1,253 @@
+#include "dataset.h"
+
+#include <algorithm>
+#include <numeric>
+#include <string>
+#include <unordered_set>
+
+#include "ordering.h"
+#include "packet_format.h"
+
+namespace engine {
+namespace {
+
+std::string LowerAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return out;
+}
+
+Status RecordNotFound(uint64_t id) {
+  return Status::NotFound("Record " + std::to_string(id) + " not found");
+}
+
+}  // namespace
+
+Status Dataset::Create(std::vector<FieldDef> defs, bool corruption,
+                       std::unique_ptr<Dataset>* out) {
+  auto fail = [&](const std::string& text) {
+    return corruption ? Status::Corruption(text) : Status::InvalidArgument(text);
+  };
+  if (defs.empty()) return fail("a dataset needs at least one field");
+  if (defs.size() > format::kMaxFields) {
+    return fail(std::to_string(defs.size()) + " fields (at most " +
+                std::to_string(format::kMaxFields) + ")");
+  }
+  std::unordered_set<std::string> names;
+  for (size_t f = 0; f < defs.size(); ++f) {
+    const std::string where = "field " + std::to_string(f + 1);
+    CDS_RETURN_IF_ERROR(CheckFieldDef(defs[f], where, corruption));
+    if (!names.insert(LowerAscii(defs[f].name)).second) {
+      return fail(where + " repeats the name '" + defs[f].name + "'");
+    }
+  }
+  std::unique_ptr<Dataset> data(new Dataset());
+  data->columns_.reserve(defs.size());
+  for (FieldDef& def : defs) data->columns_.emplace_back(std::move(def));
+  data->field_props_.resize(data->columns_.size());
+  data->next_autoinc_.assign(data->columns_.size(), kAutoIncUnknown);
+  *out = std::move(data);
+  return Status::OK();
+}
+
+void Dataset::FinishLoad(uint32_t rows, uint32_t live, std::vector<LogEntry> log) {
+  slot_count_ = rows;
+  live_count_ = live;
+  live_.assign(rows, 0);
+  std::fill(live_.begin(), live_.begin() + live, uint8_t{1});
+  default_identity_ = true;
+  default_.clear();
+  log_ = std::move(log);
+}
+
+size_t Dataset::DefaultPosition(uint32_t slot) const {
+  if (default_identity_) return slot;
+  if (default_inverse_.empty()) {
+    default_inverse_.assign(slot_count_, kNoSlot);
+    for (size_t p = 0; p < default_.size(); ++p) default_inverse_[default_[p]] = static_cast<uint32_t>(p);
+  }
+  return default_inverse_[slot];
+}
+
+size_t Dataset::PositionOf(uint32_t slot) const {
+  if (!ordered()) return DefaultPosition(slot);
+  if (order_inverse_.empty()) {
+    order_inverse_.assign(slot_count_, kNoSlot);
+    for (size_t p = 0; p < order_.size(); ++p) order_inverse_[order_[p]] = static_cast<uint32_t>(p);
+  }
+  return order_inverse_[slot];
+}
+
+Status Dataset::SetOrder(const size_t* fields, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    if (fields[i] >= columns_.size()) {
+      return Status::InvalidArgument("Field index " + std::to_string(fields[i]) +
+                                     " out of range");
+    }
+  }
+  order_inverse_.clear();
+  if (count == 0) {
+    order_fields_.clear();
+    order_.clear();
+    order_.shrink_to_fit();
+    return Status::OK();
+  }
+  std::vector<uint32_t> slots(live_count_);
+  if (default_identity_) {
+    std::iota(slots.begin(), slots.end(), 0u);
+  } else {
+    std::copy(default_.begin(), default_.end(), slots.begin());
+  }
+  // Stable sorts from the last key to the first give the order on all keys,
+  // ties keeping the default order.
+  for (size_t i = count; i-- > 0;) StableSortByColumn(columns_[fields[i]], &slots);
+  order_fields_.assign(fields, fields + count);
+  order_ = std::move(slots);
+  return Status::OK();
+}
+
+Status Dataset::CheckValues(const cds_value* values, size_t count) const {
+  if (count != columns_.size()) {
+    return Status::InvalidArgument("Expected " + std::to_string(columns_.size()) +
+                                   " values, got " + std::to_string(count));
+  }
+  if (values == nullptr) return Status::InvalidArgument("No values given");
+  for (size_t f = 0; f < count; ++f) CDS_RETURN_IF_ERROR(columns_[f].Check(values[f]));
+  if (slot_count_ >= kNoSlot - 1) return Status::Unsupported("Too many records");
+  return Status::OK();
+}
+
+void Dataset::AppendSlot(const cds_value* values) {
+  for (size_t f = 0; f < columns_.size(); ++f) columns_[f].Append(values[f]);
+  live_.push_back(1);
+  ++slot_count_;
+}
+
+uint32_t Dataset::AppendImageOf(uint32_t slot) {
+  for (Column& column : columns_) column.AppendCopyOf(slot);
+  live_.push_back(0);
+  if (!default_inverse_.empty()) default_inverse_.push_back(kNoSlot);
+  if (!order_inverse_.empty()) order_inverse_.push_back(kNoSlot);
+  return slot_count_++;
+}
+
+void Dataset::MaterializeDefault() {
+  if (!default_identity_) return;
+  default_.resize(live_count_);
+  std::iota(default_.begin(), default_.end(), 0u);
+  default_identity_ = false;
+  default_inverse_.clear();
+}
+
+bool Dataset::OrderLess(uint32_t a, uint32_t b) const {
+  for (size_t field : order_fields_) {
+    int c = CompareSlots(columns_[field], a, b);
+    if (c != 0) return c < 0;
+  }
+  return DefaultPosition(a) < DefaultPosition(b);
+}
+
+void Dataset::PlaceInOrder(uint32_t slot) {
+  auto at = std::upper_bound(order_.begin(), order_.end(), slot,
+                             [&](uint32_t a, uint32_t b) { return OrderLess(a, b); });
+  order_.insert(at, slot);
+  order_inverse_.clear();
+}
+
+Status Dataset::AssignAutoIncrements(std::vector<cds_value>* values) {
+  for (size_t f = 0; f < columns_.size(); ++f) {
+    const Column& column = columns_[f];
+    if (column.type() != CDS_FT_AUTOINC) continue;
+    int64_t& next = next_autoinc_[f];
+    if (next == kAutoIncUnknown) {
+      next = 1;
+      for (uint32_t s = 0; s < slot_count_; ++s) {
+        if (!column.IsNull(s)) next = std::max(next, column.Get(s).u.i + 1);
+      }
+    }
+    cds_value& v = (*values)[f];
+    if (v.kind == CDS_VK_NULL) {
+      if (next > INT32_MAX) return Status::Constraint("Field '" + column.def().name + "' has no auto-increment value left");
+      v.kind = CDS_VK_INT;
+      v.u.i = next;
+    }
+    next = std::max(next, v.u.i + 1);
+  }
+  return Status::OK();
+}
+
+Status Dataset::Insert(uint64_t before, const cds_value* values, size_t count, uint64_t* id) {
+  CDS_RETURN_IF_ERROR(CheckValues(values, count));
+  if (before != CDS_NO_RECORD && !IsLive(before)) return RecordNotFound(before);
+  std::vector<cds_value> filled(values, values + count);
+  CDS_RETURN_IF_ERROR(AssignAutoIncrements(&filled));
+  const uint32_t slot = slot_count_;
+  if (before == CDS_NO_RECORD) {
+    if (!(default_identity_ && slot == live_count_)) {
+      MaterializeDefault();
+      default_.push_back(slot);
+    }
+    AppendSlot(filled.data());
+    if (!default_inverse_.empty()) default_inverse_.push_back(live_count_);
+  } else {
+    const size_t position = DefaultPosition(static_cast<uint32_t>(before));
+    MaterializeDefault();
+    default_.insert(default_.begin() + static_cast<ptrdiff_t>(position), slot);
+    default_inverse_.clear();
+    AppendSlot(filled.data());
+  }
+  if (!order_inverse_.empty()) order_inverse_.push_back(kNoSlot);
+  ++live_count_;
+  log_.push_back(LogEntry{format::kLogInsert, slot, kNoSlot});
+  if (ordered()) PlaceInOrder(slot);
+  *id = slot;
+  return Status::OK();
+}
+
+Status Dataset::Modify(uint64_t id, const cds_value* values, size_t count) {
+  if (!IsLive(id)) return RecordNotFound(id);
+  CDS_RETURN_IF_ERROR(CheckValues(values, count));
+  std::vector<cds_value> filled(values, values + count);
+  for (size_t f = 0; f < columns_.size(); ++f) {
+    // A null auto-increment keeps the number the record has.
+    if (columns_[f].type() == CDS_FT_AUTOINC && filled[f].kind == CDS_VK_NULL) {
+      filled[f] = columns_[f].Get(static_cast<uint32_t>(id));
+    }
+  }
+  CDS_RETURN_IF_ERROR(AssignAutoIncrements(&filled));
+  const uint32_t slot = static_cast<uint32_t>(id);
+  const uint32_t image = AppendImageOf(slot);
+  for (size_t f = 0; f < columns_.size(); ++f) columns_[f].Set(slot, filled[f]);
+  log_.push_back(LogEntry{format::kLogModify, slot, image});
+  if (!ordered()) return Status::OK();
+  bool key_changed = false;
+  for (size_t field : order_fields_) key_changed |= CompareSlots(columns_[field], slot, image) != 0;
+  if (key_changed) {
+    order_.erase(order_.begin() + static_cast<ptrdiff_t>(PositionOf(slot)));
+    PlaceInOrder(slot);
+  }
+  return Status::OK();
+}
+
+Status Dataset::Remove(uint64_t id) {
+  if (!IsLive(id)) return RecordNotFound(id);
+  const uint32_t slot = static_cast<uint32_t>(id);
+  if (ordered()) {
+    order_.erase(order_.begin() + static_cast<ptrdiff_t>(PositionOf(slot)));
+    order_inverse_.clear();
+  }
+  if (!(default_identity_ && slot + 1 == live_count_)) {
+    const size_t position = DefaultPosition(slot);
+    MaterializeDefault();
+    default_.erase(default_.begin() + static_cast<ptrdiff_t>(position));
+    default_inverse_.clear();
+  }
+  live_[slot] = 0;
+  --live_count_;
+  log_.push_back(LogEntry{format::kLogDelete, kNoSlot, slot});
+  return Status::OK();
+}
+
+}  // namespace engine

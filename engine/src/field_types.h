@@ -1,0 +1,58 @@
+#pragma once
+// What each field type is made of: its value kind, the width of its slot in
+// a column, and its name in the XML form.
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "cdsengine.h"
+#include "status.h"
+
+namespace engine {
+
+struct FieldDef {
+  std::string name;
+  // The type as given, which may be no type at all; `type` is set from it
+  // once CheckFieldDef has passed it.
+  uint32_t raw_type = CDS_FT_INT32;
+  cds_field_type type = CDS_FT_INT32;
+  uint32_t size = 0;
+  uint32_t precision = 0;
+  uint32_t flags = 0;
+};
+
+inline constexpr uint32_t kKnownFieldFlags = CDS_FIELD_REQUIRED | CDS_FIELD_READONLY | CDS_FIELD_HIDDEN;
+
+bool IsKnownType(uint32_t type);
+// Memo and blob values live in a heap beside the column, the rest in slots.
+bool IsVariable(cds_field_type type);
+bool IsStringLike(cds_field_type type);  // string, wide string, memo, blob
+cds_value_kind KindOf(cds_field_type type);
+// Bytes of one slot of a fixed column (the u16 length included for
+// strings); 0 for memo and blob.
+uint32_t SlotWidth(cds_field_type type, uint32_t size);
+// The type's name in the XML form ("int32", "string", ...).
+std::string_view TypeName(cds_field_type type);
+bool TypeFromName(std::string_view name, cds_field_type* type);
+
+// Checks a field's description: a known type, known flags, a name of 1 to
+// kMaxNameSize bytes, and a size that fits the type. `where` names the
+// field in the message ("field 3"). Sets def.type from def.raw_type.
+Status CheckFieldDef(FieldDef& def, const std::string& where, bool corruption);
+
+// ASCII letter case does not count in field names.
+bool SameFieldName(std::string_view a, std::string_view b);
+
+// The numeric value of an enum member of a caller's struct, read without
+// assuming it is one of the enum's values.
+template <typename E>
+uint32_t RawEnum(const E& e) {
+  static_assert(sizeof(E) == sizeof(uint32_t));
+  uint32_t raw;
+  std::memcpy(&raw, &e, sizeof raw);
+  return raw;
+}
+
+}  // namespace engine

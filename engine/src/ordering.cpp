@@ -1,0 +1,203 @@
+#include "ordering.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "packet_format.h"
+#include "radix_sort.h"
+
+namespace engine {
+namespace {
+
+template <typename T>
+T Load(const uint8_t* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+template <typename T>
+std::unique_ptr<T[]> Uninitialised(size_t n) {
+  return std::unique_ptr<T[]>(new T[n]);
+}
+
+// The unsigned, order-preserving image of a value of at most 32 bits.
+uint32_t SmallKey(cds_field_type type, const uint8_t* p) {
+  switch (type) {
+    case CDS_FT_INT16: return static_cast<uint16_t>(Load<int16_t>(p)) ^ 0x8000u;
+    case CDS_FT_UINT16: return Load<uint16_t>(p);
+    case CDS_FT_BOOLEAN: return *p;
+    default: return static_cast<uint32_t>(Load<int32_t>(p)) ^ 0x80000000u;
+  }
+}
+
+uint64_t WideKey(cds_field_type type, const uint8_t* p) {
+  if (type == CDS_FT_INT64) return static_cast<uint64_t>(Load<int64_t>(p)) ^ (uint64_t{1} << 63);
+  return DoubleKey(Load<double>(p));
+}
+
+// The first eight bytes (or four UTF-16 units) of a string slot, big-endian,
+// so that comparing keys compares those bytes; zeros past the end.
+uint64_t PrefixKey(const Column& column, uint32_t slot) {
+  const uint8_t* p = column.SlotAt(slot);
+  const uint32_t length = Load<uint16_t>(p);
+  const uint8_t* text = p + format::kStringLengthSize;
+  if (column.type() == CDS_FT_WIDESTRING) {
+    uint64_t key = 0;
+    for (uint32_t i = 0; i < 4; ++i) {
+      key <<= 16;
+      if (i < length) key |= Load<uint16_t>(text + 2 * i);
+    }
+    return key;
+  }
+  uint64_t raw = 0;
+  if (column.def().size >= 8) {
+    raw = Load<uint64_t>(text);  // the slot always has eight bytes here
+  } else {
+    std::memcpy(&raw, text, std::min<uint32_t>(length, 8));
+  }
+  uint64_t key = __builtin_bswap64(raw);
+  if (length < 8) key &= length == 0 ? 0 : ~uint64_t{0} << (8 * (8 - length));
+  return key;
+}
+
+int CompareWide(std::string_view a, std::string_view b) {
+  const size_t units = std::min(a.size(), b.size()) / 2;
+  for (size_t i = 0; i < units; ++i) {
+    uint16_t x = Load<uint16_t>(reinterpret_cast<const uint8_t*>(a.data()) + 2 * i);
+    uint16_t y = Load<uint16_t>(reinterpret_cast<const uint8_t*>(b.data()) + 2 * i);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+int CompareBytes(std::string_view a, std::string_view b) {
+  const size_t common = std::min(a.size(), b.size());
+  int c = common == 0 ? 0 : std::memcmp(a.data(), b.data(), common);
+  if (c != 0) return c < 0 ? -1 : 1;
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+int CompareValues(const Column& column, uint32_t a, uint32_t b) {
+  const cds_field_type type = column.type();
+  if (IsStringLike(type)) {
+    return type == CDS_FT_WIDESTRING ? CompareWide(column.BytesAt(a), column.BytesAt(b))
+                                     : CompareBytes(column.BytesAt(a), column.BytesAt(b));
+  }
+  uint64_t x, y;
+  if (column.width() <= 4) {
+    x = SmallKey(type, column.SlotAt(a));
+    y = SmallKey(type, column.SlotAt(b));
+  } else {
+    x = WideKey(type, column.SlotAt(a));
+    y = WideKey(type, column.SlotAt(b));
+  }
+  return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+// Keys of up to 32 bits travel with the slot in one 64-bit word.
+template <int kKeyBytes>
+void SortSmall(const Column& column, uint32_t* slots, size_t n) {
+  auto items = Uninitialised<uint64_t>(n);
+  auto scratch = Uninitialised<uint64_t>(n);
+  const uint8_t* values = column.values().data();
+  const uint32_t width = column.width();
+  const cds_field_type type = column.type();
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t slot = slots[i];
+    items[i] = (uint64_t{SmallKey(type, values + size_t{slot} * width)} << 32) | slot;
+  }
+  const uint64_t* sorted =
+      RadixSort<4, 4 + kKeyBytes>(items.get(), scratch.get(), n, [](uint64_t v) { return v; });
+  for (size_t i = 0; i < n; ++i) slots[i] = static_cast<uint32_t>(sorted[i]);
+}
+
+struct KeyedSlot {
+  uint64_t key;
+  uint32_t slot;
+};
+
+template <typename KeyOf>
+KeyedSlot* SortKeyed(uint32_t* slots, size_t n, KeyedSlot* items, KeyedSlot* scratch,
+                     KeyOf key_of) {
+  for (size_t i = 0; i < n; ++i) items[i] = KeyedSlot{key_of(slots[i]), slots[i]};
+  KeyedSlot* sorted =
+      RadixSort<0, 8>(items, scratch, n, [](const KeyedSlot& k) { return k.key; });
+  for (size_t i = 0; i < n; ++i) slots[i] = sorted[i].slot;
+  return sorted;
+}
+
+void SortNonNull(const Column& column, uint32_t* slots, size_t n) {
+  if (n < 2) return;
+  const cds_field_type type = column.type();
+  if (IsVariable(type)) {
+    std::stable_sort(slots, slots + n, [&](uint32_t a, uint32_t b) {
+      return CompareValues(column, a, b) < 0;
+    });
+    return;
+  }
+  if (type == CDS_FT_BOOLEAN) return SortSmall<1>(column, slots, n);
+  if (column.width() == 2) return SortSmall<2>(column, slots, n);
+  if (column.width() == 4) return SortSmall<4>(column, slots, n);
+  auto items = Uninitialised<KeyedSlot>(n);
+  auto scratch = Uninitialised<KeyedSlot>(n);
+  if (!IsStringLike(type)) {
+    const uint8_t* values = column.values().data();
+    SortKeyed(slots, n, items.get(), scratch.get(),
+              [&](uint32_t slot) { return WideKey(type, values + size_t{slot} * 8); });
+    return;
+  }
+  // Strings: the prefix decides almost always; runs of equal prefixes are
+  // then ordered on their whole values, keeping their order among ties.
+  KeyedSlot* sorted = SortKeyed(slots, n, items.get(), scratch.get(),
+                                [&](uint32_t slot) { return PrefixKey(column, slot); });
+  for (size_t i = 0; i < n;) {
+    size_t j = i + 1;
+    while (j < n && sorted[j].key == sorted[i].key) ++j;
+    if (j - i > 1) {
+      std::stable_sort(slots + i, slots + j, [&](uint32_t a, uint32_t b) {
+        return CompareValues(column, a, b) < 0;
+      });
+    }
+    i = j;
+  }
+}
+
+}  // namespace
+
+uint64_t DoubleKey(double d) {
+  if (d == 0) d = 0;  // -0 sorts as 0
+  uint64_t bits = std::isnan(d) ? uint64_t{0x7FF8000000000000} : std::bit_cast<uint64_t>(d);
+  return (bits >> 63) ? ~bits : bits | (uint64_t{1} << 63);
+}
+
+int CompareSlots(const Column& column, uint32_t a, uint32_t b) {
+  const bool null_a = column.IsNull(a);
+  const bool null_b = column.IsNull(b);
+  if (null_a || null_b) return null_a == null_b ? 0 : (null_a ? -1 : 1);
+  return CompareValues(column, a, b);
+}
+
+void StableSortByColumn(const Column& column, std::vector<uint32_t>* slots) {
+  uint32_t* data = slots->data();
+  const size_t n = slots->size();
+  size_t nulls = 0;
+  if (column.HasNulls()) {
+    std::vector<uint32_t> present;
+    present.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+      if (column.IsNull(data[i])) {
+        data[nulls++] = data[i];
+      } else {
+        present.push_back(data[i]);
+      }
+    }
+    std::copy(present.begin(), present.end(), data + nulls);
+  }
+  SortNonNull(column, data + nulls, n - nulls);
+}
+
+}  // namespace engine

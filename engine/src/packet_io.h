@@ -1,0 +1,36 @@
+#pragma once
+// Reading and writing the two forms of a packet.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "buffer.h"
+#include "dataset.h"
+#include "status.h"
+
+namespace engine {
+
+Status DetectForm(const uint8_t* packet, size_t size, cds_packet_form* form);
+
+// Each reader checks everything before it is used; a damaged packet gives a
+// Corruption status that says where and what.
+Status LoadBinary(const uint8_t* packet, size_t size, std::unique_ptr<Dataset>* out);
+Status LoadXml(const uint8_t* packet, size_t size, std::unique_ptr<Dataset>* out);
+
+Status SaveBinary(const Dataset& data, Buffer* out);
+Status SaveXml(const Dataset& data, Buffer* out);
+
+// Which slots become the packet's rows: the records in default order, then
+// the before-images the log names. `direct` when row r is slot r.
+struct SavePlan {
+  bool direct = false;
+  uint32_t rows = 0;
+  uint32_t live = 0;
+  std::vector<uint32_t> slots;  // row -> slot, unless direct
+  std::vector<LogEntry> log;    // naming rows, not slots
+};
+SavePlan PlanSave(const Dataset& data);
+
+}  // namespace engine

@@ -1,0 +1,444 @@
+// Reads the XML form with expat. Document type declarations, and with them
+// every entity declaration, are refused outright.
+#include <expat.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "field_types.h"
+#include "packet_format.h"
+#include "packet_io.h"
+#include "xml_text.h"
+
+namespace engine {
+namespace {
+
+// The rows of an XML packet may take this much more memory than its text,
+// plus kAllowanceFloor: empty values are short in XML but fill whole slots.
+constexpr uint64_t kAllowanceFactor = 64;
+constexpr uint64_t kAllowanceFloor = uint64_t{64} << 20;
+
+enum class Where { kTop, kPacket, kFields, kField, kParams, kRows, kRow, kValue, kLog, kDone };
+
+std::string Num(uint64_t n) { return std::to_string(n); }
+
+class XmlReader {
+ public:
+  XmlReader(size_t size) : allowance_(kAllowanceFactor * size + kAllowanceFloor) {}
+
+  Status Read(const uint8_t* packet, size_t size, std::unique_ptr<Dataset>* out) {
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    if (parser == nullptr) return Status::NoMemory();
+    parser_ = parser;
+    XML_SetUserData(parser, this);
+    XML_SetElementHandler(parser, &XmlReader::OnStart, &XmlReader::OnEnd);
+    XML_SetCharacterDataHandler(parser, &XmlReader::OnText);
+    XML_SetStartDoctypeDeclHandler(parser, &XmlReader::OnDoctype);
+    XML_SetEntityDeclHandler(parser, &XmlReader::OnEntity);
+    XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+    size_t done = 0;
+    bool ok = true;
+    do {
+      const size_t piece = std::min<size_t>(size - done, 1 << 20);
+      const bool last = done + piece == size;
+      ok = XML_Parse(parser, reinterpret_cast<const char*>(packet + done), static_cast<int>(piece),
+                     last) == XML_STATUS_OK;
+      done += piece;
+    } while (ok && done < size);
+    if (!ok && status_.ok()) {
+      status_ = Status::Corruption("XML line " + Num(XML_GetCurrentLineNumber(parser)) + ": " +
+                                   XML_ErrorString(XML_GetErrorCode(parser)));
+    }
+    XML_ParserFree(parser);
+    if (!status_.ok()) return status_;
+    if (where_ != Where::kDone) return Status::Corruption("the XML packet ends early");
+    *out = std::move(data_);
+    return Status::OK();
+  }
+
+ private:
+  // Records the first failure and stops the parser.
+  void Fail(const std::string& what) {
+    if (!status_.ok()) return;
+    status_ = Status::Corruption("XML line " + Num(XML_GetCurrentLineNumber(parser_)) + ": " + what);
+    XML_StopParser(parser_, XML_FALSE);
+  }
+
+  static const char* Attr(const char** attrs, const char* name) {
+    for (size_t i = 0; attrs[i] != nullptr; i += 2) {
+      if (std::strcmp(attrs[i], name) == 0) return attrs[i + 1];
+    }
+    return nullptr;
+  }
+
+  // A byte text given as name="..." or namehex="...".
+  bool BytesAttr(const char** attrs, const std::string& name, std::string* out) {
+    if (const char* plain = Attr(attrs, name.c_str())) {
+      *out = plain;
+      return true;
+    }
+    if (const char* hex = Attr(attrs, (name + "hex").c_str())) {
+      if (xml::DecodeHex(hex, out)) return true;
+      Fail("attribute " + name + "hex is not hexadecimal");
+      return false;
+    }
+    Fail("attribute " + name + " is missing");
+    return false;
+  }
+
+  bool NumberAttr(const char** attrs, const char* name, int64_t lo, int64_t hi, int64_t* out) {
+    const char* text = Attr(attrs, name);
+    if (text == nullptr) {
+      Fail(std::string("attribute ") + name + " is missing");
+      return false;
+    }
+    if (!xml::ParseInt(text, out) || *out < lo || *out > hi) {
+      Fail(std::string("attribute ") + name + " has the bad value '" + text + "'");
+      return false;
+    }
+    return true;
+  }
+
+  bool PropertyFrom(const char** attrs, Property* p) {
+    if (!BytesAttr(attrs, "name", &p->name)) return false;
+    if (p->name.empty() || p->name.size() > format::kMaxNameSize) {
+      Fail("a property name must have 1 to " + Num(format::kMaxNameSize) + " bytes");
+      return false;
+    }
+    const char* kind = Attr(attrs, "kind");
+    const std::string k = kind ? kind : "";
+    if (k == "bytes") {
+      p->value.kind = CDS_VK_BYTES;
+      return BytesAttr(attrs, "value", &p->value.bytes);
+    }
+    const char* value = Attr(attrs, "value");
+    if (value == nullptr) {
+      Fail("attribute value is missing");
+      return false;
+    }
+    if (k == "int") {
+      p->value.kind = CDS_VK_INT;
+      if (xml::ParseInt(value, &p->value.i)) return true;
+    } else if (k == "double") {
+      p->value.kind = CDS_VK_DOUBLE;
+      if (xml::ParseDouble(value, &p->value.d)) return true;
+    } else {
+      Fail("property kind '" + k + "' is unknown");
+      return false;
+    }
+    Fail(std::string("property value '") + value + "' is not a number");
+    return false;
+  }
+
+  bool AddProperty(PropertyList* list, const Property& p) {
+    for (size_t i = 0; i < list->size(); ++i) {
+      if (list->at(i).name == p.name) {
+        Fail("the property '" + p.name + "' is repeated");
+        return false;
+      }
+    }
+    list->Set(p.name, p.value);
+    return true;
+  }
+
+  bool MakeDataset() {
+    Status s = Dataset::Create(std::move(defs_), true, &data_);
+    if (!s.ok()) {
+      Fail(s.message().substr(std::strlen("Invalid data packet: ")));
+      return false;
+    }
+    for (size_t f = 0; f < field_props_.size(); ++f) {
+      for (const Property& p : field_props_[f]) data_->field_props(f).Set(p.name, p.value);
+    }
+    row_cost_ = 0;
+    for (size_t f = 0; f < data_->field_count(); ++f) {
+      const Column& c = data_->column(f);
+      row_cost_ += IsVariable(c.type()) ? sizeof(Span) + 1 : c.width() + 1;
+    }
+    return true;
+  }
+
+  void StartElement(const std::string& name, const char** attrs) {
+    auto unexpected = [&] { Fail("unexpected element <" + name + ">"); };
+    if (depth_in_leaf_ > 0) return unexpected();
+    switch (where_) {
+      case Where::kTop: {
+        if (name != "datapacket") return unexpected();
+        int64_t version;
+        if (!NumberAttr(attrs, "version", 0, INT32_MAX, &version)) return;
+        if (version != format::kVersion) {
+          return Fail("version " + Num(version) + " is not supported (this engine reads version " +
+                      Num(format::kVersion) + ")");
+        }
+        where_ = Where::kPacket;
+        return;
+      }
+      case Where::kPacket:
+        if (name == "fields" && section_ == 0) {
+          where_ = Where::kFields;
+        } else if (name == "params" && section_ == 1) {
+          where_ = Where::kParams;
+        } else if (name == "rows" && section_ <= 2 && section_ >= 1) {
+          int64_t records;
+          if (!NumberAttr(attrs, "records", 0, INT32_MAX, &records)) return;
+          live_ = static_cast<uint32_t>(records);
+          where_ = Where::kRows;
+          section_ = 2;
+        } else if (name == "log" && section_ == 3) {
+          where_ = Where::kLog;
+        } else {
+          return unexpected();
+        }
+        return;
+      case Where::kFields: {
+        if (name != "field") return unexpected();
+        if (defs_.size() >= format::kMaxFields) return Fail("more than " + Num(format::kMaxFields) + " fields");
+        FieldDef def;
+        if (!BytesAttr(attrs, "name", &def.name)) return;
+        const char* type = Attr(attrs, "type");
+        if (type == nullptr || !TypeFromName(type, &def.type)) {
+          return Fail("field " + Num(defs_.size() + 1) + " has unknown type '" + (type ? type : "") + "'");
+        }
+        int64_t size, precision, flags;
+        if (!NumberAttr(attrs, "size", 0, UINT32_MAX, &size) ||
+            !NumberAttr(attrs, "precision", 0, UINT32_MAX, &precision) ||
+            !NumberAttr(attrs, "flags", 0, UINT32_MAX, &flags)) {
+          return;
+        }
+        def.raw_type = def.type;
+        def.size = static_cast<uint32_t>(size);
+        def.precision = static_cast<uint32_t>(precision);
+        def.flags = static_cast<uint32_t>(flags);
+        defs_.push_back(std::move(def));
+        field_props_.emplace_back();
+        where_ = Where::kField;
+        return;
+      }
+      case Where::kField: {
+        if (name != "prop") return unexpected();
+        Property p;
+        if (!PropertyFrom(attrs, &p)) return;
+        for (const Property& q : field_props_.back()) {
+          if (q.name == p.name) return Fail("the property '" + p.name + "' is repeated");
+        }
+        field_props_.back().push_back(std::move(p));
+        ++depth_in_leaf_;
+        return;
+      }
+      case Where::kParams: {
+        if (name != "param") return unexpected();
+        Property p;
+        if (PropertyFrom(attrs, &p) && AddProperty(&data_->params(), p)) ++depth_in_leaf_;
+        return;
+      }
+      case Where::kRows: {
+        if (name != "r") return unexpected();
+        row_values_.clear();
+        where_ = Where::kRow;
+        return;
+      }
+      case Where::kRow: {
+        if (name != "v") return unexpected();
+        if (row_values_.size() >= data_->field_count()) {
+          return Fail("row " + Num(uint64_t{rows_} + 1) + " has more than " + Num(data_->field_count()) + " values");
+        }
+        const char* null = Attr(attrs, "null");
+        const char* hex = Attr(attrs, "hex");
+        value_null_ = null != nullptr && std::strcmp(null, "1") == 0;
+        value_hex_ = hex != nullptr;
+        text_.clear();
+        if (value_hex_ && !xml::DecodeHex(hex, &text_)) {
+          return Fail("row " + Num(uint64_t{rows_} + 1) + " has a value that is not hexadecimal");
+        }
+        where_ = Where::kValue;
+        return;
+      }
+      case Where::kLog: {
+        if (name != "change") return unexpected();
+        const char* kind = Attr(attrs, "kind");
+        const std::string k = kind ? kind : "";
+        LogEntry e{0, format::kNoRow, format::kNoRow};
+        e.kind = k == "insert" ? format::kLogInsert
+                 : k == "modify" ? format::kLogModify
+                 : k == "delete" ? format::kLogDelete
+                                 : 0;
+        if (e.kind == 0) return Fail("change kind '" + k + "' is unknown");
+        int64_t row;
+        if (e.kind != format::kLogDelete) {
+          if (!NumberAttr(attrs, "record", 0, int64_t{rows_} - 1, &row)) return;
+          e.record = static_cast<uint32_t>(row);
+        }
+        if (e.kind != format::kLogInsert) {
+          if (!NumberAttr(attrs, "image", live_, int64_t{rows_} - 1, &row)) return;
+          e.image = static_cast<uint32_t>(row);
+        }
+        log_.push_back(e);
+        ++depth_in_leaf_;
+        return;
+      }
+      case Where::kValue:
+      case Where::kDone:
+        return unexpected();
+    }
+  }
+
+  bool ConvertValue(const Column& column, OwnedValue* v) {
+    const std::string where = "row " + Num(uint64_t{rows_} + 1) + " field " + Num(row_values_.size() + 1);
+    if (value_null_) {
+      v->kind = CDS_VK_NULL;
+      return true;
+    }
+    const cds_field_type type = column.type();
+    if (IsStringLike(type)) {
+      v->kind = CDS_VK_BYTES;
+      if (type == CDS_FT_WIDESTRING && !value_hex_) {
+        if (!xml::Utf8ToWide(text_, &v->bytes)) {
+          Fail(where + " is not valid text");
+          return false;
+        }
+      } else {
+        v->bytes = text_;
+      }
+    } else if (type == CDS_FT_BOOLEAN) {
+      v->kind = CDS_VK_INT;
+      if (text_ != "true" && text_ != "false") {
+        Fail(where + " '" + text_ + "' is not true or false");
+        return false;
+      }
+      v->i = text_ == "true";
+    } else if (KindOf(type) == CDS_VK_DOUBLE) {
+      v->kind = CDS_VK_DOUBLE;
+      if (!xml::ParseDouble(text_, &v->d)) {
+        Fail(where + " '" + text_ + "' is not a number");
+        return false;
+      }
+    } else {
+      v->kind = CDS_VK_INT;
+      if (!xml::ParseInt(text_, &v->i)) {
+        Fail(where + " '" + text_ + "' is not a whole number");
+        return false;
+      }
+    }
+    Status s = column.Check(v->View());
+    if (!s.ok()) {
+      Fail(where + ": " + s.message());
+      return false;
+    }
+    return true;
+  }
+
+  void AppendRow() {
+    if (row_values_.size() != data_->field_count()) {
+      return Fail("row " + Num(uint64_t{rows_} + 1) + " has " + Num(row_values_.size()) + " values for " +
+                  Num(data_->field_count()) + " fields");
+    }
+    if (rows_ == format::kNoRow - 1) return Fail("too many rows");
+    used_ += row_cost_ + text_.size();
+    if (used_ > allowance_) return Fail("the rows need more memory than the packet's size justifies");
+    for (size_t f = 0; f < row_values_.size(); ++f) data_->column(f).Append(row_values_[f].View());
+    ++rows_;
+  }
+
+  void EndElement() {
+    if (depth_in_leaf_ > 0) {
+      --depth_in_leaf_;
+      return;
+    }
+    switch (where_) {
+      case Where::kPacket:
+        if (section_ < 3) return Fail(section_ == 0 ? "the packet has no fields" : "the packet has no rows");
+        where_ = Where::kDone;
+        if (!status_.ok()) return;
+        data_->FinishLoad(rows_, live_, std::move(log_));
+        return;
+      case Where::kFields:
+        where_ = Where::kPacket;
+        section_ = 1;
+        MakeDataset();
+        return;
+      case Where::kField: where_ = Where::kFields; return;
+      case Where::kParams:
+        where_ = Where::kPacket;
+        section_ = 2;
+        return;
+      case Where::kRows:
+        if (live_ > rows_) return Fail("records=\"" + Num(live_) + "\" but there are " + Num(rows_) + " rows");
+        where_ = Where::kPacket;
+        section_ = 3;
+        return;
+      case Where::kRow:
+        where_ = Where::kRows;
+        AppendRow();
+        return;
+      case Where::kValue: {
+        where_ = Where::kRow;
+        OwnedValue v;
+        if (ConvertValue(data_->column(row_values_.size()), &v)) row_values_.push_back(std::move(v));
+        return;
+      }
+      case Where::kLog:
+        where_ = Where::kPacket;
+        section_ = 4;
+        return;
+      default: return;
+    }
+  }
+
+  void Text(const char* s, int len) {
+    if (where_ == Where::kValue && !value_hex_ && !value_null_) {
+      text_.append(s, static_cast<size_t>(len));
+      return;
+    }
+    for (int i = 0; i < len; ++i) {
+      if (s[i] != ' ' && s[i] != '\t' && s[i] != '\r' && s[i] != '\n') return Fail("unexpected text");
+    }
+  }
+
+  static void XMLCALL OnStart(void* self, const XML_Char* name, const XML_Char** attrs) {
+    auto* r = static_cast<XmlReader*>(self);
+    if (r->status_.ok()) r->StartElement(name, attrs);
+  }
+  static void XMLCALL OnEnd(void* self, const XML_Char*) {
+    auto* r = static_cast<XmlReader*>(self);
+    if (r->status_.ok()) r->EndElement();
+  }
+  static void XMLCALL OnText(void* self, const XML_Char* s, int len) {
+    auto* r = static_cast<XmlReader*>(self);
+    if (r->status_.ok()) r->Text(s, len);
+  }
+  static void XMLCALL OnDoctype(void* self, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+    static_cast<XmlReader*>(self)->Fail("document type declarations are not allowed");
+  }
+  static void XMLCALL OnEntity(void* self, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                               const XML_Char*, const XML_Char*, const XML_Char*) {
+    static_cast<XmlReader*>(self)->Fail("entity declarations are not allowed");
+  }
+
+  XML_Parser parser_ = nullptr;
+  Status status_;
+  Where where_ = Where::kTop;
+  int section_ = 0;  // the next section expected: fields, params, rows, log
+  int depth_in_leaf_ = 0;
+  std::vector<FieldDef> defs_;
+  std::vector<std::vector<Property>> field_props_;
+  std::unique_ptr<Dataset> data_;
+  std::vector<OwnedValue> row_values_;
+  std::string text_;
+  bool value_null_ = false;
+  bool value_hex_ = false;
+  uint32_t rows_ = 0;
+  uint32_t live_ = 0;
+  std::vector<LogEntry> log_;
+  uint64_t row_cost_ = 0;
+  uint64_t used_ = 0;
+  uint64_t allowance_;
+};
+
+}  // namespace
+
+Status LoadXml(const uint8_t* packet, size_t size, std::unique_ptr<Dataset>* out) {
+  return XmlReader(size).Read(packet, size, out);
+}
+
+}  // namespace engine

@@ -1,0 +1,173 @@
+// Every failure of the tool: its exit code (1 failure, 2 usage) and its one
+// line on standard error, one table of cases; bad CSV files leave no output
+// file behind.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sys/stat.h>
+
+#include "ToolRunner.h"
+
+namespace cdstool::testing {
+namespace {
+
+// Files every case may use, made fresh in each case's folder.
+void MakeFixtures(const ScratchFolder& folder) {
+  ASSERT_EQ(RunTool(folder, {"generate", "good.cds", "--records", "20"}).exitCode, 0);
+  WriteFile(folder.Path("empty.cds"), "");
+  WriteFile(folder.Path("junk.cds"), "this is not a data packet at all");
+  std::string truncated = ReadFile(folder.Path("good.cds"));
+  truncated.resize(truncated.size() / 2);
+  WriteFile(folder.Path("truncated.cds"), truncated);
+  WriteFile(folder.Path("ok.csv"), "a:integer\n1\n");
+  mkdir(folder.Path("folder.cds").c_str(), 0700);
+}
+
+struct ErrorCase {
+  const char* name;
+  std::vector<std::string> args;
+  int exitCode;
+  const char* message;  // a part of the one line on standard error
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+
+class CliErrorTest : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(CliErrorTest, ExitCodeAndOneLine) {
+  const ErrorCase& c = GetParam();
+  ScratchFolder folder;
+  MakeFixtures(folder);
+  const std::string good = ReadFile(folder.Path("good.cds"));
+  const ToolResult result = RunTool(folder, c.args);
+  EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  EXPECT_EQ(result.err.rfind("cdstool: ", 0), 0u) << result.err;
+  EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+  EXPECT_EQ(ReadFile(folder.Path("good.cds")), good);  // a failure changes no input
+  EXPECT_FALSE(Exists(folder.Path("out.cds")));
+  EXPECT_FALSE(Exists(folder.Path("out.csv")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliErrorTest,
+    ::testing::Values(
+        // The command line itself.
+        ErrorCase{"NoCommand", {}, 2, "subcommand"},
+        ErrorCase{"UnknownCommand", {"frobnicate"}, 2, "frobnicate"},
+        ErrorCase{"MissingArgument", {"generate"}, 2, "OUT"},
+        ErrorCase{"NegativeRecords", {"generate", "out.cds", "--records", "-1"}, 2, "records"},
+        ErrorCase{"BadT1Type", {"generate", "out.cds", "--t1", "float"}, 2, "float"},
+        ErrorCase{"ExtraArgument", {"info", "good.cds", "more"}, 2, "more"},
+        ErrorCase{"BadSchema", {"import", "ok.csv", "out.cds", "--schema", "a:int"}, 2,
+                  "unknown type \"int\""},
+        ErrorCase{"SchemaNameTwice", {"import", "ok.csv", "out.cds", "--schema", "a:date,A:time"},
+                  2, "twice"},
+        ErrorCase{"NotAnAssignment", {"set-param", "good.cds", "DISABLE_EDITS"}, 2, "NAME=VALUE"},
+        ErrorCase{"UnknownProperty", {"set-field", "good.cds", "t1", "colour=red"}, 2, "colour"},
+        ErrorCase{"WidthNotNumber", {"set-field", "good.cds", "t1", "width=wide"}, 2, "width"},
+        ErrorCase{"VisibleNotBoolean", {"set-field", "good.cds", "t1", "visible=maybe"}, 2,
+                  "true or false"},
+        ErrorCase{"ZeroCycles", {"bench", "good.cds", "--cycles", "0"}, 2, "cycles"},
+        // Files that are not there or not datasets: the dataset's own messages.
+        ErrorCase{"InfoMissingFile", {"info", "missing.cds"}, 1, "Cannot open file"},
+        ErrorCase{"InfoFolder", {"info", "folder.cds"}, 1, "Cannot open file"},
+        ErrorCase{"ExportEmptyFile", {"export", "empty.cds", "--out", "out.csv"}, 1,
+                  "Missing data provider or data packet"},
+        ErrorCase{"ConvertMissing", {"convert", "missing.cds", "out.cds"}, 1, "Cannot open file"},
+        ErrorCase{"ImportMissingCsv", {"import", "missing.csv", "out.cds"}, 1, "Cannot open file"},
+        ErrorCase{"SetParamMissingFile", {"set-param", "missing.cds", "A=1"}, 1,
+                  "Cannot open file"},
+        ErrorCase{"SetFieldNoSuchField", {"set-field", "good.cds", "nosuch", "width=3"}, 1,
+                  "no field named \"nosuch\""},
+        ErrorCase{"BenchNoSuchIndexField", {"bench", "good.cds", "--index", "nosuch"}, 1,
+                  "Field 'nosuch' not found"},
+        ErrorCase{"BenchMissingFile", {"bench", "missing.cds"}, 1, "Cannot open file"},
+        ErrorCase{"GenerateIntoMissingFolder", {"generate", "no/such/out.cds"}, 1,
+                  "Cannot create file"},
+        ErrorCase{"ConvertIntoFolder", {"convert", "good.cds", "folder.cds"}, 1,
+                  "Cannot create file"},
+        ErrorCase{"VerifyEmpty", {"verify", "empty.cds"}, 1, "Missing data provider or data packet"}),
+    [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+// verify's two outcomes; a refusal carries the engine's text.
+TEST(CliVerifyTest, OkOrTheEnginesText) {
+  ScratchFolder folder;
+  MakeFixtures(folder);
+  const ToolResult good = RunTool(folder, {"verify", "good.cds"});
+  EXPECT_EQ(good.exitCode, 0);
+  EXPECT_EQ(good.out, "ok\n");
+  EXPECT_EQ(good.err, "");
+  for (const char* bad : {"junk.cds", "truncated.cds"}) {
+    const ToolResult result = RunTool(folder, {"verify", bad});
+    EXPECT_EQ(result.exitCode, 1) << bad;
+    EXPECT_EQ(result.out, "") << bad;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_GT(result.err.size(), std::string("cdstool: \n").size()) << bad;
+    // The same file through info gives the same engine text.
+    EXPECT_EQ(RunTool(folder, {"info", bad}).err, result.err);
+  }
+}
+
+TEST(CliHelpTest, ToolAndEveryCommand) {
+  ScratchFolder folder;
+  for (const char* command : {"", "generate", "import", "export", "info", "convert", "set-param",
+                              "set-field", "verify", "bench"}) {
+    std::vector<std::string> args;
+    if (*command) args.push_back(command);
+    args.push_back("--help");
+    const ToolResult result = RunTool(folder, args);
+    EXPECT_EQ(result.exitCode, 0) << command;
+    EXPECT_NE(result.out.find("Usage:"), std::string::npos) << command;
+    EXPECT_NE(result.out.find(*command ? command : "generate"), std::string::npos) << command;
+  }
+}
+
+struct BadCsvFile {
+  const char* name;
+  std::string csv;
+  const char* where;
+};
+
+void PrintTo(const BadCsvFile& c, std::ostream* os) { *os << c.name; }
+
+class CliBadCsvTest : public ::testing::TestWithParam<BadCsvFile> {};
+
+// Each bad CSV fails with its line and column and writes nothing, even over
+// an OUT that already exists.
+TEST_P(CliBadCsvTest, LineColumnAndNoOutput) {
+  const BadCsvFile& c = GetParam();
+  ScratchFolder folder;
+  WriteFile(folder.Path("bad.csv"), c.csv);
+  const ToolResult result = RunTool(folder, {"import", "bad.csv", "new.cds"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  EXPECT_NE(result.err.find(std::string("bad.csv: ") + c.where), std::string::npos) << result.err;
+  EXPECT_FALSE(Exists(folder.Path("new.cds")));
+
+  WriteFile(folder.Path("old.cds"), "old bytes");
+  EXPECT_EQ(RunTool(folder, {"import", "bad.csv", "old.cds"}).exitCode, 1);
+  EXPECT_EQ(ReadFile(folder.Path("old.cds")), "old bytes");
+}
+
+const std::string kHeader = "id:integer,name:string(4)\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliBadCsvTest,
+    ::testing::Values(
+        BadCsvFile{"Empty", "", "line 1, column 1: the file is empty"},
+        BadCsvFile{"HeaderOnly", kHeader, "line 2, column 1: no records"},
+        BadCsvFile{"UnclosedQuote", kHeader + "1,ab\n2,\"cd\n", "line 3, column 2: "},
+        BadCsvFile{"StrayQuote", kHeader + "1,a\"b\n", "line 2, column 2: "},
+        BadCsvFile{"MissingValue", kHeader + "1,ab\n2\n", "line 3, column 2: a value is missing"},
+        BadCsvFile{"ExtraValue", kHeader + "1,ab,x\n", "line 2, column 3: one value too many"},
+        BadCsvFile{"InvalidUtf8", kHeader + "1,\xFF\n", "line 2, column 2 (name): the text is not valid UTF-8"},
+        BadCsvFile{"TooLong", kHeader + "1,abcde\n", "line 2, column 2 (name): the text is 5 bytes"},
+        BadCsvFile{"OutOfRange", kHeader + "1,a\n99999999999,b\n", "line 3, column 1 (id): "},
+        BadCsvFile{"LateFault", kHeader + "1,a\n2,b\n3,c\nx,d\n", "line 5, column 1 (id): "}),
+    [](const ::testing::TestParamInfo<BadCsvFile>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace cdstool::testing

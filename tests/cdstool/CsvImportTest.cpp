@@ -1,0 +1,182 @@
+// The CSV import parser on its own: what it accepts, and for each kind of bad
+// input the line, column and reason it reports.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CsvImport.h"
+#include "CsvReader.h"
+#include "ToolError.h"
+
+namespace cdstool {
+namespace {
+
+// Keeps every row it is given.
+class CollectingSink : public RowSink {
+ public:
+  void Begin(const std::vector<ColumnSpec>& columns) override { columns_ = columns; }
+  void Row(const std::vector<CellValue>& values, int line) override {
+    rows_.push_back(values);
+    lines_.push_back(line);
+  }
+  std::vector<ColumnSpec> columns_;
+  std::vector<std::vector<CellValue>> rows_;
+  std::vector<int> lines_;
+};
+
+std::size_t Import(const std::string& csv, CollectingSink& sink, bool lossy = false,
+                   const std::vector<ColumnSpec>* schema = nullptr) {
+  CsvImportOptions options;
+  options.lossy = lossy;
+  options.schema = schema;
+  return ImportCsv(csv, options, sink);
+}
+
+TEST(CsvReaderTest, QuotingLineBreaksAndNulls) {
+  const std::string csv =
+      "a,\"b,c\",\"say \"\"hi\"\"\"\r\n"
+      ",\"\",\"two\nlines\"\n"
+      "last,x,y";
+  CsvReader reader(csv);
+  std::vector<CsvCell> cells;
+  ASSERT_TRUE(reader.Next(cells));
+  ASSERT_EQ(cells.size(), 3u);
+  EXPECT_EQ(cells[1].text, "b,c");
+  EXPECT_EQ(cells[2].text, "say \"hi\"");
+  ASSERT_TRUE(reader.Next(cells));
+  EXPECT_EQ(reader.RecordLine(), 2);
+  EXPECT_FALSE(cells[0].quoted);
+  EXPECT_TRUE(cells[0].text.empty());
+  EXPECT_TRUE(cells[1].quoted);
+  EXPECT_TRUE(cells[1].text.empty());
+  EXPECT_EQ(cells[2].text, "two\nlines");
+  ASSERT_TRUE(reader.Next(cells));
+  EXPECT_EQ(reader.RecordLine(), 4);  // the quoted line break counts
+  EXPECT_EQ(cells[0].text, "last");
+  EXPECT_FALSE(reader.Next(cells));
+}
+
+TEST(CsvImportTest, TypedValuesOfEveryKind) {
+  CollectingSink sink;
+  const std::string csv =
+      "\xEF\xBB\xBF"  // a byte order mark is skipped
+      "i:integer,s:string(6),f:float,b:boolean,d:date,t:time,dt:datetime,x:blob,w:word\n"
+      "-2147483648,\xE4\xB8\xAD\xE6\x96\x87,0.1,TRUE,2024-02-29,13:45:00.25,0001-01-01T00:00:00,"
+      "00ff,65535\n"
+      ",,,,,,,,\n"
+      "1,\"\",1e300,false,9999-12-31,23:59:59.999,2024-01-31T13:45:00.250,\"\",0\n";
+  ASSERT_EQ(Import(csv, sink), 3u);
+  ASSERT_EQ(sink.columns_.size(), 9u);
+  EXPECT_EQ(sink.columns_[1].type, data::TFieldType::ftString);
+  EXPECT_EQ(sink.columns_[1].size, 6);
+  const std::vector<CellValue>& first = sink.rows_[0];
+  EXPECT_EQ(first[0].integer, -2147483648LL);
+  EXPECT_EQ(first[1].bytes, "\xA4\xA4\xA4\xE5");  // code page 950
+  EXPECT_EQ(first[2].real, 0.1);
+  EXPECT_TRUE(first[3].boolean);
+  EXPECT_EQ(first[5].integer, 49500250);
+  EXPECT_EQ(first[6].real, 1.0);  // day 1, midnight
+  EXPECT_EQ(first[7].bytes, std::string("\x00\xff", 2));
+  for (const CellValue& value : sink.rows_[1]) EXPECT_EQ(value.kind, CellValue::kNull);
+  EXPECT_EQ(sink.rows_[2][1].kind, CellValue::kBytes);  // "" is the empty text
+  EXPECT_TRUE(sink.rows_[2][1].bytes.empty());
+  EXPECT_EQ(sink.rows_[2][7].kind, CellValue::kBytes);
+}
+
+TEST(CsvImportTest, SchemaWithOrWithoutHeaderRow) {
+  const std::vector<ColumnSpec> schema = ParseSchema("t1:integer,name:string(24)");
+  CollectingSink withHeader;
+  EXPECT_EQ(Import("T1,Name\n1,a\n", withHeader, false, &schema), 1u);
+  CollectingSink typedHeader;
+  EXPECT_EQ(Import("t1:integer,name:string(24)\n1,a\n", typedHeader, false, &schema), 1u);
+  CollectingSink noHeader;
+  EXPECT_EQ(Import("1,a\n2,b\n", noHeader, false, &schema), 2u);
+  EXPECT_EQ(noHeader.lines_, (std::vector<int>{1, 2}));
+}
+
+TEST(CsvImportTest, LossyStoresQuestionMarks) {
+  CollectingSink sink;
+  Import("s:string(8)\n\xF0\x9F\x98\x80\n", sink, /*lossy=*/true);  // an emoji
+  EXPECT_EQ(sink.rows_[0][0].bytes, "?");
+}
+
+struct BadCsvCase {
+  const char* name;
+  std::string csv;
+  int line;
+  int column;
+  const char* reason;  // a part of the message
+};
+
+void PrintTo(const BadCsvCase& c, std::ostream* os) { *os << c.name; }
+
+class BadCsvTest : public testing::TestWithParam<BadCsvCase> {};
+
+TEST_P(BadCsvTest, ReportsLineAndColumn) {
+  const BadCsvCase& c = GetParam();
+  CollectingSink sink;
+  try {
+    Import(c.csv, sink);
+    FAIL() << "accepted";
+  } catch (const InputError& e) {
+    EXPECT_EQ(e.Line(), c.line) << e.what();
+    EXPECT_EQ(e.Column(), c.column) << e.what();
+    EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+    const std::string where =
+        "line " + std::to_string(c.line) + ", column " + std::to_string(c.column);
+    EXPECT_EQ(std::string(e.what()).rfind(where, 0), 0u) << e.what();
+  }
+}
+
+const std::string kHeader = "id:integer,name:string(4),amount:float\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadCsvTest,
+    testing::Values(
+        BadCsvCase{"EmptyFile", "", 1, 1, "the file is empty"},
+        BadCsvCase{"HeaderOnly", kHeader, 2, 1, "no records after the header"},
+        BadCsvCase{"UnclosedQuote", kHeader + "1,\"ab,2\n3,x,4\n", 2, 2, "not closed"},
+        BadCsvCase{"QuoteInsideValue", kHeader + "1,a\"b,2\n", 2, 2, "a quote inside"},
+        BadCsvCase{"TextAfterClosingQuote", kHeader + "1,\"ab\"c,2\n", 2, 2, "closing quote"},
+        BadCsvCase{"TooFewValues", kHeader + "1,ab,2\n3,cd\n", 3, 3, "a value is missing"},
+        BadCsvCase{"TooManyValues", kHeader + "1,ab,2,9\n", 2, 4, "one value too many"},
+        BadCsvCase{"BlankLine", kHeader + "1,ab,2\n\n", 3, 2, "a value is missing"},
+        BadCsvCase{"InvalidUtf8", kHeader + "1,\xC3\x28,2\n", 2, 2, "not valid UTF-8"},
+        BadCsvCase{"Overlong", kHeader + "1,\xC0\xAF,2\n", 2, 2, "not valid UTF-8"},
+        BadCsvCase{"NoCodePage950Form", kHeader + "1,\xF0\x9F\x98\x80,2\n", 2, 2, "--lossy"},
+        BadCsvCase{"StringTooLong", kHeader + "1,abcde,2\n", 2, 2, "longer than string(4)"},
+        BadCsvCase{"DoubleByteTooLong", kHeader + "1,\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97,2\n",
+                   2, 2, "6 bytes in code page 950"},
+        BadCsvCase{"IntegerOutOfRange", kHeader + "2147483648,ab,2\n", 2, 1, "out of range"},
+        BadCsvCase{"IntegerNotNumber", kHeader + "1x,ab,2\n", 2, 1, "not a whole number"},
+        BadCsvCase{"FloatOutOfRange", kHeader + "1,ab,1e999\n", 2, 3, "out of range"},
+        BadCsvCase{"FloatNotNumber", kHeader + "1,ab, 2\n", 2, 3, "not a number"},
+        BadCsvCase{"QuotedEmptyNumber", kHeader + "\"\",ab,2\n", 2, 1, "empty text"},
+        BadCsvCase{"LineOfMultiLineValue", kHeader + "1,\"a\nb\",2\n3,\"c\nd\",x\n", 5, 3,
+                   "not a number"},
+        BadCsvCase{"HeaderWithoutType", "id,name:string(4)\n1,a\n", 1, 1, "name:type"},
+        BadCsvCase{"HeaderUnknownType", "id:integr\n1\n", 1, 1, "unknown type"},
+        BadCsvCase{"HeaderStringWithoutSize", "a:integer,s:string\n1,a\n", 1, 2, "needs a size"},
+        BadCsvCase{"HeaderNameTwice", "a:integer,A:float\n1,2\n", 1, 2, "named twice"},
+        BadCsvCase{"BadDate", "d:date\n2023-02-29\n", 2, 1, "not a date"},
+        BadCsvCase{"BadTime", "t:time\n24:00:00\n", 2, 1, "not a time"},
+        BadCsvCase{"BadBoolean", "b:boolean\nyes\n", 2, 1, "not true or false"},
+        BadCsvCase{"OddHex", "x:blob\nabc\n", 2, 1, "even count"},
+        BadCsvCase{"SmallintRange", "s:smallint\n-32769\n", 2, 1, "out of range"}),
+    [](const testing::TestParamInfo<BadCsvCase>& info) { return std::string(info.param.name); });
+
+TEST(SchemaTest, BadSchemasAreUsageErrors) {
+  for (const char* bad : {"", "a", "a:integer,", "a:string(0)", "a:string(x)", "a:float(3)",
+                          "a:integer,a:integer", ":integer"}) {
+    EXPECT_THROW(ParseSchema(bad), UsageError) << bad;
+  }
+  const std::vector<ColumnSpec> columns = ParseSchema("a:STRING(10),b:DateTime");
+  ASSERT_EQ(columns.size(), 2u);
+  EXPECT_EQ(ColumnTypeName(columns[0].type, columns[0].size), "string(10)");
+  EXPECT_EQ(ColumnTypeName(columns[1].type, columns[1].size), "datetime");
+}
+
+}  // namespace
+}  // namespace cdstool

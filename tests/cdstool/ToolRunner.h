@@ -1,0 +1,36 @@
+#pragma once
+// Runs the real cdstool binary as a child process in a temporary folder and
+// collects its exit code and output, for the command-line tests.
+
+#include <string>
+#include <vector>
+
+namespace cdstool::testing {
+
+struct ToolResult {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// A temporary folder, removed with its content at the end of the test.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  std::string Path(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Runs cdstool with `args` (the tool's name is added), inside `folder`.
+ToolResult RunTool(const ScratchFolder& folder, const std::vector<std::string>& args);
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+bool Exists(const std::string& path);
+
+}  // namespace cdstool::testing

@@ -1,0 +1,35 @@
+#pragma once
+// A fresh folder under the system's temporary directory, removed with
+// everything in it when the object goes away; and small helpers that touch
+// files directly, bypassing the code under test.
+
+#include <string>
+#include <vector>
+
+#include "core/Files.h"
+
+namespace testing_support {
+
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  // The folder's path, without a final "/".
+  const std::string& path() const { return path_; }
+  // The path of `name` inside the folder.
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  // The names in the folder, sorted.
+  std::vector<std::string> Names() const;
+
+ private:
+  std::string path_;
+};
+
+void WriteBytes(const std::string& path, const core::Bytes& bytes);
+core::Bytes ReadBytes(const std::string& path);
+core::Bytes RandomBytes(std::size_t size, unsigned seed);
+
+}  // namespace testing_support

@@ -1,0 +1,116 @@
+#pragma once
+// Shared pieces of the dataset layer's tests: a temporary folder, a writer
+// of dataset files that goes through the engine, a link that records what
+// it is told, and small readers of a dataset's rows.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Files.h"
+#include "core/String.h"
+#include "data/DataTypes.h"
+#include "data/TClientDataSet.h"
+#include "data/TDataSource.h"
+
+namespace datatest {
+
+// A fresh folder under the system's temporary folder, removed with its
+// content (permissions restored first) when the object goes.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  // The folder's path with a final "/".
+  const std::string& Path() const { return path_; }
+  core::String File(const std::string& name) const { return core::String(path_ + name); }
+
+ private:
+  std::string path_;
+};
+
+struct FieldSpec {
+  std::string name;
+  data::TFieldType type;
+  int size = 0;
+};
+
+// Rows of field texts as SetText takes them ("" for null).
+using Rows = std::vector<std::vector<std::string>>;
+
+// The fields most tests use: t1 integer, name string(20).
+std::vector<FieldSpec> DefaultSchema();
+// Three records whose default order is 3, 1, 2 on t1.
+Rows DefaultRows();
+
+// Makes a dataset with these fields and records through the engine and
+// writes it to `path` (form by extension), its change log merged.
+// `params` are dataset-level booleans set true (e.g. "DISABLE_EDITS").
+void WritePacket(const core::String& path, const std::vector<FieldSpec>& fields, const Rows& rows,
+                 const std::vector<std::string>& params = {});
+void WriteDefaultPacket(const core::String& path);
+
+std::string ReadText(const core::String& path);  // "" when the file is missing
+bool Exists(const core::String& path);
+void WriteText(const core::String& path, const std::string& bytes);
+
+// The component as the form makes it: named ClientDataSet1, one stored
+// index definition, the file name set, closed.
+std::unique_ptr<data::TClientDataSet> NewDataSet(const core::String& fileName);
+
+// Display texts of one field over every row of the controls' view.
+std::vector<std::string> Column(const data::TDataSet& dataSet, const std::string& field);
+
+// Points the loader at the library this build made.
+void UseBuiltEngine();
+
+// Runs `action` and returns "Class: message" of what it throws, or "" when
+// it throws nothing.
+template <typename F>
+std::string Failure(F&& action) {
+  try {
+    action();
+  } catch (const core::Exception& error) {
+    return std::string(error.ClassName()) + ": " + error.Message().bytes();
+  }
+  return "";
+}
+
+// A data link that logs every announcement as a word, with the dataset's
+// state where it matters, and can capture the file's bytes when it hears
+// that the dataset turned inactive.
+class RecordingLink : public data::TDataLink {
+ public:
+  std::vector<std::string> events;
+  core::String watchFile;
+  std::string fileAtInactive;
+  // Editor text to write into `pendingField` at UpdateData, if set.
+  data::TField* pendingField = nullptr;
+  std::string pendingText;
+
+  void Clear() { events.clear(); }
+
+ protected:
+  void ActiveChanged() override;
+  void DataSetChanged() override { events.push_back("changed"); }
+  void DataSetScrolled(int distance) override {
+    events.push_back("scrolled " + std::to_string(distance));
+  }
+  void RecordChanged(data::TField* field) override;
+  void LayoutChanged() override { events.push_back("layout"); }
+  void EditingChanged() override { events.push_back(Editing() ? "editing" : "not editing"); }
+  void UpdateData() override;
+};
+
+// Every test starts with the built engine and its own temporary folder.
+class DataTest : public ::testing::Test {
+ protected:
+  void SetUp() override { UseBuiltEngine(); }
+  TempFolder dir;
+};
+
+}  // namespace datatest

@@ -1,0 +1,107 @@
+// libFuzzer target: the CSV import parser of cdstool. Every input is parsed
+// four ways (a name:type header or a fixed schema of every type, strict or
+// lossy). A refusal must be an InputError naming a line of the input; an
+// accepted row must survive a trip through the writer and back: each value,
+// written as text and read again, is the same value.
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CsvImport.h"
+#include "CsvReader.h"
+#include "CsvWriter.h"
+#include "ToolError.h"
+
+namespace {
+
+using cdstool::CellValue;
+using cdstool::ColumnSpec;
+
+bool SameValue(const CellValue& a, const CellValue& b) {
+  if (a.kind != b.kind) return false;
+  switch (a.kind) {
+    case CellValue::kNull: return true;
+    case CellValue::kInteger: return a.integer == b.integer;
+    case CellValue::kFloat:
+      return a.real == b.real || (std::isnan(a.real) && std::isnan(b.real));
+    case CellValue::kBoolean: return a.boolean == b.boolean;
+    case CellValue::kBytes: return a.bytes == b.bytes;
+  }
+  return false;
+}
+
+class RoundTripSink : public cdstool::RowSink {
+ public:
+  explicit RoundTripSink(bool lossy) : lossy_(lossy) {}
+  void Begin(const std::vector<ColumnSpec>& columns) override { columns_ = columns; }
+  void Row(const std::vector<CellValue>& values, int line) override {
+    if (values.size() != columns_.size() || line < 1) std::abort();
+    // Write the row as export would, read it back as import would.
+    std::string csv;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      if (i > 0) csv += ',';
+      if (values[i].kind == CellValue::kNull) continue;
+      try {
+        cdstool::FormatCell(columns_[i], values[i], text_);
+      } catch (const cdstool::ValueError&) {
+        std::abort();  // every value import accepts has a text
+      }
+      cdstool::AppendCsvValue(csv, text_, true);
+    }
+    cdstool::AppendCsvRecordEnd(csv);  // a lone null is an empty line: it needs its end
+    cdstool::CsvReader reader(csv);
+    if (!reader.Next(cells_) || cells_.size() != values.size()) std::abort();
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      // A lossy "?" is what the value now is, so a strict read must take it.
+      cdstool::ParseCell(columns_[i], cells_[i].text, cells_[i].quoted, lossy_, again_);
+      if (!SameValue(values[i], again_)) std::abort();
+    }
+  }
+
+ private:
+  bool lossy_;
+  std::vector<ColumnSpec> columns_;
+  std::string text_;
+  std::vector<cdstool::CsvCell> cells_;
+  CellValue again_;
+};
+
+const std::vector<ColumnSpec>& EveryTypeSchema() {
+  static const std::vector<ColumnSpec> schema = cdstool::ParseSchema(
+      "i:integer,s:string(8),w:widestring(4),f:float,b:boolean,d:date,t:time,dt:datetime,"
+      "x:blob,m:memo,si:smallint,li:largeint,u:word,c:currency,a:autoinc");
+  return schema;
+}
+
+int CountLines(std::string_view text) {
+  int lines = 1;
+  for (const char c : text) lines += c == '\n' || c == '\r';
+  return lines;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view csv(reinterpret_cast<const char*>(data), size);
+  for (const bool useSchema : {false, true}) {
+    for (const bool lossy : {false, true}) {
+      cdstool::CsvImportOptions options;
+      options.schema = useSchema ? &EveryTypeSchema() : nullptr;
+      options.lossy = lossy;
+      options.allowEmpty = lossy;  // both settings get exercised
+      RoundTripSink sink(lossy);
+      try {
+        cdstool::ImportCsv(csv, options, sink);
+      } catch (const cdstool::InputError& e) {
+        // A refusal points into the input (or just past it, for a missing
+        // record after the last line).
+        if (e.Line() < 1 || e.Line() > CountLines(csv) + 1 || e.Column() < 0) std::abort();
+      }
+    }
+  }
+  return 0;
+}

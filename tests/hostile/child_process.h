@@ -1,0 +1,27 @@
+#pragma once
+// Runs this test executable again as a fresh child process: a new process
+// loads the engine library anew (it loads once per process), and a child can
+// drop root's privileges or hang without taking the test run with it.
+
+#include <string>
+#include <vector>
+
+namespace hostile {
+
+struct ChildResult {
+  bool exited = false;     // ended normally, with exit_code
+  int exit_code = -1;
+  int signal = 0;          // the signal that ended it, when it did not exit
+  bool timed_out = false;  // killed after the time limit
+  std::string output;      // its standard output
+  std::string errors;      // its standard error
+};
+
+// Runs `this executable --child args...`, as the unprivileged user through
+// setpriv when `unprivileged`, and waits up to `seconds`.
+ChildResult RunChild(const std::vector<std::string>& args, bool unprivileged, int seconds);
+
+// Where setpriv is, or empty when it is not installed.
+std::string FindSetpriv();
+
+}  // namespace hostile

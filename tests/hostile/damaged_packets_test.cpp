@@ -1,0 +1,160 @@
+// Damaged packets from valid seeds of every field type and both forms: each
+// is refused with the engine's text, or accepted and round-trips; none
+// crashes, trips a sanitizer, hangs past a second or allocates beyond a
+// small multiple of its size. One test per damage class, so CTest runs the
+// classes side by side.
+//
+// CDS_HOSTILE_CASE="<seed index>/<class>/<index>" replays one case alone.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "alloc_meter.h"
+#include "case_guard.h"
+#include "damage.h"
+#include "engine_api.h"
+#include "seeds.h"
+#include "snapshot.h"
+#include "verdict.h"
+
+namespace hostile {
+namespace {
+
+constexpr double kHangSeconds = 1.0;
+constexpr unsigned kWatchdogSeconds = 20;
+
+struct Tally {
+  size_t tried = 0, refused = 0, round_tripped = 0, faults = 0;
+  size_t largest_peak = 0;
+  double slowest = 0;
+};
+
+struct Only {
+  bool set = false;
+  size_t seed = 0;
+  std::string cls;
+  size_t index = 0;
+};
+
+Only ParseOnly() {
+  Only only;
+  const char* text = std::getenv("CDS_HOSTILE_CASE");
+  if (text == nullptr || *text == '\0') return only;
+  char cls[64] = {};
+  if (std::sscanf(text, "%zu/%63[^/]/%zu", &only.seed, cls, &only.index) == 3) {
+    only.set = true;
+    only.cls = cls;
+  }
+  return only;
+}
+
+class DamagedPackets : public ::testing::TestWithParam<DamageClass> {};
+
+TEST_P(DamagedPackets, AreRefusedOrRoundTrip) {
+  InstallCaseGuard();
+  const DamageClass cls = GetParam();
+  const Only only = ParseOnly();
+  if (only.set && only.cls != ClassName(cls)) GTEST_SKIP() << "another class was asked for";
+  const std::vector<Seed>& seeds = Seeds();
+  Tally tally;
+  for (size_t s = 0; s < seeds.size(); ++s) {
+    if (only.set && s != only.seed) continue;
+    ForEachCase(s, cls, [&](size_t index, const std::vector<uint8_t>& packet) {
+      if (only.set && index != only.index) return true;
+      EnterCase(seeds[s].name.c_str(), ClassName(cls), index, kWatchdogSeconds);
+      Verdict v = Judge(packet);
+      LeaveCase();
+      if (v.kind != Verdict::kFault && v.seconds > kHangSeconds) {
+        v.kind = Verdict::kFault;
+        v.detail = "took " + std::to_string(v.seconds) + " s";
+      }
+      ++tally.tried;
+      tally.largest_peak = std::max(tally.largest_peak, v.peak_heap);
+      tally.slowest = std::max(tally.slowest, v.seconds);
+      switch (v.kind) {
+        case Verdict::kRefused: ++tally.refused; break;
+        case Verdict::kRoundTripped: ++tally.round_tripped; break;
+        case Verdict::kFault:
+          if (++tally.faults <= 25) {
+            ADD_FAILURE() << "case " << s << "/" << ClassName(cls) << "/" << index << " (seed "
+                          << seeds[s].name << ", " << packet.size() << " bytes): " << v.detail;
+          }
+          break;
+      }
+      return v.kind == Verdict::kRefused;
+    });
+  }
+  std::printf(
+      "damaged packets, class %s: tried %zu, refused %zu, accepted and round-tripped %zu, "
+      "faults %zu; largest heap peak of a load %zu bytes, slowest case %.3f s\n",
+      ClassName(cls), tally.tried, tally.refused, tally.round_tripped, tally.faults,
+      tally.largest_peak, tally.slowest);
+  EXPECT_EQ(tally.faults, 0u);
+  if (!only.set) {
+    EXPECT_GT(tally.tried, 0u) << "the class made no case from any seed";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, DamagedPackets, ::testing::ValuesIn(kAllClasses),
+                         [](const ::testing::TestParamInfo<DamageClass>& info) {
+                           return std::string(ClassName(info.param));
+                         });
+
+// The seeds themselves: valid, every field type present in both forms, a
+// change log in each, and the two forms of a seed hold the same data.
+TEST(Seeds, AreValidAndCoverEveryTypeAndForm) {
+  const std::vector<Seed>& seeds = Seeds();
+  const cds_api& api = Api();
+  uint32_t types_seen[2] = {0, 0};
+  std::string snapshots[2][64];
+  size_t per_form[2] = {0, 0};
+  for (const Seed& seed : seeds) {
+    SCOPED_TRACE(seed.name);
+    const Verdict v = Judge(seed.bytes);
+    EXPECT_EQ(v.kind, Verdict::kRoundTripped) << v.detail;
+    cds_data* data = nullptr;
+    cds_status status = CDS_OK;
+    ASSERT_EQ(api.load(seed.bytes.data(), seed.bytes.size(), &data, &status), CDS_CREATE_OK);
+    ASSERT_NE(data, nullptr) << LastError();
+    size_t fields = 0, changes = 0, records = 0;
+    ASSERT_EQ(api.field_count(data, &fields), CDS_OK);
+    ASSERT_EQ(api.change_count(data, &changes), CDS_OK);
+    ASSERT_EQ(api.record_count(data, &records), CDS_OK);
+    if (records > 0) {
+      EXPECT_GT(changes, 0u) << "a seed with records carries no change log";
+    }
+    for (size_t f = 0; f < fields; ++f) {
+      cds_field_info info{};
+      ASSERT_EQ(api.field_info(data, f, &info), CDS_OK);
+      types_seen[seed.form] |= 1u << info.type;
+    }
+    std::string error;
+    ASSERT_TRUE(Snapshot(data, snapshots[seed.form][per_form[seed.form]++], error)) << error;
+    api.release_data(data);
+  }
+  const uint32_t every_type = ((1u << (CDS_FT_BLOB + 1)) - 1) & ~1u;
+  EXPECT_EQ(types_seen[CDS_FORM_BINARY], every_type);
+  EXPECT_EQ(types_seen[CDS_FORM_XML], every_type);
+  ASSERT_EQ(per_form[0], per_form[1]);
+  for (size_t k = 0; k < per_form[0]; ++k) EXPECT_EQ(snapshots[0][k], snapshots[1][k]) << "seed " << k;
+}
+
+// The heap meter really counts what the engine allocates; without it the
+// allocation cap above would pass whatever the engine did.
+TEST(AllocMeter, SeesTheEnginesAllocations) {
+  const Seed& wide = Seeds().back();
+  AllocMeter::Start();
+  cds_data* data = nullptr;
+  cds_status status = CDS_OK;
+  ASSERT_EQ(Api().load(wide.bytes.data(), wide.bytes.size(), &data, &status), CDS_CREATE_OK);
+  ASSERT_NE(data, nullptr);
+  EXPECT_TRUE(AllocMeter::Active());
+  EXPECT_GT(AllocMeter::PeakSinceStart(), wide.bytes.size() / 4);
+  Api().release_data(data);
+}
+
+}  // namespace
+}  // namespace hostile

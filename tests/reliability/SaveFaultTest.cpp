@@ -1,0 +1,141 @@
+// Every system call of a save fails in turn, once or from there on, with
+// each error a disk can give: before the rename the old file must be
+// untouched, after it the new one in place; never a temporary file left,
+// always a message that names the file and the cause.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+
+#include "InterceptingIo.h"
+#include "SaveOutcome.h"
+#include "TempFolder.h"
+#include "core/Exceptions.h"
+#include "core/Files.h"
+
+namespace reliability {
+namespace {
+
+using testing_support::TempFolder;
+
+const int kErrors[] = {EACCES, EROFS, ENOSPC, EDQUOT, EFBIG, EIO, EXDEV, EISDIR};
+constexpr std::size_t kMaxWrite = 4096;  // A 10 000-byte save makes three writes.
+constexpr mode_t kMode = 0640;
+
+class SaveFaultTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = folder_ / "xxx.cds";
+    oldBytes_ = testing_support::RandomBytes(7000, 1);
+    newBytes_ = testing_support::RandomBytes(10000, 2);
+    PutOldFile();
+    RecordingIo recording(kMaxWrite);
+    core::SetFileIo(&recording);
+    core::ReplaceFile(path_, newBytes_);
+    core::SetFileIo(nullptr);
+    calls_ = recording.calls();
+  }
+
+  void PutOldFile() {
+    testing_support::WriteBytes(path_, oldBytes_);
+    chmod(path_.c_str(), kMode);
+  }
+
+  // Position (from 1) of the first call of `kind` in a clean save.
+  std::size_t Position(Call kind) const {
+    auto it = std::find(calls_.begin(), calls_.end(), kind);
+    return it == calls_.end() ? 0 : static_cast<std::size_t>(it - calls_.begin()) + 1;
+  }
+
+  TempFolder folder_;
+  std::string path_;
+  core::Bytes oldBytes_, newBytes_;
+  std::vector<Call> calls_;
+};
+
+TEST_F(SaveFaultTest, EveryFailingCallLeavesOldOrNewAndSaysWhy) {
+  const std::size_t renameAt = Position(Call::kRename);
+  const std::size_t createAt = Position(Call::kOpen);
+  ASSERT_GT(renameAt, 0u);
+  ASSERT_GE(std::count(calls_.begin(), calls_.end(), Call::kWrite), 3);
+
+  int tried = 0, keptOld = 0, gotNew = 0;
+  for (int error : kErrors) {
+    for (bool fromThereOn : {false, true}) {
+      for (std::size_t n = 1; n <= calls_.size(); ++n) {
+        SCOPED_TRACE(testing::Message()
+                     << "call " << n << " (" << CallName(calls_[n - 1]) << ") fails with "
+                     << strerrorname_np(error) << (fromThereOn ? " from there on" : " once"));
+        PutOldFile();
+        FailingIo io(n, error, fromThereOn, kMaxWrite);
+        core::SetFileIo(&io);
+        std::string message;
+        bool refused = false;
+        try {
+          core::ReplaceFile(path_, newBytes_);
+        } catch (const core::EFCreateError& e) {
+          message = e.Message().bytes();
+          refused = true;
+        } catch (const core::EWriteError& e) {
+          message = e.Message().bytes();
+        }
+        core::SetFileIo(nullptr);
+        ++tried;
+        ASSERT_TRUE(io.injected());
+
+        // Refused before the new file exists; later failures give the cause.
+        ASSERT_FALSE(message.empty()) << "the failure went unreported";
+        if (n <= createAt) {
+          EXPECT_TRUE(refused);
+          EXPECT_EQ(message, "Cannot create file " + path_);
+        } else {
+          EXPECT_FALSE(refused);
+          EXPECT_NE(message.find(path_), std::string::npos) << message;
+          EXPECT_TRUE(message.ends_with(std::string(": ") + std::strerror(error))) << message;
+        }
+
+        Outcome outcome = OutcomeAt(path_, oldBytes_, newBytes_);
+        EXPECT_EQ(outcome, n <= renameAt ? Outcome::kOld : Outcome::kNew);
+        keptOld += outcome == Outcome::kOld;
+        gotNew += outcome == Outcome::kNew;
+        EXPECT_EQ(Leftovers(folder_, {"xxx.cds"}), std::vector<std::string>{});
+        struct stat st {};
+        ASSERT_EQ(stat(path_.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, kMode);
+
+        // The data is still in memory: saving again works.
+        core::ReplaceFile(path_, newBytes_);
+        EXPECT_EQ(OutcomeAt(path_, oldBytes_, newBytes_), Outcome::kNew);
+      }
+    }
+  }
+  std::cout << "[save faults] " << calls_.size() << " calls per save x " << std::size(kErrors)
+            << " errors x 2 modes = " << tried << " fault points; old file intact in " << keptOld
+            << " (every failure up to the rename), new file in place in " << gotNew
+            << " (failures of the folder flush after the rename), temporary files left: 0\n";
+}
+
+// When even removing the temporary file fails, the old file is still
+// untouched and the message gives the write's own cause, not the clean-up's.
+TEST_F(SaveFaultTest, FailingCleanUpStillReportsTheFirstCause) {
+  PutOldFile();
+  FailingIo io(Position(Call::kWrite), ENOSPC, /*fromThereOn=*/true, kMaxWrite);
+  io.failUnlinkToo();
+  core::SetFileIo(&io);
+  try {
+    core::ReplaceFile(path_, newBytes_);
+    ADD_FAILURE() << "the save went through";
+  } catch (const core::EWriteError& e) {
+    EXPECT_EQ(e.Message(),
+              core::String("Cannot write file " + path_ + ": No space left on device"));
+  }
+  core::SetFileIo(nullptr);
+  EXPECT_EQ(OutcomeAt(path_, oldBytes_, newBytes_), Outcome::kOld);
+}
+
+}  // namespace
+}  // namespace reliability

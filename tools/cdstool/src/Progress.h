@@ -1,0 +1,32 @@
+#pragma once
+// A progress bar on standard error, shown only when standard error is a
+// terminal and the work has already taken more than half a second; it is
+// redrawn at most ten times a second and erased when the work ends.
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+namespace cdstool {
+
+class Progress {
+ public:
+  // `total` units of work (records, bytes, cycles).
+  Progress(std::string label, std::size_t total);
+  ~Progress();  // erases the bar
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+
+  void Update(std::size_t done);
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  std::string label_;
+  std::size_t total_;
+  bool enabled_;
+  bool shown_ = false;
+  Clock::time_point start_;
+  Clock::time_point lastDraw_;
+};
+
+}  // namespace cdstool

@@ -1,0 +1,136 @@
+#include "Schema.h"
+
+#include <charconv>
+#include <stdexcept>
+
+#include "ToolError.h"
+
+namespace cdstool {
+
+namespace {
+
+using data::TFieldType;
+
+struct TypeEntry {
+  const char* name;
+  TFieldType type;
+  bool sized;
+};
+
+constexpr TypeEntry kTypes[] = {
+    {"string", TFieldType::ftString, true},     {"widestring", TFieldType::ftWideString, true},
+    {"smallint", TFieldType::ftSmallint, false}, {"integer", TFieldType::ftInteger, false},
+    {"largeint", TFieldType::ftLargeint, false}, {"word", TFieldType::ftWord, false},
+    {"autoinc", TFieldType::ftAutoInc, false},   {"boolean", TFieldType::ftBoolean, false},
+    {"float", TFieldType::ftFloat, false},       {"currency", TFieldType::ftCurrency, false},
+    {"date", TFieldType::ftDate, false},         {"time", TFieldType::ftTime, false},
+    {"datetime", TFieldType::ftDateTime, false}, {"memo", TFieldType::ftMemo, false},
+    {"blob", TFieldType::ftBlob, false},
+};
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string TypeList() {
+  std::string list;
+  for (const TypeEntry& entry : kTypes) {
+    if (!list.empty()) list += ", ";
+    list += entry.name;
+    if (entry.sized) list += "(N)";
+  }
+  return list;
+}
+
+}  // namespace
+
+bool SameFieldName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
+std::optional<ColumnType> ParseColumnType(std::string_view text, std::string& error) {
+  const std::size_t open = text.find('(');
+  const std::string_view base = text.substr(0, open);
+  for (const TypeEntry& entry : kTypes) {
+    if (!SameFieldName(base, entry.name)) continue;
+    if (!entry.sized) {
+      if (open == std::string_view::npos) return ColumnType{entry.type, 0};
+      error = "type " + std::string(entry.name) + " takes no size";
+      return std::nullopt;
+    }
+    if (open == std::string_view::npos || !text.ends_with(')')) {
+      error = "type " + std::string(entry.name) + " needs a size, as in " + entry.name + "(24)";
+      return std::nullopt;
+    }
+    const std::string_view digits = text.substr(open + 1, text.size() - open - 2);
+    int size = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), size);
+    if (ec != std::errc() || end != digits.data() + digits.size() || size < 1 ||
+        size > kMaxStringSize) {
+      error = "the size of " + std::string(entry.name) + " must be a whole number from 1 to " +
+              std::to_string(kMaxStringSize);
+      return std::nullopt;
+    }
+    return ColumnType{entry.type, size};
+  }
+  error = "unknown type \"" + std::string(text) + "\" (known: " + TypeList() + ")";
+  return std::nullopt;
+}
+
+std::string ColumnTypeName(TFieldType type, int size) {
+  for (const TypeEntry& entry : kTypes) {
+    if (entry.type != type) continue;
+    return entry.sized ? std::string(entry.name) + "(" + std::to_string(size) + ")" : entry.name;
+  }
+  return "unknown";
+}
+
+ColumnSpec ParseColumnSpec(std::string_view text) {
+  const std::size_t colon = text.rfind(':');
+  if (colon == std::string_view::npos) {
+    throw std::invalid_argument("\"" + std::string(text) + "\" is not name:type");
+  }
+  ColumnSpec spec;
+  spec.utf8Name = std::string(text.substr(0, colon));
+  if (spec.utf8Name.empty()) throw std::invalid_argument("a field name is empty");
+  if (!core::TryFromUtf8(spec.utf8Name, spec.name)) {
+    throw std::invalid_argument("the field name \"" + spec.utf8Name +
+                                "\" is not UTF-8 text that code page 950 can hold");
+  }
+  std::string error;
+  const std::optional<ColumnType> type = ParseColumnType(text.substr(colon + 1), error);
+  if (!type) throw std::invalid_argument(error);
+  spec.type = type->type;
+  spec.size = type->size;
+  return spec;
+}
+
+std::vector<ColumnSpec> ParseSchema(std::string_view text) {
+  std::vector<ColumnSpec> columns;
+  std::size_t start = 0;
+  int depth = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size()) {
+      if (text[i] == '(') ++depth;
+      if (text[i] == ')' && depth > 0) --depth;
+      if (text[i] != ',' || depth > 0) continue;
+    }
+    const std::string_view entry = text.substr(start, i - start);
+    start = i + 1;
+    try {
+      columns.push_back(ParseColumnSpec(entry));
+    } catch (const std::invalid_argument& e) {
+      throw UsageError("--schema entry " + std::to_string(columns.size() + 1) + ": " + e.what());
+    }
+    for (std::size_t j = 0; j + 1 < columns.size(); ++j) {
+      if (SameFieldName(columns[j].name.view(), columns.back().name.view())) {
+        throw UsageError("--schema names the field \"" + columns.back().utf8Name + "\" twice");
+      }
+    }
+  }
+  return columns;
+}
+
+}  // namespace cdstool

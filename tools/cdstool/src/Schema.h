@@ -1,0 +1,51 @@
+#pragma once
+// Column specifications: a field's name and type written as text, in the
+// --schema option ("t1:integer,name:string(24)") and in the header row of a
+// CSV file ("name:string(24)"). The type names are those of docs/cdstool.md.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/String.h"
+#include "data/DataTypes.h"
+
+namespace cdstool {
+
+struct ColumnSpec {
+  core::String name;      // code page 950, as the dataset holds it
+  std::string utf8Name;   // the same, for messages and CSV headers
+  data::TFieldType type = data::TFieldType::ftUnknown;
+  int size = 0;           // strings: the most bytes (UTF-16 units for widestring)
+};
+
+// The largest size a string column may ask for.
+inline constexpr int kMaxStringSize = 32767;
+
+struct ColumnType {
+  data::TFieldType type;
+  int size;
+};
+// Parses a type name such as "integer" or "string(24)" (letter case does not
+// matter). Sets `error` and returns nothing when it is not one.
+std::optional<ColumnType> ParseColumnType(std::string_view text, std::string& error);
+
+// The type's name as the header row and --schema write it: "string(24)".
+std::string ColumnTypeName(data::TFieldType type, int size);
+
+// Parses "name:type", split at the last colon. Throws std::invalid_argument
+// with the reason when the text is not one, or the name is empty or has no
+// code page 950 form.
+ColumnSpec ParseColumnSpec(std::string_view text);
+
+// Parses a --schema text: column specs separated by commas (a comma inside
+// parentheses belongs to the type). Throws UsageError naming the faulty
+// entry; the names must be distinct (ASCII letter case ignored).
+std::vector<ColumnSpec> ParseSchema(std::string_view text);
+
+// True when two names are equal without regard to ASCII letter case, as the
+// dataset compares field names.
+bool SameFieldName(std::string_view a, std::string_view b);
+
+}  // namespace cdstool

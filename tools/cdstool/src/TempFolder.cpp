@@ -1,0 +1,30 @@
+#include "TempFolder.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "ToolError.h"
+
+namespace cdstool {
+
+TempFolder::TempFolder() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/cdstool-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (!mkdtemp(buffer.data())) {
+    throw ToolError("cannot make a temporary folder from " + pattern + ": " +
+                    std::strerror(errno));
+  }
+  path_ = buffer.data();
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;  // a leftover temporary folder must not mask the result
+  std::filesystem::remove_all(path_, ignored);
+}
+
+}  // namespace cdstool

@@ -1,0 +1,128 @@
+// cdstool bench FILE [--cycles K] [--index FIELDS] [--json]
+
+#include <chrono>
+#include <cstdio>
+
+#include "../BenchReport.h"
+#include "../Command.h"
+#include "../DatasetIo.h"
+#include "../Progress.h"
+#include "../ReadTimer.h"
+#include "../TempFolder.h"
+#include "../ToolError.h"
+#include "core/Files.h"
+
+namespace cdstool {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MsBetween(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+bool HasXmlExtension(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string extension = path.substr(path.size() - 4);
+  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return extension == ".xml";
+}
+
+class BenchCommand : public Command {
+ public:
+  CLI::App* Register(CLI::App& app) override {
+    CLI::App* sub = app.add_subcommand(
+        "bench", "Times the program's command on a copy of FILE: close (writing the data back), "
+                 "set the index field names, open; K times, printing min, median and max "
+                 "milliseconds per phase.");
+    sub->add_option("FILE", file_, "The dataset file (only a copy is touched)")->required();
+    sub->add_option("--cycles", cycles_, "How many commands to time")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 1'000'000));
+    sub->add_option("--index", index_,
+                    "The index field names to order on, as in t1 or \"t1;name\" (default: none)");
+    sub->add_flag("--json", json_, "Print the figures as one JSON object");
+    return sub;
+  }
+
+  int Run() override {
+    core::String indexNames;
+    if (!core::TryFromUtf8(index_, indexNames)) {
+      throw UsageError("--index has a character that code page 950 cannot hold");
+    }
+    const BenchResult result = Measure(indexNames);
+    const std::string text = json_ ? BenchJson(result) : BenchTable(result);
+    std::fputs(text.c_str(), stdout);
+    return 0;
+  }
+
+ private:
+  BenchResult Measure(const core::String& indexNames) {
+    TempFolder folder;
+    // The copy keeps the form: a ".xml" name writes back the XML form.
+    const std::string copyName = HasXmlExtension(file_) ? "bench.xml" : "bench.cds";
+    const std::string copy = folder.PathOf(copyName);
+    core::ReplaceFile(core::FromSystemPath(copy),
+                      core::ReadWholeFile(core::FromSystemPath(file_)));
+
+    BenchResult result;
+    result.file = file_;
+    result.index = index_;
+    result.cycles = static_cast<std::size_t>(cycles_);
+    ReadTimer timer(copyName);
+    ScopedFileIo seam(timer);  // outlives the dataset, whose destructor saves
+    data::TClientDataSet dataSet(nullptr);
+    dataSet.SetFileName(core::FromSystemPath(copy));
+    // A first, untimed open: it loads the engine library, which only the
+    // first command of a run pays, and gives the first cycle data to write.
+    dataSet.SetIndexFieldNames(indexNames);
+    dataSet.Open();
+    result.records = static_cast<std::size_t>(dataSet.RecordCount());
+
+    Progress progress("bench", result.cycles);
+    for (int cycle = 0; cycle < cycles_; ++cycle) {
+      const Clock::time_point start = Clock::now();
+      dataSet.Close();
+      const Clock::time_point closed = Clock::now();
+      dataSet.SetIndexFieldNames(indexNames);
+      timer.Reset();
+      const Clock::time_point opening = Clock::now();
+      dataSet.Open();
+      const Clock::time_point end = Clock::now();
+      const double ordering = indexNames.empty() ? 0 : TimeOrdering(dataSet, indexNames);
+      const double read = timer.LastReadMs();
+      Add(result, BenchPhase::kWriteBack, MsBetween(start, closed));
+      Add(result, BenchPhase::kRead, read);
+      Add(result, BenchPhase::kLoad, std::max(0.0, MsBetween(opening, end) - read - ordering));
+      Add(result, BenchPhase::kOrdering, ordering);
+      Add(result, BenchPhase::kAll, MsBetween(start, end));
+      progress.Update(static_cast<std::size_t>(cycle + 1));
+    }
+    return result;
+  }
+
+  // The open orders inside itself; the ordering's share is measured by
+  // ordering the loaded records once more, outside the command's time.
+  static double TimeOrdering(data::TClientDataSet& dataSet, const core::String& indexNames) {
+    dataSet.SetIndexFieldNames(core::String());
+    const Clock::time_point start = Clock::now();
+    dataSet.SetIndexFieldNames(indexNames);
+    return MsBetween(start, Clock::now());
+  }
+
+  static void Add(BenchResult& result, BenchPhase phase, double ms) {
+    result.samples[static_cast<std::size_t>(phase)].push_back(ms);
+  }
+
+  std::string file_;
+  int cycles_ = 10;
+  std::string index_;
+  bool json_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeBenchCommand() { return std::make_unique<BenchCommand>(); }
+
+}  // namespace cdstool

@@ -1,0 +1,66 @@
+#pragma once
+// The grid for screen readers: a table whose rows are the dataset's rows,
+// whose columns carry the captions, and whose current cell is its focus.
+// Cells are made on demand and read the dataset when asked, so nothing is
+// copied and a table of millions of rows costs nothing until read.
+
+#include <QAccessibleWidget>
+#include <QHash>
+
+namespace ui::grid {
+
+class GridView;
+
+// Registers the factory that gives every GridView its table interface.
+void InstallGridAccessibility();
+// The grid's columns or rows changed as a whole (open, close, column move).
+void NotifyGridReset(GridView& view);
+// The current cell moved.
+void NotifyCurrentCell(GridView& view);
+
+class GridAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
+ public:
+  explicit GridAccessible(GridView& view);
+  ~GridAccessible() override;
+
+  GridView& View() const;
+  // Row -1 is the title row.
+  QAccessibleInterface* Cell(int row, int column) const;
+  // Forgets the cells made so far.
+  void Reset();
+
+  // QAccessibleInterface
+  void* interface_cast(QAccessible::InterfaceType type) override;
+  int childCount() const override;
+  QAccessibleInterface* child(int index) const override;
+  int indexOfChild(const QAccessibleInterface* child) const override;
+  QAccessibleInterface* childAt(int x, int y) const override;
+  QAccessibleInterface* focusChild() const override;
+
+  // QAccessibleTableInterface
+  QAccessibleInterface* caption() const override { return nullptr; }
+  QAccessibleInterface* summary() const override { return nullptr; }
+  QAccessibleInterface* cellAt(int row, int column) const override;
+  int selectedCellCount() const override;
+  QList<QAccessibleInterface*> selectedCells() const override;
+  QString columnDescription(int column) const override;
+  QString rowDescription(int row) const override;
+  int selectedColumnCount() const override;
+  int selectedRowCount() const override;
+  int columnCount() const override;
+  int rowCount() const override;
+  QList<int> selectedColumns() const override;
+  QList<int> selectedRows() const override;
+  bool isColumnSelected(int column) const override;
+  bool isRowSelected(int row) const override;
+  bool selectRow(int) override { return false; }
+  bool selectColumn(int) override { return false; }
+  bool unselectRow(int) override { return false; }
+  bool unselectColumn(int) override { return false; }
+  void modelChange(QAccessibleTableModelChangeEvent*) override {}
+
+ private:
+  mutable QHash<QPair<int, int>, QAccessible::Id> cells_;
+};
+
+}  // namespace ui::grid

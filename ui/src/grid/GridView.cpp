@@ -1,0 +1,250 @@
+#include "grid/GridView.h"
+
+#include <QScrollBar>
+#include <algorithm>
+
+#include "data/TDataSet.h"
+#include "data/TField.h"
+#include "grid/GridAccessible.h"
+#include "grid/InplaceEditor.h"
+#include "ui/Dispatch.h"
+
+namespace ui::grid {
+
+GridView::GridView(QWidget* parent) : QAbstractScrollArea(parent), link_(*this) {
+  setFocusPolicy(Qt::StrongFocus);
+  setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  viewport()->setMouseTracking(true);
+  viewport()->setAutoFillBackground(false);
+  editor_ = new InplaceEditor(*this);
+  editor_->hide();
+  connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+          [this](int action) { OnVerticalAction(action); });
+  connect(horizontalScrollBar(), &QAbstractSlider::valueChanged, this,
+          [this](int value) { OnHorizontalValue(value); });
+  InstallGridAccessibility();
+  SyncScrollBars();
+}
+
+GridView::~GridView() {
+  // No announcement may reach a half-destroyed view.
+  link_.SetDataSource(nullptr);
+}
+
+data::TDataSet* GridView::OpenDataSet() const {
+  return link_.Active() ? link_.DataSet() : nullptr;
+}
+
+// ---- Geometry --------------------------------------------------------------
+
+QFont GridView::TitleFont() const { return titleFont_ ? titleFont_() : font(); }
+
+int GridView::TitleHeight() const { return QFontMetrics(TitleFont()).height() + 4; }
+
+int GridView::RowHeight() const { return fontMetrics().height() + 4; }
+
+int GridView::DataLeft() const { return kIndicatorWidth + kLineWidth; }
+
+int GridView::RowCount() const {
+  data::TDataSet* dataSet = OpenDataSet();
+  return dataSet ? dataSet->ViewRowCount() : 0;
+}
+
+int GridView::CurrentRow() const {
+  data::TDataSet* dataSet = OpenDataSet();
+  return dataSet ? dataSet->ViewCurrentRow() : -1;
+}
+
+int GridView::RowCapacity() const {
+  const int space = viewport()->height() - TitleHeight() - kLineWidth;
+  return std::max(1, space / (RowHeight() + kLineWidth));
+}
+
+QRect GridView::CellRect(int row, int column) const {
+  const int y = TitleHeight() + kLineWidth + (row - topRow_) * (RowHeight() + kLineWidth);
+  const int x = DataLeft() + columns_.LeftOf(column, kLineWidth) - hOffset_;
+  const int width = columns_.Empty() ? GridColumns::kClosedWidth : columns_.At(column).width;
+  return QRect(x, y, width, RowHeight());
+}
+
+QRect GridView::TitleRect(int column) const {
+  QRect cell = CellRect(topRow_, column);
+  return QRect(cell.x(), 0, cell.width(), TitleHeight());
+}
+
+core::String GridView::CellText(int row, int column) const {
+  if (OpenDataSet() == nullptr || column < 0 || column >= columns_.Count()) return {};
+  if (row < 0 || row >= RowCount()) return {};
+  const data::TField& field = *columns_.At(column).field;
+  return row == CurrentRow() ? field.DisplayText() : field.DisplayTextAt(row);
+}
+
+// ---- Announcements ---------------------------------------------------------
+
+void GridView::ActiveChanged() {
+  HideEditor();
+  drag_ = Drag::kNone;
+  if (OpenDataSet() != nullptr) {
+    RebuildColumns();
+  } else {
+    columns_.Clear();
+  }
+  ResetPosition();
+  Changed();
+  NotifyGridReset(*this);
+}
+
+void GridView::LayoutChanged() {
+  HideEditor();
+  RebuildColumns();
+  ResetPosition();
+  Changed();
+  NotifyGridReset(*this);
+}
+
+void GridView::DataSetChanged() {
+  if (EditorShown() && !link_.Editing()) HideEditor();
+  KeepCurrentRowVisible();
+  if (EditorShown() && !editorModified_) ReloadEditorText();
+  Changed();
+  NotifyGridReset(*this);
+}
+
+void GridView::DataSetScrolled(int /*distance*/) {
+  if (EditorShown() && !link_.Editing()) HideEditor();
+  if (EditorShown()) ReloadEditorText();
+  KeepCurrentRowVisible();
+  Changed();
+  NotifyCurrentCell(*this);
+}
+
+void GridView::RecordChanged(data::TField* /*field*/) {
+  if (EditorShown() && !editorModified_) ReloadEditorText();
+  viewport()->update();
+}
+
+void GridView::EditingChanged() {
+  if (!link_.Editing()) HideEditor();
+  viewport()->update();
+}
+
+void GridView::UpdateData() { WriteEditorToField(); }
+
+// ---- Position --------------------------------------------------------------
+
+void GridView::RebuildColumns() {
+  columns_.Clear();
+  if (data::TDataSet* dataSet = OpenDataSet()) {
+    columns_.Build(*dataSet, fontMetrics(), QFontMetrics(TitleFont()));
+  }
+}
+
+void GridView::ResetPosition() {
+  currentColumn_ = 0;
+  hOffset_ = 0;
+  topRow_ = 0;
+  KeepCurrentRowVisible();
+}
+
+void GridView::FontsChanged() {
+  if (OpenDataSet() == nullptr) {
+    Changed();
+    return;
+  }
+  HideEditor();
+  RebuildColumns();
+  currentColumn_ = std::min(currentColumn_, std::max(0, columns_.Count() - 1));
+  KeepCurrentRowVisible();
+  Changed();
+}
+
+void GridView::KeepCurrentRowVisible() {
+  const int count = RowCount();
+  const int capacity = RowCapacity();
+  topRow_ = std::clamp(topRow_, 0, std::max(0, count - capacity));
+  const int current = CurrentRow();
+  if (current < 0) return;
+  if (current < topRow_) topRow_ = current;
+  if (current >= topRow_ + capacity) topRow_ = current - capacity + 1;
+}
+
+void GridView::KeepCurrentColumnVisible() {
+  if (columns_.Empty()) return;
+  const int left = columns_.LeftOf(currentColumn_, kLineWidth);
+  const int right = left + columns_.At(currentColumn_).width;
+  const int visible = std::max(0, viewport()->width() - DataLeft());
+  if (left < hOffset_) {
+    hOffset_ = left;
+  } else if (right > hOffset_ + visible) {
+    hOffset_ = std::min(left, right - visible);
+  }
+}
+
+void GridView::SyncScrollBars() {
+  QScrollBar* vertical = verticalScrollBar();
+  const QSignalBlocker blockVertical(vertical);
+  const int count = RowCount();
+  vertical->setRange(0, std::max(0, count - 1));
+  vertical->setPageStep(RowCapacity());
+  vertical->setSingleStep(1);
+  vertical->setValue(std::max(0, CurrentRow()));
+
+  QScrollBar* horizontal = horizontalScrollBar();
+  const QSignalBlocker blockHorizontal(horizontal);
+  const int visible = std::max(0, viewport()->width() - DataLeft());
+  const int total = columns_.TotalWidth(kLineWidth);
+  horizontal->setRange(0, std::max(0, total - visible));
+  horizontal->setPageStep(std::max(1, visible));
+  horizontal->setSingleStep(8);
+  hOffset_ = std::clamp(hOffset_, 0, horizontal->maximum());
+  horizontal->setValue(hOffset_);
+}
+
+void GridView::Changed() {
+  SyncScrollBars();
+  PlaceEditor();
+  viewport()->update();
+}
+
+void GridView::OnVerticalAction(int /*action*/) {
+  Guarded([this] {
+    data::TDataSet* dataSet = OpenDataSet();
+    if (dataSet == nullptr) return;
+    const int target = verticalScrollBar()->sliderPosition();
+    if (target != dataSet->ViewCurrentRow()) dataSet->MoveToViewRow(target);
+  });
+  // Whatever happened (a refused post included), the bar shows the record.
+  const QSignalBlocker block(verticalScrollBar());
+  verticalScrollBar()->setSliderPosition(std::max(0, CurrentRow()));
+}
+
+void GridView::OnHorizontalValue(int value) {
+  Guarded([this, value] {
+    hOffset_ = value;
+    PlaceEditor();
+    viewport()->update();
+  });
+}
+
+void GridView::scrollContentsBy(int /*dx*/, int /*dy*/) {
+  // The view draws from its own offsets; nothing is blitted.
+}
+
+void GridView::resizeEvent(QResizeEvent* event) {
+  Guarded([this, event] {
+    QAbstractScrollArea::resizeEvent(event);
+    KeepCurrentRowVisible();
+    Changed();
+  });
+}
+
+void GridView::SelectCell(int row, int column) {
+  data::TDataSet* dataSet = OpenDataSet();
+  if (dataSet == nullptr || row < 0 || row >= dataSet->ViewRowCount()) return;
+  if (row != dataSet->ViewCurrentRow()) dataSet->MoveToViewRow(row);
+  if (column >= 0 && column < columns_.Count() && column != currentColumn_) MoveColumn(column);
+}
+
+}  // namespace ui::grid

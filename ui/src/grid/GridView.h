@@ -1,0 +1,171 @@
+#pragma once
+// The grid's widget: a scroll area that draws the title row, the indicator
+// column and only the data rows that fit, asking the dataset for each row's
+// text. The vertical scroll bar stands for the current record's position.
+// Every entry from Qt runs inside ui::Guarded.
+
+#include <QAbstractScrollArea>
+#include <QFont>
+#include <functional>
+
+#include "core/String.h"
+#include "grid/GridColumns.h"
+#include "grid/GridLink.h"
+
+namespace data {
+class TDataSet;
+class TField;
+}  // namespace data
+
+namespace ui::grid {
+
+class InplaceEditor;
+class GridAccessible;
+
+class GridView : public QAbstractScrollArea, private GridLinkListener {
+  Q_OBJECT
+
+ public:
+  static constexpr int kIndicatorWidth = 12;
+  static constexpr int kLineWidth = 1;
+
+  explicit GridView(QWidget* parent = nullptr);
+  ~GridView() override;
+
+  data::TDataLink& Link() { return link_; }
+  // The title row's font is asked for whenever the grid lays out or paints.
+  void SetTitleFontSource(std::function<QFont()> source) { titleFont_ = std::move(source); }
+  // Rebuilds the default columns after a font change.
+  void FontsChanged();
+  // The link was given another data source: show what it holds now.
+  void SourceChanged() { ActiveChanged(); }
+
+  // -- What the grid shows --
+  data::TDataSet* OpenDataSet() const;  // null while the link is inactive
+  const GridColumns& Columns() const { return columns_; }
+  int CurrentColumn() const { return columns_.Empty() ? -1 : currentColumn_; }
+  int TopRow() const { return topRow_; }
+  bool EditorShown() const;
+  core::String EditorText() const;
+  // Rows of the dataset's view; 0 while closed.
+  int RowCount() const;
+  int CurrentRow() const;  // -1 without a current record
+  // Text of a cell; the current row shows its live (edited) values.
+  core::String CellText(int row, int column) const;
+  // Whole data rows that fit in the viewport (at least one).
+  int RowCapacity() const;
+  // A cell's rectangle in viewport coordinates (may lie outside it).
+  QRect CellRect(int row, int column) const;
+  QRect TitleRect(int column) const;
+
+  // Moves the current cell as a click would: posts when the row changes.
+  void SelectCell(int row, int column);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  bool focusNextPrevChild(bool next) override;
+
+ private:
+  friend class InplaceEditor;
+  friend class GridAccessible;
+  friend void NotifyGridReset(GridView& view);
+
+  // GridLinkListener
+  void ActiveChanged() override;
+  void DataSetChanged() override;
+  void DataSetScrolled(int distance) override;
+  void RecordChanged(data::TField* field) override;
+  void LayoutChanged() override;
+  void EditingChanged() override;
+  void UpdateData() override;
+
+  // Geometry (GridView.cpp)
+  QFont TitleFont() const;
+  int TitleHeight() const;
+  int RowHeight() const;  // without the row line
+  int DataLeft() const;   // first data column's left edge, before scrolling
+  void RebuildColumns();
+  void ResetPosition();
+  void KeepCurrentRowVisible();
+  void KeepCurrentColumnVisible();
+  void SyncScrollBars();
+  void OnVerticalAction(int action);
+  void OnHorizontalValue(int value);
+  void Changed();  // after any change: scroll bars, editor place, repaint
+
+  // Painting (GridPaint.cpp)
+  void PaintTitles(class QPainter& painter);
+  void PaintRows(QPainter& painter);
+  void PaintIndicator(QPainter& painter, const QRect& cell, int row);
+  void PaintLines(QPainter& painter, int rowsDrawn);
+
+  // Keys (GridKeys.cpp); true when the key was the grid's.
+  bool HandleKey(QKeyEvent* event);
+  void NextRow();
+  void PriorRow();
+  void Tab(bool forward);
+  void MoveColumn(int column);
+  void DeleteRecord();
+  void CancelEdit();
+  bool RecordModified() const;
+  static bool NewRecordIsLast(const data::TDataSet& dataSet);
+
+  // Mouse (GridMouse.cpp)
+  int ResizeEdgeAt(const QPoint& pos) const;  // column whose right edge is under pos, or -1
+  int ColumnAtX(int x) const;                 // data column under x, or -1
+  int RowAtY(int y) const;                    // view row under y, or -1
+  int DropTargetAt(int x) const;
+  void StartTitleDrag(const QPoint& pos);
+
+  // Editing (GridEditing.cpp)
+  bool CanEditCurrentCell() const;
+  void ShowEditor(const QString& text, bool modified);
+  void HideEditor();
+  void PlaceEditor();
+  // Writes the editor's text into its field; throws the field's message,
+  // leaving the editor and its text as they are.
+  void WriteEditorToField();
+  void TypeText(const QString& text);
+  // Puts the dataset into edit state through the link (AutoEdit) unless it
+  // is already editing; false when that is not possible.
+  bool EnsureEditing();
+  void ReloadEditorText();
+  void OnEditorTextEdited();
+  // Whether the current field accepts every character of `text` as typed.
+  bool AcceptsText(const QString& text) const;
+  // The focus went from the grid (or its editor) to `reason`'s new owner:
+  // an unchanged new record is dropped, otherwise the editor's text is
+  // written into its field.
+  void FocusLeft(Qt::FocusReason reason);
+
+  GridLink link_;
+  GridColumns columns_;
+  std::function<QFont()> titleFont_;
+  InplaceEditor* editor_ = nullptr;
+  bool editorModified_ = false;
+  int editorColumn_ = -1;  // the column the editor is shown over, -1: hidden
+  int currentColumn_ = 0;
+  int topRow_ = 0;
+  int hOffset_ = 0;
+
+  enum class Drag { kNone, kResize, kMovePending, kMoving };
+  Drag drag_ = Drag::kNone;
+  int dragColumn_ = -1;
+  int dragStartX_ = 0;
+  int dragStartWidth_ = 0;
+  int dropTarget_ = -1;
+  int wheelRemainder_ = 0;
+  GridAccessible* accessible_ = nullptr;  // set while Qt holds one for this view  // eighths of a degree not yet turned into moves
+};
+
+}  // namespace ui::grid
