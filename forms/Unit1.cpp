@@ -45,7 +45,8 @@ TForm1::TForm1(components::TComponent* owner) : ui::TForm(owner) {
 }
 
 void TForm1::FormShow(components::TComponent* /*Sender*/) {
-  ClientDataSet1->SetFileName(core::ExtractFilePath(core::ApplicationFileName()) + kDataSetFileName);
+  ClientDataSet1->SetFileName(core::ExtractFilePath(core::ApplicationFileName()) +
+                              kDataSetFileName);
 }
 
 void TForm1::Button1Click(components::TComponent* /*Sender*/) { TimedReopen(core::String()); }
@@ -63,7 +64,9 @@ void TForm1::TimedReopen(const core::String& indexFieldNames) {
   const core::String secondsText = core::FloatToStr(seconds);
   std::string joined;
   joined.reserve(kOpenTimePrefix.size() + secondsText.size() + kOpenTimeSuffix.size());
-  joined.append(kOpenTimePrefix.bytes()).append(secondsText.bytes()).append(kOpenTimeSuffix.bytes());
+  joined.append(kOpenTimePrefix.bytes())
+      .append(secondsText.bytes())
+      .append(kOpenTimeSuffix.bytes());
   const core::String openTimeText(std::move(joined));
   Panel1->SetCaption(openTimeText);
 }

@@ -23,7 +23,8 @@ size_t StatusField(const char* field) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind(field, 0) == 0) return std::strtoull(line.c_str() + std::strlen(field), nullptr, 10) * 1024;
+    if (line.rfind(field, 0) == 0)
+      return std::strtoull(line.c_str() + std::strlen(field), nullptr, 10) * 1024;
   }
   return 0;
 }
@@ -66,7 +67,8 @@ void RadixSortPairs(const int32_t* keys, size_t n, std::vector<uint32_t>* order)
 void StableSortStrings(const std::vector<std::string>& keys, std::vector<uint32_t>* order) {
   order->resize(keys.size());
   for (size_t i = 0; i < keys.size(); ++i) (*order)[i] = static_cast<uint32_t>(i);
-  std::stable_sort(order->begin(), order->end(), [&](uint32_t x, uint32_t y) { return keys[x] < keys[y]; });
+  std::stable_sort(order->begin(), order->end(),
+                   [&](uint32_t x, uint32_t y) { return keys[x] < keys[y]; });
 }
 
 void WriteFileSynced(const std::string& path, const uint8_t* bytes, size_t size) {

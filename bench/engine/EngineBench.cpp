@@ -42,7 +42,9 @@ void Load(benchmark::State& state) {
   for (auto _ : state) {
     cds_data* data = nullptr;
     cds_status status;
-    Check(Api().load(packet.data(), packet.size(), &data, &status) == CDS_CREATE_OK && status == CDS_OK, "load");
+    Check(Api().load(packet.data(), packet.size(), &data, &status) == CDS_CREATE_OK &&
+              status == CDS_OK,
+          "load");
     Api().release_data(data);
   }
   SetRecords(state, n);
@@ -197,6 +199,22 @@ void Open(benchmark::State& state) {
   SetRecords(state, n);
 }
 
+// Reading the file into a fresh buffer: the part of the open that is not
+// the engine's.
+void ReadFile(benchmark::State& state) {
+  const auto n = static_cast<size_t>(state.range(0));
+  const auto& packet = Packet(n, false);
+  const std::string path = FileFor(n);
+  WriteFileSynced(path, packet.data(), packet.size());
+  for (auto _ : state) {
+    size_t size = 0;
+    uint8_t* read = ReadWholeFile(path, &size);
+    benchmark::DoNotOptimize(read);
+    std::free(read);
+  }
+  SetRecords(state, n);
+}
+
 // Resident memory at the highest point of a cycle, from before the data
 // existed, as a multiple of the packet's size.
 void CyclePeakMemory(benchmark::State& state) {
@@ -236,7 +254,12 @@ BENCHMARK(OrderString_stable_sort)->Apply(Sizes);
 BENCHMARK(Cycle)->Apply(Sizes);
 BENCHMARK(Cycle_primitives)->Apply(Sizes);
 BENCHMARK(Open)->Apply(Sizes);
-BENCHMARK(CyclePeakMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ReadFile)->Apply(Sizes);
+BENCHMARK(CyclePeakMemory)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace bench

@@ -5,14 +5,14 @@
 namespace bench {
 namespace {
 
-// "Load/1000000/real_time" -> "Load/1000000"
-std::string Key(const std::string& name) {
-  const std::string suffix = "/real_time";
-  if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
-    return name.substr(0, name.size() - suffix.size());
+// "Load/1000000/real_time" and "Peak/1000000/iterations:1/real_time" ->
+// "Load/1000000", "Peak/1000000"
+std::string Key(std::string name) {
+  for (const std::string suffix : {"/real_time", "/iterations:1"}) {
+    const size_t at = name.find(suffix);
+    if (at != std::string::npos) name.erase(at, suffix.size());
   }
-  const size_t iterations = name.find("/iterations:");
-  return iterations == std::string::npos ? name : name.substr(0, iterations);
+  return name;
 }
 
 }  // namespace
@@ -35,28 +35,40 @@ void RatioReporter::Finalize() {
   };
   auto line = [](const char* what, double engine, double base, const char* target) {
     if (engine < 0 || base < 0) return;
-    std::printf("  %-44s %10.3f ms vs %10.3f ms = %7.3fx   (target %s)\n", what, engine * 1e3, base * 1e3,
-                engine / base, target);
+    std::printf("  %-44s %10.3f ms vs %10.3f ms = %7.3fx   (target %s)\n", what, engine * 1e3,
+                base * 1e3, engine / base, target);
   };
   auto faster = [](const char* what, double engine, double peer, const char* target) {
     if (engine < 0 || peer < 0) return;
-    std::printf("  %-44s %10.3f ms vs %10.3f ms: %7.1fx faster   (target %s)\n", what, engine * 1e3, peer * 1e3,
-                peer / engine, target);
+    std::printf("  %-44s %10.3f ms vs %10.3f ms: %7.1fx faster   (target %s)\n", what, engine * 1e3,
+                peer * 1e3, peer / engine, target);
   };
   std::printf("\nRatios to the baselines measured in this run\n");
   for (size_t n : {10000u, 100000u, 1000000u, 5000000u}) {
     std::printf("%zu records:\n", n);
-    line("load / memcpy into a fresh buffer", get("Load", n), get("Load_memcpy", n), "<= 1.5 at 10^6");
-    line("serialize / memcpy of the result", get("Save", n), get("Save_memcpy", n), "<= 1.5 at 10^6");
-    line("order on integer t1 / radix sort of pairs", get("OrderInt", n), get("OrderInt_radix", n), "<= 1.5 at 10^6");
-    line("order on string t1 / stable_sort of indices", get("OrderString", n), get("OrderString_stable_sort", n),
-         "<= 0.25 at 10^6");
-    line("command cycle / its primitive steps", get("Cycle", n), get("Cycle_primitives", n), "<= 1.5 at 10^6");
-    faster("command cycle vs SQLite's job (no index)", get("Cycle", n), get("SqliteJob", n), ">= 10 at 10^6");
-    faster("command cycle vs SQLite's job (index on t1)", get("Cycle", n), get("SqliteJobIndexed", n), ">= 10 at 10^6");
-    faster("open vs SQLite's ordered read (no index)", get("Open", n), get("SqliteOrderedRead", n), ">= 15 at 10^6");
-    faster("open vs SQLite's ordered read (index)", get("Open", n), get("SqliteOrderedReadIndexed", n),
+    line("load / memcpy into a fresh buffer", get("Load", n), get("Load_memcpy", n),
+         "<= 1.5 at 10^6");
+    line("serialize / memcpy of the result", get("Save", n), get("Save_memcpy", n),
+         "<= 1.5 at 10^6");
+    line("order on integer t1 / radix sort of pairs", get("OrderInt", n), get("OrderInt_radix", n),
+         "<= 1.5 at 10^6");
+    line("order on string t1 / stable_sort of indices", get("OrderString", n),
+         get("OrderString_stable_sort", n), "<= 0.25 at 10^6");
+    line("command cycle / its primitive steps", get("Cycle", n), get("Cycle_primitives", n),
+         "<= 1.5 at 10^6");
+    faster("command cycle vs SQLite's job (no index)", get("Cycle", n), get("SqliteJob", n),
+           ">= 10 at 10^6");
+    faster("command cycle vs SQLite's job (index on t1)", get("Cycle", n),
+           get("SqliteJobIndexed", n), ">= 10 at 10^6");
+    faster("open vs SQLite's ordered read (no index)", get("Open", n), get("SqliteOrderedRead", n),
            ">= 15 at 10^6");
+    faster("open vs SQLite's ordered read (index)", get("Open", n),
+           get("SqliteOrderedReadIndexed", n), ">= 15 at 10^6");
+    // What no engine can beat here: the same jobs done by the primitive steps.
+    faster("(bound) primitive steps vs SQLite's job", get("Cycle_primitives", n),
+           get("SqliteJob", n), "-");
+    faster("(bound) reading the file vs SQLite's read", get("ReadFile", n),
+           get("SqliteOrderedRead", n), "-");
   }
   const double small = get("Cycle", 100000), large = get("Cycle", 5000000);
   if (small > 0 && large > 0) {
@@ -65,7 +77,8 @@ void RatioReporter::Finalize() {
   }
   auto peak = counters_.find("CyclePeakMemory/1000000:peak_x_packet");
   if (peak != counters_.end()) {
-    std::printf("peak memory of a cycle at 10^6, over the packet's size: %.2fx   (target <= 3)\n", peak->second);
+    std::printf("peak memory of a cycle at 10^6, over the packet's size: %.2fx   (target <= 3)\n",
+                peak->second);
   }
 }
 

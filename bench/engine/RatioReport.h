@@ -15,7 +15,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void Finalize() override;
 
  private:
-  std::map<std::string, double> seconds_;  // "Load/1000000" -> seconds per iteration
+  std::map<std::string, double> seconds_;   // "Load/1000000" -> seconds per iteration
   std::map<std::string, double> counters_;  // "CyclePeakMemory/1000000:peak_x_packet"
 };
 

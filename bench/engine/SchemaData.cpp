@@ -53,12 +53,16 @@ std::vector<uint8_t> MakePacket(const SchemaRows& r) {
   };
   const cds_field_info fields[] = {
       r.string_key ? field("t1", CDS_FT_STRING, 16) : field("t1", CDS_FT_INT32, 0),
-      field("name", CDS_FT_STRING, 24),      field("amount", CDS_FT_FLOAT, 0),
-      field("qty", CDS_FT_INT32, 0),         field("created", CDS_FT_DATETIME, 0),
-      field("note", CDS_FT_STRING, 40),      field("flag", CDS_FT_BOOLEAN, 0)};
+      field("name", CDS_FT_STRING, 24),
+      field("amount", CDS_FT_FLOAT, 0),
+      field("qty", CDS_FT_INT32, 0),
+      field("created", CDS_FT_DATETIME, 0),
+      field("note", CDS_FT_STRING, 40),
+      field("flag", CDS_FT_BOOLEAN, 0)};
   cds_data* data = nullptr;
   cds_status status;
-  if (Api().create_data(fields, 7, &data, &status) != CDS_CREATE_OK || status != CDS_OK) Die("create");
+  if (Api().create_data(fields, 7, &data, &status) != CDS_CREATE_OK || status != CDS_OK)
+    Die("create");
   cds_value v[7] = {};
   auto bytes = [](cds_value& value, const std::string& s) {
     value.kind = CDS_VK_BYTES;
@@ -125,7 +129,8 @@ const std::vector<uint8_t>& Packet(size_t count, bool string_key) {
 cds_data* LoadOrDie(const std::vector<uint8_t>& packet) {
   cds_data* data = nullptr;
   cds_status status;
-  if (Api().load(packet.data(), packet.size(), &data, &status) != CDS_CREATE_OK || status != CDS_OK) {
+  if (Api().load(packet.data(), packet.size(), &data, &status) != CDS_CREATE_OK ||
+      status != CDS_OK) {
     Die("load");
   }
   return data;
@@ -137,7 +142,8 @@ size_t FieldIndex(const cds_data* data, const char* name) {
   for (size_t f = 0; f < count; ++f) {
     cds_field_info info;
     Api().field_info(data, f, &info);
-    if (info.name_size == std::strlen(name) && std::memcmp(info.name, name, info.name_size) == 0) return f;
+    if (info.name_size == std::strlen(name) && std::memcmp(info.name, name, info.name_size) == 0)
+      return f;
   }
   Die("field");
   return 0;

@@ -13,14 +13,14 @@ namespace bench {
 
 struct SchemaRows {
   bool string_key = false;
-  std::vector<int32_t> t1;            // integer variant
-  std::vector<std::string> t1_text;   // string variant: 16 letters and digits
-  std::vector<std::string> name;      // 8 to 24 letters
-  std::vector<double> amount;         // [0, 1e6)
-  std::vector<int32_t> qty;           // [0, 1000)
-  std::vector<double> created;        // day numbers within 2000..2030
-  std::vector<std::string> note;      // 0 to 40 characters
-  std::vector<bool> note_null;        // one in ten
+  std::vector<int32_t> t1;           // integer variant
+  std::vector<std::string> t1_text;  // string variant: 16 letters and digits
+  std::vector<std::string> name;     // 8 to 24 letters
+  std::vector<double> amount;        // [0, 1e6)
+  std::vector<int32_t> qty;          // [0, 1000)
+  std::vector<double> created;       // day numbers within 2000..2030
+  std::vector<std::string> note;     // 0 to 40 characters
+  std::vector<bool> note_null;       // one in ten
   std::vector<bool> flag;
   size_t size() const { return qty.size(); }
 };

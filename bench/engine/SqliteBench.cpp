@@ -49,25 +49,29 @@ void WriteTable(const std::string& path, const SchemaRows& rows, bool indexed) {
                   nullptr, nullptr, nullptr),
      db, "create");
   sqlite3_stmt* insert = nullptr;
-  Ok(sqlite3_prepare_v2(db, "INSERT INTO t VALUES (?,?,?,?,?,?,?)", -1, &insert, nullptr), db, "prepare");
+  Ok(sqlite3_prepare_v2(db, "INSERT INTO t VALUES (?,?,?,?,?,?,?)", -1, &insert, nullptr), db,
+     "prepare");
   for (size_t i = 0; i < rows.size(); ++i) {
     sqlite3_bind_int(insert, 1, rows.t1[i]);
-    sqlite3_bind_text(insert, 2, rows.name[i].data(), static_cast<int>(rows.name[i].size()), SQLITE_STATIC);
+    sqlite3_bind_text(insert, 2, rows.name[i].data(), static_cast<int>(rows.name[i].size()),
+                      SQLITE_STATIC);
     sqlite3_bind_double(insert, 3, rows.amount[i]);
     sqlite3_bind_int(insert, 4, rows.qty[i]);
     sqlite3_bind_double(insert, 5, rows.created[i]);
     if (rows.note_null[i]) {
       sqlite3_bind_null(insert, 6);
     } else {
-      sqlite3_bind_text(insert, 6, rows.note[i].data(), static_cast<int>(rows.note[i].size()), SQLITE_STATIC);
+      sqlite3_bind_text(insert, 6, rows.note[i].data(), static_cast<int>(rows.note[i].size()),
+                        SQLITE_STATIC);
     }
     sqlite3_bind_int(insert, 7, rows.flag[i] ? 1 : 0);
     Ok(sqlite3_step(insert), db, "insert");
     sqlite3_reset(insert);
   }
   sqlite3_finalize(insert);
-  Ok(sqlite3_exec(db, indexed ? "CREATE INDEX t_t1 ON t(t1); COMMIT" : "COMMIT", nullptr, nullptr, nullptr), db,
-     "commit");
+  Ok(sqlite3_exec(db, indexed ? "CREATE INDEX t_t1 ON t(t1); COMMIT" : "COMMIT", nullptr, nullptr,
+                  nullptr),
+     db, "commit");
   Ok(sqlite3_close(db), nullptr, "close");
 }
 

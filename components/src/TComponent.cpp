@@ -58,8 +58,7 @@ void TComponent::FreeNotification(TComponent* other) {
   if (std::find(notifies_.begin(), notifies_.end(), other) == notifies_.end()) {
     notifies_.push_back(other);
   }
-  if (std::find(other->notifies_.begin(), other->notifies_.end(), this) ==
-      other->notifies_.end()) {
+  if (std::find(other->notifies_.begin(), other->notifies_.end(), this) == other->notifies_.end()) {
     other->notifies_.push_back(this);
   }
 }

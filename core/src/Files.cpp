@@ -81,8 +81,9 @@ Bytes ReadWholeFile(const String& path) {
     if (n == 0) break;
     filled += static_cast<std::size_t>(n);
   }
+  // No shrink_to_fit: it would copy the whole content once more into a
+  // fresh allocation, for the sake of one spare byte.
   bytes.resize(filled);
-  bytes.shrink_to_fit();
   return bytes;
 }
 

@@ -6,6 +6,7 @@
 #include "EngineData.h"
 #include "EngineLibrary.h"
 #include "NameMatch.h"
+#include "PacketBuffer.h"
 #include "core/AppPath.h"
 #include "data/TClientDataSet.h"
 
@@ -72,13 +73,12 @@ void TClientDataSet::CreateDataSet() {
     cds_field_info info{};
     info.name = def.Name.data();
     info.name_size = def.Name.size();
-    info.type = static_cast<cds_field_type>(def.DataType == TFieldType::ftUnknown
-                                                ? TFieldType::ftString
-                                                : def.DataType);
+    info.type = static_cast<cds_field_type>(
+        def.DataType == TFieldType::ftUnknown ? TFieldType::ftString : def.DataType);
     info.size = static_cast<std::uint32_t>(def.Size);
     info.precision = static_cast<std::uint32_t>(def.Precision);
-    info.flags = (def.Required ? CDS_FIELD_REQUIRED : 0u) | (def.ReadOnly ? CDS_FIELD_READONLY : 0u) |
-                 (def.Hidden ? CDS_FIELD_HIDDEN : 0u);
+    info.flags = (def.Required ? CDS_FIELD_REQUIRED : 0u) |
+                 (def.ReadOnly ? CDS_FIELD_READONLY : 0u) | (def.Hidden ? CDS_FIELD_HIDDEN : 0u);
     infos.push_back(info);
   }
   engine::RequireApi();
@@ -110,9 +110,9 @@ bool TClientDataSet::LoadedPacketIsXml() const { return loadedXml_; }
 void TClientDataSet::SaveToFile(const core::String& fileName) {
   if (Active()) CheckBrowseMode();
   const core::String ext = core::LowerCase(core::ExtractFileExt(fileName));
-  const core::Bytes bytes =
+  const std::unique_ptr<PacketBuffer> packet =
       RequireData().Save(ext == core::String(".xml") ? CDS_FORM_XML : CDS_FORM_BINARY);
-  core::ReplaceFile(fileName, bytes);
+  core::ReplaceFile(fileName, packet->data(), packet->size());
 }
 
 TClientDataSet::ParamValue TClientDataSet::GetOptionalParam(const core::String& name) const {

@@ -54,7 +54,7 @@ std::vector<cds_value> ToEngine(const std::vector<FieldValue>& values) {
 
 }  // namespace
 
-std::unique_ptr<EngineData> EngineData::Load(const core::Bytes& packet) {
+std::unique_ptr<EngineData> EngineData::Load(const PacketBuffer& packet) {
   const cds_api& api = engine::Api();
   engine::CheckCreationThread();
   cds_data* data = nullptr;
@@ -76,19 +76,16 @@ std::unique_ptr<EngineData> EngineData::Create(const std::vector<cds_field_info>
 
 EngineData::~EngineData() { api_.release_data(data_); }
 
-core::Bytes EngineData::Save(cds_packet_form form) const {
+std::unique_ptr<PacketBuffer> EngineData::Save(cds_packet_form form) const {
   std::uint8_t* packet = nullptr;
   std::size_t size = 0;
   engine::Check(api_.save(data_, form, &packet, &size));
-  core::Bytes bytes;
   try {
-    bytes.assign(packet, packet + size);
+    return std::make_unique<PacketBuffer>(packet, size, api_.release_packet);
   } catch (...) {
     api_.release_packet(packet);
     throw;
   }
-  api_.release_packet(packet);
-  return bytes;
 }
 
 std::size_t EngineData::FieldCount() const {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "PacketBuffer.h"
 #include "cdsengine.h"
 #include "core/Files.h"
 #include "core/String.h"
@@ -25,13 +26,13 @@ class EngineData {
   // Both REQUIRE a loaded library (engine::RequireApi) and check the
   // creation thread. Load throws EDBClient when the engine refuses the
   // packet, EOleSysError when the object cannot be created.
-  static std::unique_ptr<EngineData> Load(const core::Bytes& packet);
+  static std::unique_ptr<EngineData> Load(const PacketBuffer& packet);
   static std::unique_ptr<EngineData> Create(const std::vector<cds_field_info>& fields);
   ~EngineData();
   EngineData(const EngineData&) = delete;
   EngineData& operator=(const EngineData&) = delete;
 
-  core::Bytes Save(cds_packet_form form) const;
+  std::unique_ptr<PacketBuffer> Save(cds_packet_form form) const;
 
   std::size_t FieldCount() const;
   cds_field_info FieldInfo(std::size_t field) const;

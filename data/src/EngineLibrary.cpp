@@ -29,9 +29,9 @@ constexpr const char* kLibraryFileName = "libcdsengine.so";
 constexpr std::uint32_t kNotInitialized = 0x800401F0u;
 
 std::mutex loadMutex;
-void* libraryHandle = nullptr;                // guarded by loadMutex
+void* libraryHandle = nullptr;  // guarded by loadMutex
 std::atomic<const cds_api*> loadedApi{nullptr};
-std::string pathOverride;                     // guarded by loadMutex
+std::string pathOverride;  // guarded by loadMutex
 
 // Which thread may create engine objects. Until InitializeEngineThread is
 // called, the first thread that creates one is adopted, so tools that never
@@ -42,7 +42,7 @@ ThreadRule threadRule = ThreadRule::kAdoptFirst;  // guarded by threadMutex
 std::thread::id engineThread;                     // guarded by threadMutex
 
 bool IsDirectory(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 

@@ -131,8 +131,8 @@ FieldValue TIntegerFieldBase::FromFloat(double value) const {
 }
 
 TSmallintField::TSmallintField(TDataSet& dataSet, core::String name, int index)
-    : TIntegerFieldBase(dataSet, std::move(name), TFieldType::ftSmallint, index, -32768, 32767,
-                        6) {}
+    : TIntegerFieldBase(dataSet, std::move(name), TFieldType::ftSmallint, index, -32768, 32767, 6) {
+}
 
 TIntegerField::TIntegerField(TDataSet& dataSet, core::String name, int index, TFieldType type)
     : TIntegerFieldBase(dataSet, std::move(name), type, index,
@@ -214,8 +214,8 @@ FieldValue TFloatField::FromInteger(std::int64_t value) const {
 
 FieldValue TFloatField::FromFloat(double value) const {
   if (!std::isfinite(value)) {
-    throw core::EConvertError(core::Format(messages::kInvalidFloat,
-                                           core::FloatToStr(value).c_str()));
+    throw core::EConvertError(
+        core::Format(messages::kInvalidFloat, core::FloatToStr(value).c_str()));
   }
   return FieldValue::Double(value);
 }
@@ -268,6 +268,13 @@ FieldValue TTimeField::ParseText(const core::String& text) const {
   return FieldValue::Int(ms);
 }
 
+FieldValue TTimeField::FromInteger(std::int64_t value) const {
+  if (value < 0 || value >= calendar::kMillisecondsPerDay) {
+    throw core::EConvertError(core::Format(messages::kInvalidTime, DecimalText(value).c_str()));
+  }
+  return FieldValue::Int(value);
+}
+
 TDateTimeField::TDateTimeField(TDataSet& dataSet, core::String name, int index)
     : TField(dataSet, std::move(name), TFieldType::ftDateTime, 0, index) {
   SetDisplayWidth(19);
@@ -291,12 +298,24 @@ FieldValue TDateTimeField::ParseText(const core::String& text) const {
   const std::size_t blank = all.find(' ');
   std::int64_t day = 0;
   std::int64_t ms = 0;
-  const bool ok = calendar::ParseDate(all.substr(0, blank), day) &&
-                  (blank == std::string_view::npos ||
-                   calendar::ParseTime(all.substr(blank + 1), ms));
+  const bool ok =
+      calendar::ParseDate(all.substr(0, blank), day) &&
+      (blank == std::string_view::npos || calendar::ParseTime(all.substr(blank + 1), ms));
   if (!ok) throw core::EConvertError(core::Format(messages::kInvalidDateTime, text.c_str()));
   return FieldValue::Double(static_cast<double>(day) +
                             static_cast<double>(ms) / calendar::kMillisecondsPerDay);
+}
+
+FieldValue TDateTimeField::FromFloat(double value) const {
+  if (!std::isfinite(value)) {
+    throw core::EConvertError(
+        core::Format(messages::kInvalidDateTime, core::FloatToStr(value).c_str()));
+  }
+  return FieldValue::Double(value);
+}
+
+FieldValue TDateTimeField::FromInteger(std::int64_t value) const {
+  return FromFloat(static_cast<double>(value));
 }
 
 // ---- Memos and blobs ----

@@ -10,6 +10,7 @@
 #include "EngineData.h"
 #include "EngineLibrary.h"
 #include "NameMatch.h"
+#include "PacketBuffer.h"
 #include "core/AppPath.h"
 #include "data/Fields.h"
 
@@ -31,7 +32,7 @@ TFieldType FieldTypeOf(cds_field_type type) {
 
 cds_packet_form FormForFile(const core::String& fileName) {
   return core::LowerCase(core::ExtractFileExt(fileName)) == core::String(".xml") ? CDS_FORM_XML
-                                                                                : CDS_FORM_BINARY;
+                                                                                 : CDS_FORM_BINARY;
 }
 
 // A dataset-level parameter counts only when present with the value true.
@@ -151,7 +152,7 @@ void TClientDataSet::DoOpen() {
 void TClientDataSet::ReadFile() {
   if (fileName_.empty() || !core::FileExists(fileName_)) return;
   core::Bytes bytes = core::ReadWholeFile(fileName_);
-  if (!bytes.empty()) heldPacket_ = std::move(bytes);
+  if (!bytes.empty()) heldPacket_ = std::make_unique<PacketBuffer>(std::move(bytes));
 }
 
 void TClientDataSet::LoadHeldPacket() {
@@ -175,9 +176,9 @@ void TClientDataSet::BuildFromEngine() {
   const std::size_t count = data_->FieldCount();
   for (std::size_t i = 0; i < count; ++i) {
     const cds_field_info info = data_->FieldInfo(i);
-    TFieldDef& def = fieldDefs_.Add(core::String(info.name, info.name_size),
-                                    FieldTypeOf(info.type), static_cast<int>(info.size),
-                                    (info.flags & CDS_FIELD_REQUIRED) != 0);
+    TFieldDef& def =
+        fieldDefs_.Add(core::String(info.name, info.name_size), FieldTypeOf(info.type),
+                       static_cast<int>(info.size), (info.flags & CDS_FIELD_REQUIRED) != 0);
     def.Precision = static_cast<int>(info.precision);
     def.ReadOnly = (info.flags & CDS_FIELD_READONLY) != 0;
     def.Hidden = (info.flags & CDS_FIELD_HIDDEN) != 0;
@@ -251,8 +252,8 @@ void TClientDataSet::CloseSteps(bool saveFile) {
 void TClientDataSet::SaveToOwnFile() {
   const cds_packet_form form = FormForFile(fileName_);
   if (data_ != nullptr) heldPacket_ = data_->Save(form);
-  if (heldPacket_) {
-    core::ReplaceFile(fileName_, *heldPacket_);
+  if (heldPacket_ != nullptr) {
+    core::ReplaceFile(fileName_, heldPacket_->data(), heldPacket_->size());
   } else {
     core::ReplaceFile(fileName_, core::Bytes{});
   }

@@ -304,7 +304,8 @@ void TDataSet::CheckRequiredFields() const {
   for (const auto& field : fields_) {
     if (field->Required() && field->DataType() != TFieldType::ftAutoInc &&
         buffer_[field->Index()].IsNull()) {
-      throw core::EDatabaseError(core::Format(messages::kFieldRequired, field->DisplayName().c_str()));
+      throw core::EDatabaseError(
+          core::Format(messages::kFieldRequired, field->DisplayName().c_str()));
     }
   }
 }
@@ -352,6 +353,8 @@ void TDataSet::DestroyFields() { fields_.clear(); }
 // ---- Errors and announcements ----
 
 void TDataSet::DatabaseError(const core::String& text) const {
+  // An unnamed dataset (a tool's own) has no prefix to give.
+  if (Name().empty()) throw core::EDatabaseError(text);
   throw core::EDatabaseError(core::ComponentMessage(Name(), text));
 }
 

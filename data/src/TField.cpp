@@ -16,7 +16,11 @@
 namespace data {
 
 TField::TField(TDataSet& dataSet, core::String fieldName, TFieldType type, int size, int index)
-    : dataSet_(dataSet), fieldName_(std::move(fieldName)), type_(type), size_(size), index_(index) {}
+    : dataSet_(dataSet),
+      fieldName_(std::move(fieldName)),
+      type_(type),
+      size_(size),
+      index_(index) {}
 
 void TField::SetDisplayLabel(const core::String& label) {
   if (label == displayLabel_) return;
@@ -90,8 +94,8 @@ std::int64_t TField::AsLargeInt() const {
       return value.i;
     case FieldValue::kDouble:
       if (!std::isfinite(value.d) || std::fabs(value.d) >= 9.2e18) {
-        throw core::EConvertError(core::Format(
-            messages::kInvalidInteger, core::FloatToStr(value.d).c_str()));
+        throw core::EConvertError(
+            core::Format(messages::kInvalidInteger, core::FloatToStr(value.d).c_str()));
       }
       return std::llround(value.d);
     case FieldValue::kBytes: {

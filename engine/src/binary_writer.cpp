@@ -32,7 +32,8 @@ void PutProp(PacketWriter& w, uint32_t owner, const Property& p) {
   w.PutScalar<uint8_t>(kind);
   w.PutZeros(3);
   w.PutScalar<uint32_t>(static_cast<uint32_t>(p.name.size()));
-  const uint32_t value_size = kind == format::kPropBytes ? static_cast<uint32_t>(p.value.bytes.size()) : 8;
+  const uint32_t value_size =
+      kind == format::kPropBytes ? static_cast<uint32_t>(p.value.bytes.size()) : 8;
   w.PutScalar<uint32_t>(value_size);
   w.Put(p.name.data(), p.name.size());
   if (kind == format::kPropInt) w.PutScalar<int64_t>(p.value.i);
@@ -57,7 +58,8 @@ void PutNulls(PacketWriter& w, const Column& column, const SavePlan& plan) {
 
 template <size_t kWidth>
 void GatherFixed(uint8_t* out, const uint8_t* values, const uint32_t* slots, uint32_t rows) {
-  for (uint32_t r = 0; r < rows; ++r) std::memcpy(out + size_t{r} * kWidth, values + size_t{slots[r]} * kWidth, kWidth);
+  for (uint32_t r = 0; r < rows; ++r)
+    std::memcpy(out + size_t{r} * kWidth, values + size_t{slots[r]} * kWidth, kWidth);
 }
 
 void PutValues(PacketWriter& w, const Column& column, const SavePlan& plan) {
@@ -74,12 +76,21 @@ void PutValues(PacketWriter& w, const Column& column, const SavePlan& plan) {
     uint8_t* out = w.here();
     const uint32_t* slots = plan.slots.data() + first;
     switch (width) {
-      case 1: GatherFixed<1>(out, values, slots, count); break;
-      case 2: GatherFixed<2>(out, values, slots, count); break;
-      case 4: GatherFixed<4>(out, values, slots, count); break;
-      case 8: GatherFixed<8>(out, values, slots, count); break;
+      case 1:
+        GatherFixed<1>(out, values, slots, count);
+        break;
+      case 2:
+        GatherFixed<2>(out, values, slots, count);
+        break;
+      case 4:
+        GatherFixed<4>(out, values, slots, count);
+        break;
+      case 8:
+        GatherFixed<8>(out, values, slots, count);
+        break;
       default:
-        for (uint32_t r = 0; r < count; ++r) std::memcpy(out + size_t{r} * width, values + size_t{slots[r]} * width, width);
+        for (uint32_t r = 0; r < count; ++r)
+          std::memcpy(out + size_t{r} * width, values + size_t{slots[r]} * width, width);
     }
     w.Advance(size_t{count} * width);
   }
@@ -110,7 +121,8 @@ Status SaveBinary(const Dataset& data, Buffer* out) {
   sizes[format::kFields] = format::kFieldEntrySize * fields;
   for (size_t f = 0; f < fields; ++f) sizes[format::kFields] += data.column(f).def().name.size();
   uint32_t prop_count = 0;
-  for (size_t i = 0; i < data.params().size(); ++i, ++prop_count) sizes[format::kProps] += PropItemSize(data.params().at(i));
+  for (size_t i = 0; i < data.params().size(); ++i, ++prop_count)
+    sizes[format::kProps] += PropItemSize(data.params().at(i));
   for (size_t f = 0; f < fields; ++f) {
     for (size_t i = 0; i < data.field_props(f).size(); ++i, ++prop_count) {
       sizes[format::kProps] += PropItemSize(data.field_props(f).at(i));
@@ -168,12 +180,15 @@ Status SaveBinary(const Dataset& data, Buffer* out) {
     w.PutScalar<uint32_t>(def.precision);
     w.PutScalar<uint32_t>(static_cast<uint32_t>(def.name.size()));
   }
-  for (size_t f = 0; f < fields; ++f) w.Put(data.column(f).def().name.data(), data.column(f).def().name.size());
+  for (size_t f = 0; f < fields; ++f)
+    w.Put(data.column(f).def().name.data(), data.column(f).def().name.size());
   w.PadToAlignment();
 
-  for (size_t i = 0; i < data.params().size(); ++i) PutProp(w, format::kDatasetOwner, data.params().at(i));
+  for (size_t i = 0; i < data.params().size(); ++i)
+    PutProp(w, format::kDatasetOwner, data.params().at(i));
   for (size_t f = 0; f < fields; ++f) {
-    for (size_t i = 0; i < data.field_props(f).size(); ++i) PutProp(w, static_cast<uint32_t>(f), data.field_props(f).at(i));
+    for (size_t i = 0; i < data.field_props(f).size(); ++i)
+      PutProp(w, static_cast<uint32_t>(f), data.field_props(f).at(i));
   }
   w.PadToAlignment();
 

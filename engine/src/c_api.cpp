@@ -253,7 +253,8 @@ cds_status SetOrder(cds_data* data, const size_t* fields, size_t count) {
 }
 
 cds_status RecordCount(const cds_data* data, size_t* count) {
-  if (data == nullptr || count == nullptr) return Guard([&] { return data ? NeedOut(count) : NoData(); });
+  if (data == nullptr || count == nullptr)
+    return Guard([&] { return data ? NeedOut(count) : NoData(); });
   *count = data->dataset->live_count();
   return CDS_OK;
 }
@@ -275,7 +276,8 @@ cds_status PositionOf(const cds_data* data, cds_record_id id, size_t* position) 
   return Guard([&] {
     if (data == nullptr) return NoData();
     CDS_RETURN_IF_ERROR(NeedOut(position));
-    if (!data->dataset->IsLive(id)) return Status::NotFound("Record " + std::to_string(id) + " not found");
+    if (!data->dataset->IsLive(id))
+      return Status::NotFound("Record " + std::to_string(id) + " not found");
     *position = data->dataset->PositionOf(static_cast<uint32_t>(id));
     return Status::OK();
   });
@@ -346,10 +348,12 @@ cds_status Detect(const void* packet, size_t size, cds_packet_form* form) {
 }
 
 constexpr cds_api kApi = {
-    CDS_API_VERSION, sizeof(cds_api), LastError,   LoadPacket,   CreateData,    ReleaseData,
-    Save,            ReleasePacket,   FieldCount,  FieldInfo,    ParamCount,    ParamAt,
-    SetParam,        FieldPropCount,  FieldPropAt, SetFieldProp, SetOrder,      RecordCount,
-    RecordAt,        PositionOf,      GetValue,    Insert,       Modify,        Remove,
+    CDS_API_VERSION, sizeof(cds_api), LastError,   LoadPacket,
+    CreateData,      ReleaseData,     Save,        ReleasePacket,
+    FieldCount,      FieldInfo,       ParamCount,  ParamAt,
+    SetParam,        FieldPropCount,  FieldPropAt, SetFieldProp,
+    SetOrder,        RecordCount,     RecordAt,    PositionOf,
+    GetValue,        Insert,          Modify,      Remove,
     ChangeCount,     MergeChanges,    Detect,
 };
 

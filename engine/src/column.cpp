@@ -54,17 +54,29 @@ cds_value Column::Get(uint32_t slot) const {
   const uint8_t* p = IsVariable(def_.type) ? nullptr : SlotAt(slot);
   v.kind = KindOf(def_.type);
   switch (def_.type) {
-    case CDS_FT_INT16: v.u.i = Load<int16_t>(p); break;
-    case CDS_FT_UINT16: v.u.i = Load<uint16_t>(p); break;
+    case CDS_FT_INT16:
+      v.u.i = Load<int16_t>(p);
+      break;
+    case CDS_FT_UINT16:
+      v.u.i = Load<uint16_t>(p);
+      break;
     case CDS_FT_INT32:
     case CDS_FT_AUTOINC:
     case CDS_FT_DATE:
-    case CDS_FT_TIME: v.u.i = Load<int32_t>(p); break;
-    case CDS_FT_INT64: v.u.i = Load<int64_t>(p); break;
-    case CDS_FT_BOOLEAN: v.u.i = *p; break;
+    case CDS_FT_TIME:
+      v.u.i = Load<int32_t>(p);
+      break;
+    case CDS_FT_INT64:
+      v.u.i = Load<int64_t>(p);
+      break;
+    case CDS_FT_BOOLEAN:
+      v.u.i = *p;
+      break;
     case CDS_FT_FLOAT:
     case CDS_FT_CURRENCY:
-    case CDS_FT_DATETIME: v.u.d = Load<double>(p); break;
+    case CDS_FT_DATETIME:
+      v.u.d = Load<double>(p);
+      break;
     case CDS_FT_STRING:
     case CDS_FT_WIDESTRING:
     case CDS_FT_MEMO:
@@ -100,17 +112,22 @@ Status Column::Check(const cds_value& value) const {
     return Status::OK();
   };
   switch (def_.type) {
-    case CDS_FT_INT16: return range(INT16_MIN, INT16_MAX);
-    case CDS_FT_UINT16: return range(0, UINT16_MAX);
+    case CDS_FT_INT16:
+      return range(INT16_MIN, INT16_MAX);
+    case CDS_FT_UINT16:
+      return range(0, UINT16_MAX);
     case CDS_FT_INT32:
-    case CDS_FT_AUTOINC: return range(INT32_MIN, INT32_MAX);
-    case CDS_FT_BOOLEAN: return range(0, 1);
-    case CDS_FT_DATE: return range(1, 3652059);  // 0001-01-01 to 9999-12-31
-    case CDS_FT_TIME: return range(0, 86399999);
+    case CDS_FT_AUTOINC:
+      return range(INT32_MIN, INT32_MAX);
+    case CDS_FT_BOOLEAN:
+      return range(0, 1);
+    case CDS_FT_DATE:
+      return range(1, 3652059);  // 0001-01-01 to 9999-12-31
+    case CDS_FT_TIME:
+      return range(0, 86399999);
     case CDS_FT_STRING:
       if (value.u.bytes.size > def_.size) {
-        return Status::Constraint(Quoted(def_) + " value of " +
-                                  std::to_string(value.u.bytes.size) +
+        return Status::Constraint(Quoted(def_) + " value of " + std::to_string(value.u.bytes.size) +
                                   " bytes is longer than its size " + std::to_string(def_.size));
       }
       break;
@@ -119,13 +136,13 @@ Status Column::Check(const cds_value& value) const {
         return Status::InvalidArgument(Quoted(def_) + " value has an odd number of bytes");
       }
       if (value.u.bytes.size / 2 > def_.size) {
-        return Status::Constraint(Quoted(def_) + " value of " +
-                                  std::to_string(value.u.bytes.size / 2) +
-                                  " characters is longer than its size " +
-                                  std::to_string(def_.size));
+        return Status::Constraint(
+            Quoted(def_) + " value of " + std::to_string(value.u.bytes.size / 2) +
+            " characters is longer than its size " + std::to_string(def_.size));
       }
       break;
-    default: break;
+    default:
+      break;
   }
   if (want == CDS_VK_BYTES && value.u.bytes.size != 0 && value.u.bytes.data == nullptr) {
     return Status::InvalidArgument(Quoted(def_) + " value has no bytes");
@@ -175,17 +192,29 @@ void Column::Set(uint32_t slot, const cds_value& value) {
   if (null) return;
   const double d = value.kind == CDS_VK_INT ? static_cast<double>(value.u.i) : value.u.d;
   switch (def_.type) {
-    case CDS_FT_INT16: Store(p, static_cast<int16_t>(value.u.i)); break;
-    case CDS_FT_UINT16: Store(p, static_cast<uint16_t>(value.u.i)); break;
+    case CDS_FT_INT16:
+      Store(p, static_cast<int16_t>(value.u.i));
+      break;
+    case CDS_FT_UINT16:
+      Store(p, static_cast<uint16_t>(value.u.i));
+      break;
     case CDS_FT_INT32:
     case CDS_FT_AUTOINC:
     case CDS_FT_DATE:
-    case CDS_FT_TIME: Store(p, static_cast<int32_t>(value.u.i)); break;
-    case CDS_FT_INT64: Store(p, value.u.i); break;
-    case CDS_FT_BOOLEAN: *p = value.u.i != 0; break;
+    case CDS_FT_TIME:
+      Store(p, static_cast<int32_t>(value.u.i));
+      break;
+    case CDS_FT_INT64:
+      Store(p, value.u.i);
+      break;
+    case CDS_FT_BOOLEAN:
+      *p = value.u.i != 0;
+      break;
     case CDS_FT_FLOAT:
     case CDS_FT_CURRENCY:
-    case CDS_FT_DATETIME: Store(p, d); break;
+    case CDS_FT_DATETIME:
+      Store(p, d);
+      break;
     case CDS_FT_STRING:
     case CDS_FT_WIDESTRING: {
       size_t units = def_.type == CDS_FT_WIDESTRING ? value.u.bytes.size / 2 : value.u.bytes.size;
@@ -196,7 +225,8 @@ void Column::Set(uint32_t slot, const cds_value& value) {
       break;
     }
     case CDS_FT_MEMO:
-    case CDS_FT_BLOB: break;
+    case CDS_FT_BLOB:
+      break;
   }
 }
 

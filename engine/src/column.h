@@ -31,9 +31,7 @@ class Column {
   uint32_t width() const { return width_; }
   uint32_t slot_count() const { return slot_count_; }
 
-  bool IsNull(uint32_t slot) const {
-    return (nulls_.as<uint64_t>()[slot >> 6] >> (slot & 63)) & 1;
-  }
+  bool IsNull(uint32_t slot) const { return (nulls_.as<uint64_t>()[slot >> 6] >> (slot & 63)) & 1; }
   bool HasNulls() const;
   cds_value Get(uint32_t slot) const;
   // The bytes of a string-like value (not null).

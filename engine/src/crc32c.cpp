@@ -37,7 +37,7 @@ uint32_t RawPortable(uint32_t state, const uint8_t* p, size_t n) {
 constexpr size_t kStripe = 4096;
 
 __attribute__((target("sse4.2"))) uint32_t RawHardwareSerial(uint32_t state, const uint8_t* p,
-                                                              size_t n) {
+                                                             size_t n) {
   uint64_t s = state;
   while (n >= 8) {
     uint64_t word;
@@ -81,8 +81,7 @@ uint32_t Shift(const ShiftTable& table, uint32_t x) {
          table.t[3][x >> 24];
 }
 
-__attribute__((target("sse4.2"))) uint32_t RawHardware(uint32_t state, const uint8_t* p,
-                                                        size_t n) {
+__attribute__((target("sse4.2"))) uint32_t RawHardware(uint32_t state, const uint8_t* p, size_t n) {
   static const ShiftTable table = MakeShiftTable();
   while (n >= 3 * kStripe) {
     uint64_t a = state, b = 0, c = 0;

@@ -25,8 +25,7 @@ Status RecordNotFound(uint64_t id) {
 
 }  // namespace
 
-Status Dataset::Create(std::vector<FieldDef> defs, bool corruption,
-                       std::unique_ptr<Dataset>* out) {
+Status Dataset::Create(std::vector<FieldDef> defs, bool corruption, std::unique_ptr<Dataset>* out) {
   auto fail = [&](const std::string& text) {
     return corruption ? Status::Corruption(text) : Status::InvalidArgument(text);
   };
@@ -66,7 +65,8 @@ size_t Dataset::DefaultPosition(uint32_t slot) const {
   if (default_identity_) return slot;
   if (default_inverse_.empty()) {
     default_inverse_.assign(slot_count_, kNoSlot);
-    for (size_t p = 0; p < default_.size(); ++p) default_inverse_[default_[p]] = static_cast<uint32_t>(p);
+    for (size_t p = 0; p < default_.size(); ++p)
+      default_inverse_[default_[p]] = static_cast<uint32_t>(p);
   }
   return default_inverse_[slot];
 }
@@ -83,8 +83,7 @@ size_t Dataset::PositionOf(uint32_t slot) const {
 Status Dataset::SetOrder(const size_t* fields, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     if (fields[i] >= columns_.size()) {
-      return Status::InvalidArgument("Field index " + std::to_string(fields[i]) +
-                                     " out of range");
+      return Status::InvalidArgument("Field index " + std::to_string(fields[i]) + " out of range");
     }
   }
   order_inverse_.clear();
@@ -110,8 +109,8 @@ Status Dataset::SetOrder(const size_t* fields, size_t count) {
 
 Status Dataset::CheckValues(const cds_value* values, size_t count) const {
   if (count != columns_.size()) {
-    return Status::InvalidArgument("Expected " + std::to_string(columns_.size()) +
-                                   " values, got " + std::to_string(count));
+    return Status::InvalidArgument("Expected " + std::to_string(columns_.size()) + " values, got " +
+                                   std::to_string(count));
   }
   if (values == nullptr) return Status::InvalidArgument("No values given");
   for (size_t f = 0; f < count; ++f) CDS_RETURN_IF_ERROR(columns_[f].Check(values[f]));
@@ -169,7 +168,9 @@ Status Dataset::AssignAutoIncrements(std::vector<cds_value>* values) {
     }
     cds_value& v = (*values)[f];
     if (v.kind == CDS_VK_NULL) {
-      if (next > INT32_MAX) return Status::Constraint("Field '" + column.def().name + "' has no auto-increment value left");
+      if (next > INT32_MAX)
+        return Status::Constraint("Field '" + column.def().name +
+                                  "' has no auto-increment value left");
       v.kind = CDS_VK_INT;
       v.u.i = next;
     }

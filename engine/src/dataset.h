@@ -21,9 +21,9 @@ namespace engine {
 inline constexpr uint32_t kNoSlot = UINT32_MAX;
 
 struct LogEntry {
-  uint8_t kind;    // format::LogKind
-  uint32_t record; // the record's slot; kNoSlot for a deletion
-  uint32_t image;  // the before-image's slot; kNoSlot for an insertion
+  uint8_t kind;     // format::LogKind
+  uint32_t record;  // the record's slot; kNoSlot for a deletion
+  uint32_t image;   // the before-image's slot; kNoSlot for an insertion
 };
 
 class Dataset {

@@ -6,8 +6,8 @@ namespace engine {
 namespace {
 
 constexpr std::string_view kTypeNames[] = {
-    "",     "string", "widestring", "int16", "int32",    "int64", "uint16", "autoinc",
-    "bool", "float",  "currency",   "date",  "time",     "datetime", "memo", "blob"};
+    "",     "string", "widestring", "int16", "int32", "int64",    "uint16", "autoinc",
+    "bool", "float",  "currency",   "date",  "time",  "datetime", "memo",   "blob"};
 
 }  // namespace
 

@@ -23,7 +23,8 @@ struct FieldDef {
   uint32_t flags = 0;
 };
 
-inline constexpr uint32_t kKnownFieldFlags = CDS_FIELD_REQUIRED | CDS_FIELD_READONLY | CDS_FIELD_HIDDEN;
+inline constexpr uint32_t kKnownFieldFlags =
+    CDS_FIELD_REQUIRED | CDS_FIELD_READONLY | CDS_FIELD_HIDDEN;
 
 bool IsKnownType(uint32_t type);
 // Memo and blob values live in a heap beside the column, the rest in slots.

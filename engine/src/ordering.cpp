@@ -27,10 +27,14 @@ std::unique_ptr<T[]> Uninitialised(size_t n) {
 // The unsigned, order-preserving image of a value of at most 32 bits.
 uint32_t SmallKey(cds_field_type type, const uint8_t* p) {
   switch (type) {
-    case CDS_FT_INT16: return static_cast<uint16_t>(Load<int16_t>(p)) ^ 0x8000u;
-    case CDS_FT_UINT16: return Load<uint16_t>(p);
-    case CDS_FT_BOOLEAN: return *p;
-    default: return static_cast<uint32_t>(Load<int32_t>(p)) ^ 0x80000000u;
+    case CDS_FT_INT16:
+      return static_cast<uint16_t>(Load<int16_t>(p)) ^ 0x8000u;
+    case CDS_FT_UINT16:
+      return Load<uint16_t>(p);
+    case CDS_FT_BOOLEAN:
+      return *p;
+    default:
+      return static_cast<uint32_t>(Load<int32_t>(p)) ^ 0x80000000u;
   }
 }
 
@@ -124,8 +128,7 @@ template <typename KeyOf>
 KeyedSlot* SortKeyed(uint32_t* slots, size_t n, KeyedSlot* items, KeyedSlot* scratch,
                      KeyOf key_of) {
   for (size_t i = 0; i < n; ++i) items[i] = KeyedSlot{key_of(slots[i]), slots[i]};
-  KeyedSlot* sorted =
-      RadixSort<0, 8>(items, scratch, n, [](const KeyedSlot& k) { return k.key; });
+  KeyedSlot* sorted = RadixSort<0, 8>(items, scratch, n, [](const KeyedSlot& k) { return k.key; });
   for (size_t i = 0; i < n; ++i) slots[i] = sorted[i].slot;
   return sorted;
 }
@@ -134,14 +137,15 @@ void SortNonNull(const Column& column, uint32_t* slots, size_t n) {
   if (n < 2) return;
   const cds_field_type type = column.type();
   if (IsVariable(type)) {
-    std::stable_sort(slots, slots + n, [&](uint32_t a, uint32_t b) {
-      return CompareValues(column, a, b) < 0;
-    });
+    std::stable_sort(slots, slots + n,
+                     [&](uint32_t a, uint32_t b) { return CompareValues(column, a, b) < 0; });
     return;
   }
-  if (type == CDS_FT_BOOLEAN) return SortSmall<1>(column, slots, n);
-  if (column.width() == 2) return SortSmall<2>(column, slots, n);
-  if (column.width() == 4) return SortSmall<4>(column, slots, n);
+  if (!IsStringLike(type)) {
+    if (type == CDS_FT_BOOLEAN) return SortSmall<1>(column, slots, n);
+    if (column.width() == 2) return SortSmall<2>(column, slots, n);
+    if (column.width() == 4) return SortSmall<4>(column, slots, n);
+  }
   auto items = Uninitialised<KeyedSlot>(n);
   auto scratch = Uninitialised<KeyedSlot>(n);
   if (!IsStringLike(type)) {
@@ -158,9 +162,8 @@ void SortNonNull(const Column& column, uint32_t* slots, size_t n) {
     size_t j = i + 1;
     while (j < n && sorted[j].key == sorted[i].key) ++j;
     if (j - i > 1) {
-      std::stable_sort(slots + i, slots + j, [&](uint32_t a, uint32_t b) {
-        return CompareValues(column, a, b) < 0;
-      });
+      std::stable_sort(slots + i, slots + j,
+                       [&](uint32_t a, uint32_t b) { return CompareValues(column, a, b) < 0; });
     }
     i = j;
   }

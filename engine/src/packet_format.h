@@ -14,7 +14,7 @@ inline constexpr uint16_t kVersion = 1;
 
 // Header: magic, version, header size, flags, total size, five counts and a
 // reserved word, then the section directory.
-inline constexpr size_t kSectionCount = 4;  // fields, properties, records, log
+inline constexpr size_t kSectionCount = 4;          // fields, properties, records, log
 inline constexpr size_t kSectionEntrySize = 8 + 8;  // offset, size
 inline constexpr size_t kHeaderFixedSize = 8 + 2 + 2 + 4 + 8 + 4 * 6;
 inline constexpr size_t kHeaderSize = kHeaderFixedSize + kSectionCount * kSectionEntrySize;
@@ -64,6 +64,8 @@ inline constexpr uint32_t kMaxStringSize = 65535;      // bytes
 inline constexpr uint32_t kMaxWideStringSize = 32767;  // UTF-16 code units
 inline constexpr size_t kStringLengthSize = 2;         // u16 length before each slot
 
-inline constexpr uint64_t AlignUp(uint64_t n) { return (n + kAlignment - 1) & ~uint64_t{kAlignment - 1}; }
+inline constexpr uint64_t AlignUp(uint64_t n) {
+  return (n + kAlignment - 1) & ~uint64_t{kAlignment - 1};
+}
 
 }  // namespace engine::format

@@ -22,7 +22,9 @@ class Status {
     return Status(CDS_CORRUPTION, "Invalid data packet: " + text);
   }
   static Status NotFound(std::string text) { return Status(CDS_NOT_FOUND, std::move(text)); }
-  static Status NoMemory() { return Status(CDS_NO_MEMORY, "Insufficient memory for this operation"); }
+  static Status NoMemory() {
+    return Status(CDS_NO_MEMORY, "Insufficient memory for this operation");
+  }
   static Status Unsupported(std::string text) { return Status(CDS_UNSUPPORTED, std::move(text)); }
   static Status Constraint(std::string text) { return Status(CDS_CONSTRAINT, std::move(text)); }
 
@@ -40,8 +42,8 @@ class Status {
 }  // namespace engine
 
 // Returns early from the enclosing function when `expr` fails.
-#define CDS_RETURN_IF_ERROR(expr)            \
-  do {                                       \
-    ::engine::Status cds_status_ = (expr);   \
+#define CDS_RETURN_IF_ERROR(expr)              \
+  do {                                         \
+    ::engine::Status cds_status_ = (expr);     \
     if (!cds_status_.ok()) return cds_status_; \
   } while (0)

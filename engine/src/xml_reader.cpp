@@ -61,7 +61,8 @@ class XmlReader {
   // Records the first failure and stops the parser.
   void Fail(const std::string& what) {
     if (!status_.ok()) return;
-    status_ = Status::Corruption("XML line " + Num(XML_GetCurrentLineNumber(parser_)) + ": " + what);
+    status_ =
+        Status::Corruption("XML line " + Num(XML_GetCurrentLineNumber(parser_)) + ": " + what);
     XML_StopParser(parser_, XML_FALSE);
   }
 
@@ -193,12 +194,14 @@ class XmlReader {
         return;
       case Where::kFields: {
         if (name != "field") return unexpected();
-        if (defs_.size() >= format::kMaxFields) return Fail("more than " + Num(format::kMaxFields) + " fields");
+        if (defs_.size() >= format::kMaxFields)
+          return Fail("more than " + Num(format::kMaxFields) + " fields");
         FieldDef def;
         if (!BytesAttr(attrs, "name", &def.name)) return;
         const char* type = Attr(attrs, "type");
         if (type == nullptr || !TypeFromName(type, &def.type)) {
-          return Fail("field " + Num(defs_.size() + 1) + " has unknown type '" + (type ? type : "") + "'");
+          return Fail("field " + Num(defs_.size() + 1) + " has unknown type '" +
+                      (type ? type : "") + "'");
         }
         int64_t size, precision, flags;
         if (!NumberAttr(attrs, "size", 0, UINT32_MAX, &size) ||
@@ -241,7 +244,8 @@ class XmlReader {
       case Where::kRow: {
         if (name != "v") return unexpected();
         if (row_values_.size() >= data_->field_count()) {
-          return Fail("row " + Num(uint64_t{rows_} + 1) + " has more than " + Num(data_->field_count()) + " values");
+          return Fail("row " + Num(uint64_t{rows_} + 1) + " has more than " +
+                      Num(data_->field_count()) + " values");
         }
         const char* null = Attr(attrs, "null");
         const char* hex = Attr(attrs, "hex");
@@ -259,7 +263,7 @@ class XmlReader {
         const char* kind = Attr(attrs, "kind");
         const std::string k = kind ? kind : "";
         LogEntry e{0, format::kNoRow, format::kNoRow};
-        e.kind = k == "insert" ? format::kLogInsert
+        e.kind = k == "insert"   ? format::kLogInsert
                  : k == "modify" ? format::kLogModify
                  : k == "delete" ? format::kLogDelete
                                  : 0;
@@ -284,7 +288,8 @@ class XmlReader {
   }
 
   bool ConvertValue(const Column& column, OwnedValue* v) {
-    const std::string where = "row " + Num(uint64_t{rows_} + 1) + " field " + Num(row_values_.size() + 1);
+    const std::string where =
+        "row " + Num(uint64_t{rows_} + 1) + " field " + Num(row_values_.size() + 1);
     if (value_null_) {
       v->kind = CDS_VK_NULL;
       return true;
@@ -330,12 +335,13 @@ class XmlReader {
 
   void AppendRow() {
     if (row_values_.size() != data_->field_count()) {
-      return Fail("row " + Num(uint64_t{rows_} + 1) + " has " + Num(row_values_.size()) + " values for " +
-                  Num(data_->field_count()) + " fields");
+      return Fail("row " + Num(uint64_t{rows_} + 1) + " has " + Num(row_values_.size()) +
+                  " values for " + Num(data_->field_count()) + " fields");
     }
     if (rows_ == format::kNoRow - 1) return Fail("too many rows");
     used_ += row_cost_ + text_.size();
-    if (used_ > allowance_) return Fail("the rows need more memory than the packet's size justifies");
+    if (used_ > allowance_)
+      return Fail("the rows need more memory than the packet's size justifies");
     for (size_t f = 0; f < row_values_.size(); ++f) data_->column(f).Append(row_values_[f].View());
     ++rows_;
   }
@@ -347,7 +353,8 @@ class XmlReader {
     }
     switch (where_) {
       case Where::kPacket:
-        if (section_ < 3) return Fail(section_ == 0 ? "the packet has no fields" : "the packet has no rows");
+        if (section_ < 3)
+          return Fail(section_ == 0 ? "the packet has no fields" : "the packet has no rows");
         where_ = Where::kDone;
         if (!status_.ok()) return;
         data_->FinishLoad(rows_, live_, std::move(log_));
@@ -357,13 +364,16 @@ class XmlReader {
         section_ = 1;
         MakeDataset();
         return;
-      case Where::kField: where_ = Where::kFields; return;
+      case Where::kField:
+        where_ = Where::kFields;
+        return;
       case Where::kParams:
         where_ = Where::kPacket;
         section_ = 2;
         return;
       case Where::kRows:
-        if (live_ > rows_) return Fail("records=\"" + Num(live_) + "\" but there are " + Num(rows_) + " rows");
+        if (live_ > rows_)
+          return Fail("records=\"" + Num(live_) + "\" but there are " + Num(rows_) + " rows");
         where_ = Where::kPacket;
         section_ = 3;
         return;
@@ -374,14 +384,16 @@ class XmlReader {
       case Where::kValue: {
         where_ = Where::kRow;
         OwnedValue v;
-        if (ConvertValue(data_->column(row_values_.size()), &v)) row_values_.push_back(std::move(v));
+        if (ConvertValue(data_->column(row_values_.size()), &v))
+          row_values_.push_back(std::move(v));
         return;
       }
       case Where::kLog:
         where_ = Where::kPacket;
         section_ = 4;
         return;
-      default: return;
+      default:
+        return;
     }
   }
 
@@ -391,7 +403,8 @@ class XmlReader {
       return;
     }
     for (int i = 0; i < len; ++i) {
-      if (s[i] != ' ' && s[i] != '\t' && s[i] != '\r' && s[i] != '\n') return Fail("unexpected text");
+      if (s[i] != ' ' && s[i] != '\t' && s[i] != '\r' && s[i] != '\n')
+        return Fail("unexpected text");
     }
   }
 
@@ -407,11 +420,12 @@ class XmlReader {
     auto* r = static_cast<XmlReader*>(self);
     if (r->status_.ok()) r->Text(s, len);
   }
-  static void XMLCALL OnDoctype(void* self, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+  static void XMLCALL OnDoctype(void* self, const XML_Char*, const XML_Char*, const XML_Char*,
+                                int) {
     static_cast<XmlReader*>(self)->Fail("document type declarations are not allowed");
   }
-  static void XMLCALL OnEntity(void* self, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
-                               const XML_Char*, const XML_Char*, const XML_Char*) {
+  static void XMLCALL OnEntity(void* self, const XML_Char*, int, const XML_Char*, int,
+                               const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*) {
     static_cast<XmlReader*>(self)->Fail("entity declarations are not allowed");
   }
 

@@ -102,9 +102,12 @@ void AppendValue(std::string* out, const Column& column, uint32_t slot) {
 
 const char* LogKindName(uint8_t kind) {
   switch (kind) {
-    case format::kLogInsert: return "insert";
-    case format::kLogModify: return "modify";
-    default: return "delete";
+    case format::kLogInsert:
+      return "insert";
+    case format::kLogModify:
+      return "modify";
+    default:
+      return "delete";
   }
 }
 

@@ -20,8 +20,8 @@ FileSpec SampleFile(int records) {
   // so neither the file's order nor the order of the texts is that of t1.
   for (int i = 0; i < records; ++i) {
     const int t1 = i * 7 % records + 1;
-    spec.rows.push_back({std::to_string(t1), "n" + std::to_string(i + 1),
-                         std::to_string(i) + ".5"});
+    spec.rows.push_back(
+        {std::to_string(t1), "n" + std::to_string(i + 1), std::to_string(i) + ".5"});
   }
   return spec;
 }
@@ -162,8 +162,8 @@ std::string IndicatorGlyphAt(ui::TDBGrid& grid, int row) {
   const QRect indicator(0, cell.top(), cell.left() - 1, cell.height());
   const QRgb background = grid.Widget()->palette().color(QPalette::Button).rgb();
   for (const char* name : {"DBGARROW", "DBEDIT", "DBINSERT"}) {
-    const QImage glyph = QPixmap(QString(":/browsing/") + name).toImage().convertToFormat(
-        QImage::Format_ARGB32);
+    const QImage glyph =
+        QPixmap(QString(":/browsing/") + name).toImage().convertToFormat(QImage::Format_ARGB32);
     if (glyph.isNull()) continue;
     for (int y = indicator.top(); y + glyph.height() <= indicator.bottom() + 1; ++y) {
       for (int x = indicator.left(); x + glyph.width() <= indicator.right() + 1; ++x) {

@@ -153,15 +153,18 @@ void ControlsTest::numbersRightTextLeft() {
     const QRect left(cell.left(), cell.top(), cell.width() / 2, cell.height());
     const QRect right(cell.left() + cell.width() / 2, cell.top(), cell.width() / 2, cell.height());
     const bool number = column != 1;
-    QVERIFY2(browsing_test::HasInk(image, number ? right : left), qPrintable(QString::number(column)));
-    QVERIFY2(!browsing_test::HasInk(image, number ? left : right), qPrintable(QString::number(column)));
+    QVERIFY2(browsing_test::HasInk(image, number ? right : left),
+             qPrintable(QString::number(column)));
+    QVERIFY2(!browsing_test::HasInk(image, number ? left : right),
+             qPrintable(QString::number(column)));
   }
 }
 
 void ControlsTest::navigatorEnabling_data() {
   QTest::addColumn<int>("records");
   QTest::addColumn<QString>("action");
-  QTest::addColumn<std::string>("pattern");  // First Prior Next Last Insert Delete Edit Post Cancel Refresh
+  QTest::addColumn<std::string>(
+      "pattern");  // First Prior Next Last Insert Delete Edit Post Cancel Refresh
   QTest::newRow("records, just opened") << 5 << "" << std::string("0011111001");
   QTest::newRow("one record, just opened") << 1 << "" << std::string("0011111001");
   QTest::newRow("fields but no records") << 0 << "" << std::string("0000101001");
@@ -414,8 +417,7 @@ void ControlsTest::columnDragsAreForgottenAtReopen() {
   Key(f, Qt::Key_Down);
   f.Reopen();
   for (int column = 0; column < 3; ++column) {
-    QCOMPARE(f.grid->ColumnCaption(column).bytes(),
-             f.dataSet->Fields(column).FieldName().bytes());
+    QCOMPARE(f.grid->ColumnCaption(column).bytes(), f.dataSet->Fields(column).FieldName().bytes());
   }
   QCOMPARE(f.grid->ColumnWidth(0), width);
   QCOMPARE(f.grid->SelectedIndex(), 0);
@@ -466,9 +468,9 @@ void ControlsTest::refreshFailsAndKeepsRecords() {
   Press(f, TNavigateBtn::nbRefresh);
   Type(f, "12");  // a pending edit is posted by the refresh first
   Press(f, TNavigateBtn::nbRefresh);
-  QCOMPARE(boxes.Texts(),
-           (std::vector<std::string>{"ClientDataSet1: Missing data provider or data packet.",
-                                     "ClientDataSet1: Must apply updates before refreshing data."}));
+  QCOMPARE(boxes.Texts(), (std::vector<std::string>{
+                              "ClientDataSet1: Missing data provider or data packet.",
+                              "ClientDataSet1: Must apply updates before refreshing data."}));
   QCOMPARE(f.dataSet->State(), TDataSetState::dsBrowse);
   QCOMPARE(f.dataSet->RecNo(), 2);
   QCOMPARE(Field(f, "t1"), std::string("12"));
@@ -480,11 +482,16 @@ void ControlsTest::forbiddenChangesAreRefused_data() {
   QTest::addColumn<QString>("action");
   QTest::addColumn<std::string>("message");
   const std::string prefix = "ClientDataSet1: ";
-  QTest::newRow("edit button") << "DISABLE_EDITS" << "edit" << prefix + "Modifications are not allowed.";
-  QTest::newRow("typing") << "DISABLE_EDITS" << "type" << prefix + "Modifications are not allowed.";
-  QTest::newRow("insert button") << "DISABLE_INSERTS" << "insert" << prefix + "Inserts are not allowed.";
-  QTest::newRow("Insert key") << "DISABLE_INSERTS" << "key" << prefix + "Inserts are not allowed.";
-  QTest::newRow("delete button") << "DISABLE_DELETES" << "delete" << prefix + "Deletes are not allowed.";
+  QTest::newRow("edit button") << "DISABLE_EDITS"
+                               << "edit" << prefix + "Modifications are not allowed.";
+  QTest::newRow("typing") << "DISABLE_EDITS"
+                          << "type" << prefix + "Modifications are not allowed.";
+  QTest::newRow("insert button") << "DISABLE_INSERTS"
+                                 << "insert" << prefix + "Inserts are not allowed.";
+  QTest::newRow("Insert key") << "DISABLE_INSERTS"
+                              << "key" << prefix + "Inserts are not allowed.";
+  QTest::newRow("delete button") << "DISABLE_DELETES"
+                                 << "delete" << prefix + "Deletes are not allowed.";
 }
 
 void ControlsTest::forbiddenChangesAreRefused() {
@@ -512,8 +519,8 @@ void ControlsTest::forbiddenChangesAreRefused() {
 
 void ControlsTest::navigatorButtonsForScreenReaders() {
   ControlsFixture f;
-  const char* names[] = {"First", "Prior", "Next",   "Last",   "Insert",
-                         "Delete", "Edit", "Post", "Cancel", "Refresh"};
+  const char* names[] = {"First",  "Prior", "Next", "Last",   "Insert",
+                         "Delete", "Edit",  "Post", "Cancel", "Refresh"};
   f.Open();
   int previousRight = -1;
   for (int i = 0; i < ui::kNavigateButtonCount; ++i) {
@@ -561,8 +568,6 @@ void ControlsTest::gridTableForScreenReaders() {
   QCOMPARE(cells->columnCount(), 0);
 }
 
-int main(int argc, char** argv) {
-  return browsing_test::RunTests<ControlsTest>(argc, argv);
-}
+int main(int argc, char** argv) { return browsing_test::RunTests<ControlsTest>(argc, argv); }
 
 #include "ControlsTest.moc"

@@ -50,8 +50,8 @@ TEST(CliBenchTest, JsonShape) {
   }
   const Summary all = PhaseOf(json, "all");
   EXPECT_GT(all.min, 0);
-  EXPECT_LE(parts, all.max * 1.5 + 1);  // the phases are shares of the whole
-  EXPECT_GT(PhaseOf(json, "read").max, 0);  // the read was seen through the file seam
+  EXPECT_LE(parts, all.max * 1.5 + 1);                // the phases are shares of the whole
+  EXPECT_GT(PhaseOf(json, "read").max, 0);            // the read was seen through the file seam
   EXPECT_EQ(ReadFile(folder.Path("x.cds")), before);  // only the copy was rewritten
 }
 
@@ -63,8 +63,8 @@ TEST(CliBenchTest, TableWithoutIndex) {
   EXPECT_NE(result.out.find("x.cds: 100 records, 2 cycles, no index\n"), std::string::npos)
       << result.out;
   for (const char* phase : {"write-back", "read", "load", "ordering", "all"}) {
-    EXPECT_TRUE(std::regex_search(result.out, std::regex(std::string("\n") + phase +
-                                                         " +[0-9.]+ +[0-9.]+ +[0-9.]+\n")))
+    EXPECT_TRUE(std::regex_search(
+        result.out, std::regex(std::string("\n") + phase + " +[0-9.]+ +[0-9.]+ +[0-9.]+\n")))
         << phase << " in " << result.out;
   }
   EXPECT_TRUE(std::regex_search(result.out, std::regex("\nordering +0.000 +0.000 +0.000\n")))

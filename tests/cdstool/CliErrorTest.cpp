@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <sys/stat.h>
+#include <algorithm>
 
 #include "ToolRunner.h"
 
@@ -61,35 +61,48 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"NegativeRecords", {"generate", "out.cds", "--records", "-1"}, 2, "records"},
         ErrorCase{"BadT1Type", {"generate", "out.cds", "--t1", "float"}, 2, "float"},
         ErrorCase{"ExtraArgument", {"info", "good.cds", "more"}, 2, "more"},
-        ErrorCase{"BadSchema", {"import", "ok.csv", "out.cds", "--schema", "a:int"}, 2,
+        ErrorCase{"BadSchema",
+                  {"import", "ok.csv", "out.cds", "--schema", "a:int"},
+                  2,
                   "unknown type \"int\""},
-        ErrorCase{"SchemaNameTwice", {"import", "ok.csv", "out.cds", "--schema", "a:date,A:time"},
-                  2, "twice"},
+        ErrorCase{"SchemaNameTwice",
+                  {"import", "ok.csv", "out.cds", "--schema", "a:date,A:time"},
+                  2,
+                  "twice"},
         ErrorCase{"NotAnAssignment", {"set-param", "good.cds", "DISABLE_EDITS"}, 2, "NAME=VALUE"},
         ErrorCase{"UnknownProperty", {"set-field", "good.cds", "t1", "colour=red"}, 2, "colour"},
         ErrorCase{"WidthNotNumber", {"set-field", "good.cds", "t1", "width=wide"}, 2, "width"},
-        ErrorCase{"VisibleNotBoolean", {"set-field", "good.cds", "t1", "visible=maybe"}, 2,
+        ErrorCase{"VisibleNotBoolean",
+                  {"set-field", "good.cds", "t1", "visible=maybe"},
+                  2,
                   "true or false"},
         ErrorCase{"ZeroCycles", {"bench", "good.cds", "--cycles", "0"}, 2, "cycles"},
         // Files that are not there or not datasets: the dataset's own messages.
         ErrorCase{"InfoMissingFile", {"info", "missing.cds"}, 1, "Cannot open file"},
         ErrorCase{"InfoFolder", {"info", "folder.cds"}, 1, "Cannot open file"},
-        ErrorCase{"ExportEmptyFile", {"export", "empty.cds", "--out", "out.csv"}, 1,
+        ErrorCase{"ExportEmptyFile",
+                  {"export", "empty.cds", "--out", "out.csv"},
+                  1,
                   "Missing data provider or data packet"},
         ErrorCase{"ConvertMissing", {"convert", "missing.cds", "out.cds"}, 1, "Cannot open file"},
         ErrorCase{"ImportMissingCsv", {"import", "missing.csv", "out.cds"}, 1, "Cannot open file"},
-        ErrorCase{"SetParamMissingFile", {"set-param", "missing.cds", "A=1"}, 1,
-                  "Cannot open file"},
-        ErrorCase{"SetFieldNoSuchField", {"set-field", "good.cds", "nosuch", "width=3"}, 1,
+        ErrorCase{
+            "SetParamMissingFile", {"set-param", "missing.cds", "A=1"}, 1, "Cannot open file"},
+        ErrorCase{"SetFieldNoSuchField",
+                  {"set-field", "good.cds", "nosuch", "width=3"},
+                  1,
                   "no field named \"nosuch\""},
-        ErrorCase{"BenchNoSuchIndexField", {"bench", "good.cds", "--index", "nosuch"}, 1,
+        ErrorCase{"BenchNoSuchIndexField",
+                  {"bench", "good.cds", "--index", "nosuch"},
+                  1,
                   "Field 'nosuch' not found"},
         ErrorCase{"BenchMissingFile", {"bench", "missing.cds"}, 1, "Cannot open file"},
-        ErrorCase{"GenerateIntoMissingFolder", {"generate", "no/such/out.cds"}, 1,
-                  "Cannot create file"},
-        ErrorCase{"ConvertIntoFolder", {"convert", "good.cds", "folder.cds"}, 1,
-                  "Cannot create file"},
-        ErrorCase{"VerifyEmpty", {"verify", "empty.cds"}, 1, "Missing data provider or data packet"}),
+        ErrorCase{
+            "GenerateIntoMissingFolder", {"generate", "no/such/out.cds"}, 1, "Cannot create file"},
+        ErrorCase{
+            "ConvertIntoFolder", {"convert", "good.cds", "folder.cds"}, 1, "Cannot create file"},
+        ErrorCase{
+            "VerifyEmpty", {"verify", "empty.cds"}, 1, "Missing data provider or data packet"}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
 // verify's two outcomes; a refusal carries the engine's text.
@@ -163,8 +176,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCsvFile{"StrayQuote", kHeader + "1,a\"b\n", "line 2, column 2: "},
         BadCsvFile{"MissingValue", kHeader + "1,ab\n2\n", "line 3, column 2: a value is missing"},
         BadCsvFile{"ExtraValue", kHeader + "1,ab,x\n", "line 2, column 3: one value too many"},
-        BadCsvFile{"InvalidUtf8", kHeader + "1,\xFF\n", "line 2, column 2 (name): the text is not valid UTF-8"},
-        BadCsvFile{"TooLong", kHeader + "1,abcde\n", "line 2, column 2 (name): the text is 5 bytes"},
+        BadCsvFile{"InvalidUtf8", kHeader + "1,\xFF\n",
+                   "line 2, column 2 (name): the text is not valid UTF-8"},
+        BadCsvFile{"TooLong", kHeader + "1,abcde\n",
+                   "line 2, column 2 (name): the text is 5 bytes"},
         BadCsvFile{"OutOfRange", kHeader + "1,a\n99999999999,b\n", "line 3, column 1 (id): "},
         BadCsvFile{"LateFault", kHeader + "1,a\n2,b\n3,c\nx,d\n", "line 5, column 1 (id): "}),
     [](const ::testing::TestParamInfo<BadCsvFile>& info) { return std::string(info.param.name); });

@@ -51,16 +51,20 @@ TEST(CliRoundTripTest, GenerateExportImportExport) {
 
     const std::vector<std::string> lines = Lines(first);
     ASSERT_EQ(lines.size(), 501u);
-    EXPECT_EQ(lines[0], std::string("t1:") + (t1 == std::string("string") ? "string(16)" : "integer") +
+    EXPECT_EQ(lines[0], std::string("t1:") +
+                            (t1 == std::string("string") ? "string(16)" : "integer") +
                             ",name:string(24),amount:float,qty:integer,created:datetime,"
                             "note:string(40),flag:boolean\r");
     int nullNotes = 0;
-    for (std::size_t i = 1; i < lines.size(); ++i) nullNotes += lines[i].find(",,") != std::string::npos;
+    for (std::size_t i = 1; i < lines.size(); ++i)
+      nullNotes += lines[i].find(",,") != std::string::npos;
     EXPECT_GT(nullNotes, 20);  // about one in ten
     EXPECT_LT(nullNotes, 90);
 
     Ok(folder, {"import", "gen.csv", "again.cds"});
     EXPECT_EQ(Ok(folder, {"export", "again.cds"}).out, first);
+    // The same records, nulls and empty texts apart, make the same file.
+    EXPECT_EQ(ReadFile(folder.Path("again.cds")), ReadFile(folder.Path("gen.cds")));
     const std::string info = Ok(folder, {"info", "again.cds"}).out;
     EXPECT_NE(info.find("records: 500\n"), std::string::npos) << info;
     EXPECT_NE(info.find("changes: 0\n"), std::string::npos) << info;
@@ -83,13 +87,16 @@ TEST(CliRoundTripTest, GenerateIsDeterministicPerSeed) {
 TEST(CliRoundTripTest, EveryTypeComesBackByteForByte) {
   const std::string csv =
       "s:string(12),w:widestring(4),si:smallint,i:integer,li:largeint,u:word,a:autoinc,"
-      "b:boolean,f:float,c:currency,d:date,t:time,dt:datetime,m:memo,x:blob,\"odd,name:integer\"\r\n"
+      "b:boolean,f:float,c:currency,d:date,t:time,dt:datetime,m:memo,x:blob,\"odd,name:"
+      "integer\"\r\n"
       "\xE4\xB8\xAD\xE6\x96\x87,\xE7\xB9\x81\xE9\xAB\x94,-32768,-2147483648,-9223372036854775808,"
       "65535,1,true,0.1,-12.25,0001-01-01,00:00:00.001,2024-01-31T13:45:00.250,"
       "\"line one\nline \"\"two\"\", with comma\",00ff10,7\r\n"
       ",,,,,,2,,,,,,,,,\r\n"
       "\"\",\"\",32767,2147483647,9223372036854775807,0,3,false,1.7976931348623157e+308,0,"
-      "9999-12-31,23:59:59.999,9999-12-31T23:59:59.999,\"\",\"\",-1\r\n";
+      "9999-12-31,23:59:59.999,9999-12-31T23:59:59.999,\"\",\"\",-1\r\n"
+      // A wide string holds what code page 950 cannot: here a surrogate pair.
+      "x,\xF0\x9F\x98\x80,,,,,4,,,,,,,,,\r\n";
   ScratchFolder folder;
   WriteFile(folder.Path("all.csv"), csv);
   Ok(folder, {"import", "all.csv", "all.cds"});
@@ -177,6 +184,19 @@ TEST(CliRoundTripTest, EmptyValuesClearParametersAndProperties) {
   EXPECT_NE(info.find("parameters: 1\n"), std::string::npos) << info;
   EXPECT_EQ(info.find("Quantity"), std::string::npos) << info;
   EXPECT_NE(info.find("4. qty integer flags: - properties: width=8\n"), std::string::npos) << info;
+}
+
+// The progress bar appears on a terminal (here at once: the runner sets no
+// delay; every other test shows that nothing is drawn when standard error is
+// a file), and is erased at the end.
+TEST(CliProgressTest, DrawnOnATerminalAndErased) {
+  ScratchFolder folder;
+  const ToolResult result =
+      RunToolOnTerminal(folder, {"generate", "big.cds", "--records", "5000"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(result.err.find("\rgenerate ["), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.substr(result.err.size() - 4), "\r\033[K") << result.err;
 }
 
 }  // namespace

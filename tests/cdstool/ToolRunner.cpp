@@ -1,6 +1,7 @@
 #include "ToolRunner.h"
 
 #include <fcntl.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,9 +43,18 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
-ToolResult RunTool(const ScratchFolder& folder, const std::vector<std::string>& args) {
-  const std::string outPath = folder.Path(".tool-stdout");
-  const std::string errPath = folder.Path(".tool-stderr");
+namespace {
+
+// Spawns the tool with stdin from /dev/null, stdout to `outPath` and stderr
+// to `errFd` (or to `errPath` when errFd is negative); returns the pid.
+pid_t Spawn(const ScratchFolder& folder, const std::vector<std::string>& args,
+            const std::string& outPath, const std::string& errPath, int errFd,
+            const char* extraEnv = nullptr) {
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e) env.push_back(*e);
+  std::string extra = extraEnv ? extraEnv : "";
+  if (!extra.empty()) env.push_back(extra.data());
+  env.push_back(nullptr);
   std::vector<std::string> argv{CDSTOOL_PATH};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> pointers;
@@ -56,22 +66,60 @@ ToolResult RunTool(const ScratchFolder& folder, const std::vector<std::string>& 
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (errFd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
   posix_spawn_file_actions_addchdir_np(&actions, folder.Path("").c_str());
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ);
+  const int spawned =
+      posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) throw std::runtime_error("cannot start " + argv[0]);
+  return pid;
+}
+
+int Wait(pid_t pid) {
   int status = 0;
   waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
 
+}  // namespace
+
+ToolResult RunTool(const ScratchFolder& folder, const std::vector<std::string>& args) {
+  const std::string outPath = folder.Path(".tool-stdout");
+  const std::string errPath = folder.Path(".tool-stderr");
   ToolResult result;
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.exitCode = Wait(Spawn(folder, args, outPath, errPath, -1));
   result.out = ReadFile(outPath);
   result.err = ReadFile(errPath);
   std::filesystem::remove(outPath);
   std::filesystem::remove(errPath);
+  return result;
+}
+
+ToolResult RunToolOnTerminal(const ScratchFolder& folder, const std::vector<std::string>& args) {
+  const std::string outPath = folder.Path(".tool-stdout");
+  int master = -1;
+  int slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+    throw std::runtime_error("openpty failed");
+  }
+  // No waiting before the bar, so the test needs no long work.
+  const pid_t pid = Spawn(folder, args, outPath, "", slave, "CDSTOOL_PROGRESS_DELAY_MS=0");
+  close(slave);
+  ToolResult result;
+  // Read while the child runs, so a full terminal buffer never stalls it;
+  // the read fails (EIO) once the child's end is closed.
+  char buffer[4096];
+  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) result.err.append(buffer, n);
+  close(master);
+  result.exitCode = Wait(pid);
+  result.out = ReadFile(outPath);
+  std::filesystem::remove(outPath);
   return result;
 }
 

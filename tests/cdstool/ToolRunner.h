@@ -28,6 +28,9 @@ class ScratchFolder {
 
 // Runs cdstool with `args` (the tool's name is added), inside `folder`.
 ToolResult RunTool(const ScratchFolder& folder, const std::vector<std::string>& args);
+// The same with standard error on a pseudo-terminal (`err` is what the
+// terminal received).
+ToolResult RunToolOnTerminal(const ScratchFolder& folder, const std::vector<std::string>& args);
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);

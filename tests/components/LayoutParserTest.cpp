@@ -34,8 +34,7 @@ TEST(LayoutParser, ReadsEveryKindOfValueInStoredOrder) {
   EXPECT_EQ(root.properties[1].value.AsString(), core::String("it's \xac\xed"));  // code page 950
   EXPECT_EQ(root.properties[2].value.AsIdentifier(), core::String("clBtnFace"));
   EXPECT_EQ(root.properties[3].name, core::String("Font.Style"));
-  EXPECT_EQ(root.properties[3].value.AsSet(),
-            (std::vector<core::String>{"fsBold", "fsItalic"}));
+  EXPECT_EQ(root.properties[3].value.AsSet(), (std::vector<core::String>{"fsBold", "fsItalic"}));
   EXPECT_TRUE(root.properties[4].value.AsSet().empty());
   EXPECT_TRUE(root.properties[5].value.AsBoolean());
   const auto& items = root.properties[6].value.AsItems();

@@ -50,9 +50,11 @@ class TRootForm : public TComponent {
 void RegisterTestClasses() {
   ClassRegistration<TComponent>("TComponent", "");
   ClassRegistration<TBox>("TBox", "TComponent")
-      .Property("Size", [](TBox& b, const PropertyValue& v) {
-        journal.push_back(b.Name().bytes() + ".Size=" + std::to_string(v.AsInteger(0, 100)));
-      })
+      .Property(
+          "Size",
+          [](TBox& b, const PropertyValue& v) {
+            journal.push_back(b.Name().bytes() + ".Size=" + std::to_string(v.AsInteger(0, 100)));
+          })
       .Reference<TComponent>("Peer", [](TBox& b, TComponent* target) { b.peer = target; });
   ClassRegistration<TItem>("TItem", "TComponent")
       .Parented([](TItem& i, TComponent& parent) { i.parent = &parent; })
@@ -67,11 +69,11 @@ void RegisterTestClasses() {
                   Kind k = v.AsEnum<Kind>({{"kSmall", Kind::kSmall}, {"kLarge", Kind::kLarge}});
                   journal.push_back(i.Name().bytes() + ".Kind=" + (k == Kind::kLarge ? "L" : "S"));
                 })
-      .Property("Font.Height",
-                [](TItem& i, const PropertyValue& v) {
-                  journal.push_back(i.Name().bytes() + ".Font.Height=" +
-                                    std::to_string(v.AsInteger()));
-                })
+      .Property(
+          "Font.Height",
+          [](TItem& i, const PropertyValue& v) {
+            journal.push_back(i.Name().bytes() + ".Font.Height=" + std::to_string(v.AsInteger()));
+          })
       .Reference<TItem>("Link",
                         [](TItem& i, TItem* target) {
                           i.link = target;
@@ -79,9 +81,10 @@ void RegisterTestClasses() {
                         })
       .Event("OnPoke", [](TItem& i, TNotifyEvent e) { i.onPoke = std::move(e); });
   ClassRegistration<TRootForm>("TRootForm", "TComponent")
-      .Property("Size", [](TRootForm&, const PropertyValue& v) {
-        journal.push_back("root.Size=" + std::to_string(v.AsInteger()));
-      })
+      .Property("Size",
+                [](TRootForm&, const PropertyValue& v) {
+                  journal.push_back("root.Size=" + std::to_string(v.AsInteger()));
+                })
       .Field("Item1", &TRootForm::Item1)
       .Field("Item2", &TRootForm::Item2)
       .Field("Box1", &TRootForm::Box1)
@@ -142,10 +145,10 @@ TEST_F(LayoutReader, BuildsTheStoredTreeInStoredOrder) {
   EXPECT_EQ(root.Item2->link, root.Item1);
   EXPECT_EQ(root.Box1->peer, &root);
 
-  EXPECT_EQ(journal, (std::vector<std::string>{
-                         "root.Size=7", "Item1.Caption", "Item1.Kind=L", "Item1.Font.Height=-16",
-                         "Box1.Size=3", "Item1.Link", "Item2.Link", "Loaded Item1", "Loaded Box1",
-                         "Loaded Item2", "Loaded Stray1", "Loaded Root1"}));
+  EXPECT_EQ(journal, (std::vector<std::string>{"root.Size=7", "Item1.Caption", "Item1.Kind=L",
+                                               "Item1.Font.Height=-16", "Box1.Size=3", "Item1.Link",
+                                               "Item2.Link", "Loaded Item1", "Loaded Box1",
+                                               "Loaded Item2", "Loaded Stray1", "Loaded Root1"}));
 
   // The event calls the root's method with the sender.
   ASSERT_TRUE(root.Item1->onPoke);
@@ -174,27 +177,27 @@ TEST_P(LayoutReaderErrors, SayWhichObjectAndPropertyIsAtFault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LayoutReaderErrors,
-    ::testing::Values(
-        BadLayout{"UnknownClass", "object X1: TNothing\nend\n", "Class TNothing not found"},
-        BadLayout{"UnknownProperty", "object Item1: TItem\n Width = 3\nend\n",
-                  "Error reading Item1.Width: Property Width does not exist"},
-        BadLayout{"WrongKind", "object Item1: TItem\n Caption = 3\nend\n",
-                  "Error reading Item1.Caption: Invalid property value"},
-        BadLayout{"OutOfRange", "object Box1: TBox\n Size = 101\nend\n",
-                  "Error reading Box1.Size: Invalid property value"},
-        BadLayout{"UnknownIdentifier", "object Item1: TItem\n Kind = kHuge\nend\n",
-                  "Error reading Item1.Kind: Invalid property value"},
-        BadLayout{"MissingMethod", "object Item1: TItem\n OnPoke = Nudged\nend\n",
-                  "Error reading Item1.OnPoke: Method Nudged not found"},
-        BadLayout{"MissingComponent", "object Item1: TItem\n Link = Item9\nend\n",
-                  "Error reading Item1.Link: Component Item9 not found"},
-        BadLayout{"ReferenceOfWrongClass",
-                  "object Item1: TItem\n Link = Box1\nend\nobject Box1: TBox\nend\n",
-                  "Error reading Item1.Link: Invalid property value"},
-        BadLayout{"DuplicateName", "object Box1: TBox\nend\nobject Box1: TBox\nend\n",
-                  "A component named Box1 already exists"},
-        BadLayout{"FieldOfOtherClass", "object Item1: TBox\nend\n",
-                  "Field Item1 cannot hold a TBox"}),
+    ::testing::Values(BadLayout{"UnknownClass", "object X1: TNothing\nend\n",
+                                "Class TNothing not found"},
+                      BadLayout{"UnknownProperty", "object Item1: TItem\n Width = 3\nend\n",
+                                "Error reading Item1.Width: Property Width does not exist"},
+                      BadLayout{"WrongKind", "object Item1: TItem\n Caption = 3\nend\n",
+                                "Error reading Item1.Caption: Invalid property value"},
+                      BadLayout{"OutOfRange", "object Box1: TBox\n Size = 101\nend\n",
+                                "Error reading Box1.Size: Invalid property value"},
+                      BadLayout{"UnknownIdentifier", "object Item1: TItem\n Kind = kHuge\nend\n",
+                                "Error reading Item1.Kind: Invalid property value"},
+                      BadLayout{"MissingMethod", "object Item1: TItem\n OnPoke = Nudged\nend\n",
+                                "Error reading Item1.OnPoke: Method Nudged not found"},
+                      BadLayout{"MissingComponent", "object Item1: TItem\n Link = Item9\nend\n",
+                                "Error reading Item1.Link: Component Item9 not found"},
+                      BadLayout{"ReferenceOfWrongClass",
+                                "object Item1: TItem\n Link = Box1\nend\nobject Box1: TBox\nend\n",
+                                "Error reading Item1.Link: Invalid property value"},
+                      BadLayout{"DuplicateName", "object Box1: TBox\nend\nobject Box1: TBox\nend\n",
+                                "A component named Box1 already exists"},
+                      BadLayout{"FieldOfOtherClass", "object Item1: TBox\nend\n",
+                                "Field Item1 cannot hold a TBox"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LayoutReader, RefusesALayoutOfAnotherRootClass) {
@@ -209,8 +212,9 @@ TEST_F(LayoutReader, RefusesALayoutOfAnotherRootClass) {
 
 TEST_F(LayoutReader, ObjectsCreatedBeforeAFailureStayOwnedByTheRoot) {
   auto root = std::make_unique<TRootForm>(nullptr);
-  EXPECT_THROW(ReadComponent(*root, "object Root1: TRootForm\n object Box1: TBox\n end\n"
-                                    " object X: TNothing\n end\nend\n"),
+  EXPECT_THROW(ReadComponent(*root,
+                             "object Root1: TRootForm\n object Box1: TBox\n end\n"
+                             " object X: TNothing\n end\nend\n"),
                EClassNotFound);
   EXPECT_EQ(root->ComponentCount(), 1u);
   root.reset();  // destroys Box1 with it (the sanitizer checks for a leak)

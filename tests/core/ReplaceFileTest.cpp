@@ -72,10 +72,10 @@ TEST(ReplaceFileTest, RefusesAReadOnlyFileEvenForTheSuperuser) {
     WriteBytes(path, kOld);
     chmod(path.c_str(), mode);
     ExpectCreateRefused(path);
-    EXPECT_EQ(ReadBytes(path), kOld);
     EXPECT_EQ(ModeOf(path), mode);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"xxx.cds"});
-    chmod(path.c_str(), 0644);
+    chmod(path.c_str(), 0644);  // So that an unprivileged run can read it back.
+    EXPECT_EQ(ReadBytes(path), kOld);
   }
 }
 

@@ -25,8 +25,8 @@ TEST_F(OrderingTest, FieldNameListsAreSplitTrimmedAndMatchedWithoutCase) {
     Texts names;
   };
   const Case cases[] = {
-      {"", {"c", "z", "b", "a"}},          // no ordering: the default order
-      {"t1", {"z", "a", "b", "c"}},        // ties keep the default order
+      {"", {"c", "z", "b", "a"}},    // no ordering: the default order
+      {"t1", {"z", "a", "b", "c"}},  // ties keep the default order
       {"T1", {"z", "a", "b", "c"}},
       {" \tt1\r\n", {"z", "a", "b", "c"}},
       {"t1;", {"z", "a", "b", "c"}},

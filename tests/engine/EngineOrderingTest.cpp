@@ -38,15 +38,16 @@ std::vector<cds_record_id> Ids(const cds_data* d) {
 // What the ordering on `fields` must be: a stable sort of the default order.
 std::vector<cds_record_id> Expected(const cds_data* d, const std::vector<size_t>& fields,
                                     std::vector<cds_record_id> default_order) {
-  std::stable_sort(default_order.begin(), default_order.end(), [&](cds_record_id a, cds_record_id b) {
-    for (size_t f : fields) {
-      cds_field_info info{};
-      EXPECT_EQ(Api().field_info(d, f, &info), CDS_OK);
-      int c = Compare(Get(d, a, f), Get(d, b, f), info.type);
-      if (c != 0) return c < 0;
-    }
-    return false;
-  });
+  std::stable_sort(default_order.begin(), default_order.end(),
+                   [&](cds_record_id a, cds_record_id b) {
+                     for (size_t f : fields) {
+                       cds_field_info info{};
+                       EXPECT_EQ(Api().field_info(d, f, &info), CDS_OK);
+                       int c = Compare(Get(d, a, f), Get(d, b, f), info.type);
+                       if (c != 0) return c < 0;
+                     }
+                     return false;
+                   });
   return default_order;
 }
 
@@ -76,12 +77,21 @@ DataPtr RandomData(size_t rows, unsigned seed) {
   for (size_t r = 0; r < rows; ++r) {
     auto maybe = [&](cds_value v) { return rng() % 5 == 0 ? Null() : v; };
     const int64_t small = static_cast<int64_t>(rng() % 7) - 3;
-    std::vector<cds_value> v = {
-        maybe(text(10, 1)), maybe(text(4, 2)), maybe(Int(small * 10000)), maybe(Int(small * 700000000)),
-        maybe(Int(small * (INT64_MAX / 4))), maybe(Int(rng() % 4 * 20000)), Int(static_cast<int64_t>(r + 1)),
-        maybe(Int(rng() % 2)), maybe(Dbl(small == 0 && rng() % 2 ? -0.0 : small * 0.5)),
-        maybe(Dbl(small * -1e10)), maybe(Int(1 + rng() % 3)), maybe(Int(rng() % 3 * 1000)),
-        maybe(Dbl(small + 0.25)), maybe(text(12, 1)), maybe(text(3, 1))};
+    std::vector<cds_value> v = {maybe(text(10, 1)),
+                                maybe(text(4, 2)),
+                                maybe(Int(small * 10000)),
+                                maybe(Int(small * 700000000)),
+                                maybe(Int(small * (INT64_MAX / 4))),
+                                maybe(Int(rng() % 4 * 20000)),
+                                Int(static_cast<int64_t>(r + 1)),
+                                maybe(Int(rng() % 2)),
+                                maybe(Dbl(small == 0 && rng() % 2 ? -0.0 : small * 0.5)),
+                                maybe(Dbl(small * -1e10)),
+                                maybe(Int(1 + rng() % 3)),
+                                maybe(Int(rng() % 3 * 1000)),
+                                maybe(Dbl(small + 0.25)),
+                                maybe(text(12, 1)),
+                                maybe(text(3, 1))};
     Append(d.get(), v);
   }
   return d;
@@ -113,8 +123,9 @@ TEST(EngineOrdering, SeveralFieldsSortInListOrder) {
 
 TEST(EngineOrdering, StringsCompareByBytesBeyondTheirPrefix) {
   DataPtr d = Create({{"s", CDS_FT_STRING, 20}});
-  const std::vector<std::string> texts = {"abcdefghZ", "abcdefgh", "abcdefghA", "abcdefgh",
-                                          std::string("ab\0", 3), "ab", "\xb0", "", "abcdefgh\x01"};
+  const std::vector<std::string> texts = {
+      "abcdefghZ", "abcdefgh", "abcdefghA", "abcdefgh",    std::string("ab\0", 3),
+      "ab",        "\xb0",     "",          "abcdefgh\x01"};
   for (const auto& t : texts) Append(d.get(), {Bytes(t)});
   size_t f = 0;
   ASSERT_EQ(Api().set_order(d.get(), &f, 1), CDS_OK);
@@ -123,11 +134,30 @@ TEST(EngineOrdering, StringsCompareByBytesBeyondTheirPrefix) {
     cds_value v = Get(d.get(), At(d.get(), p), 0);
     got.emplace_back(static_cast<const char*>(v.u.bytes.data), v.u.bytes.size);
   }
-  const std::vector<std::string> want = {"", "ab", std::string("ab\0", 3), "abcdefgh", "abcdefgh",
-                                         "abcdefgh\x01", "abcdefghA", "abcdefghZ", "\xb0"};
+  const std::vector<std::string> want = {"",          "ab",        std::string("ab\0", 3),
+                                         "abcdefgh",  "abcdefgh",  "abcdefgh\x01",
+                                         "abcdefghA", "abcdefghZ", "\xb0"};
   EXPECT_EQ(got, want);
   EXPECT_EQ(At(d.get(), 3), 1u);  // the tie keeps the default order
   EXPECT_EQ(At(d.get(), 4), 3u);
+}
+
+// Slots of two or four bytes, as short strings have, still sort as strings.
+TEST(EngineOrdering, ShortStringFieldsSortAsStrings) {
+  DataPtr d = Create({{"s1", CDS_FT_STRING, 1}, {"s2", CDS_FT_STRING, 2}, {"w1", CDS_FT_WIDESTRING, 1}});
+  const std::vector<std::string> texts = {"b", "a", "", "\xff", "ab", "a\x01"};
+  const std::vector<std::string> wides = {std::string("\x00\x01", 2), std::string("\xff\x00", 2),
+                                          std::string("\x01\x00", 2), ""};
+  for (size_t i = 0; i < 12; ++i) {
+    const std::string& one = texts[i % 4];
+    const std::string& two = texts[(i * 5) % texts.size()];
+    Append(d.get(), {Bytes(one), Bytes(two), Bytes(wides[(i * 3) % wides.size()])});
+  }
+  const auto default_order = Ids(d.get());
+  for (size_t f = 0; f < 3; ++f) {
+    ASSERT_EQ(Api().set_order(d.get(), &f, 1), CDS_OK);
+    EXPECT_EQ(Ids(d.get()), Expected(d.get(), {f}, default_order)) << "field " << f;
+  }
 }
 
 // A model of the two orders, replayed against every kind of edit.

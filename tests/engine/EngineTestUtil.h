@@ -116,8 +116,10 @@ inline cds_record_id Append(cds_data* d, const std::vector<cds_value>& values) {
 // A value in comparable form, for checking tables of records.
 inline std::string Show(const cds_value& v) {
   switch (v.kind) {
-    case CDS_VK_NULL: return "null";
-    case CDS_VK_INT: return "i" + std::to_string(v.u.i);
+    case CDS_VK_NULL:
+      return "null";
+    case CDS_VK_INT:
+      return "i" + std::to_string(v.u.i);
     case CDS_VK_DOUBLE: {
       char text[40];
       std::snprintf(text, sizeof text, "d%.17g", v.u.d);
@@ -154,20 +156,20 @@ namespace enginetest {
 
 // One field of every type.
 inline std::vector<FieldSpec> AllTypeFields() {
-  return {{"s", CDS_FT_STRING, 10},    {"w", CDS_FT_WIDESTRING, 4}, {"i16", CDS_FT_INT16},
-          {"i32", CDS_FT_INT32},       {"i64", CDS_FT_INT64},       {"u16", CDS_FT_UINT16},
-          {"auto", CDS_FT_AUTOINC},    {"b", CDS_FT_BOOLEAN},       {"f", CDS_FT_FLOAT},
-          {"cur", CDS_FT_CURRENCY},    {"d", CDS_FT_DATE},          {"t", CDS_FT_TIME},
-          {"dt", CDS_FT_DATETIME},     {"memo", CDS_FT_MEMO},       {"blob", CDS_FT_BLOB}};
+  return {{"s", CDS_FT_STRING, 10}, {"w", CDS_FT_WIDESTRING, 4}, {"i16", CDS_FT_INT16},
+          {"i32", CDS_FT_INT32},    {"i64", CDS_FT_INT64},       {"u16", CDS_FT_UINT16},
+          {"auto", CDS_FT_AUTOINC}, {"b", CDS_FT_BOOLEAN},       {"f", CDS_FT_FLOAT},
+          {"cur", CDS_FT_CURRENCY}, {"d", CDS_FT_DATE},          {"t", CDS_FT_TIME},
+          {"dt", CDS_FT_DATETIME},  {"memo", CDS_FT_MEMO},       {"blob", CDS_FT_BLOB}};
 }
 
 // Texts that the rows below point into; they live for the whole test run.
 inline const std::vector<std::string>& SampleTexts() {
   static const std::vector<std::string> texts = {
       "hello",
-      std::string("\x41\x00\x42\x00", 4),                  // "AB" in UTF-16LE
-      std::string("\xa4\xa4\xa4\xe5", 4),                  // Big5 bytes
-      std::string("\x3d\xd8\x00\xde\x0a\x00", 6),          // U+1F600 then a line feed
+      std::string("\x41\x00\x42\x00", 4),          // "AB" in UTF-16LE
+      std::string("\xa4\xa4\xa4\xe5", 4),          // Big5 bytes
+      std::string("\x3d\xd8\x00\xde\x0a\x00", 6),  // U+1F600 then a line feed
       std::string("memo with <xml> & \"quotes\" and 'apostrophes'"),
       std::string("\x00\x01\xff\x7f", 4),
       "",

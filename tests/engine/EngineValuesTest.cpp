@@ -115,8 +115,10 @@ TEST(EngineValues, BadValuesAreRefusedWithTheirReason) {
   };
   for (const Case& c : cases) {
     cds_record_id id = 77;
-    EXPECT_EQ(Api().insert(d.get(), CDS_NO_RECORD, c.values.data(), c.values.size(), &id), c.status);
-    EXPECT_NE(std::string(Api().last_error()).find(c.text), std::string::npos) << Api().last_error();
+    EXPECT_EQ(Api().insert(d.get(), CDS_NO_RECORD, c.values.data(), c.values.size(), &id),
+              c.status);
+    EXPECT_NE(std::string(Api().last_error()).find(c.text), std::string::npos)
+        << Api().last_error();
     EXPECT_EQ(id, 77u) << "out-parameter written on failure";
   }
   EXPECT_EQ(Count(d.get()), 0u);
@@ -164,7 +166,8 @@ TEST(EngineValues, CreateDataRefusesBadDescriptions) {
     EXPECT_EQ(Api().create_data(infos.data(), infos.size(), &data, &status), CDS_CREATE_OK);
     EXPECT_EQ(status, CDS_INVALID_ARGUMENT);
     EXPECT_EQ(data, nullptr);
-    EXPECT_NE(std::string(Api().last_error()).find(c.text), std::string::npos) << Api().last_error();
+    EXPECT_NE(std::string(Api().last_error()).find(c.text), std::string::npos)
+        << Api().last_error();
   }
 }
 

@@ -13,14 +13,16 @@ const char* const kHead =
     "<field name=\"s\" type=\"string\" size=\"4\" precision=\"0\" flags=\"0\"/></fields>";
 
 TEST(EngineXml, AHandWrittenPacketLoads) {
-  const std::string text = std::string(kHead) +
-                           "<params><param name=\"DISABLE_EDITS\" kind=\"int\" value=\"1\"/></params>"
-                           "<rows records=\"2\"><r><v>5</v><v>ab&amp;</v></r>"
-                           "<r><v null=\"1\"/><v hex=\"a4a4\"/></r></rows></datapacket>";
+  const std::string text =
+      std::string(kHead) +
+      "<params><param name=\"DISABLE_EDITS\" kind=\"int\" value=\"1\"/></params>"
+      "<rows records=\"2\"><r><v>5</v><v>ab&amp;</v></r>"
+      "<r><v null=\"1\"/><v hex=\"a4a4\"/></r></rows></datapacket>";
   std::string error;
   DataPtr d = Load(Bytes8(text), &error);
   ASSERT_TRUE(d) << error;
-  EXPECT_EQ(Table(d.get()), (std::vector<std::vector<std::string>>{{"i5", "bab&"}, {"null", "b\xa4\xa4"}}));
+  EXPECT_EQ(Table(d.get()),
+            (std::vector<std::vector<std::string>>{{"i5", "bab&"}, {"null", "b\xa4\xa4"}}));
   EXPECT_EQ(ChangeCount(d.get()), 0u);
 }
 
@@ -29,7 +31,7 @@ TEST(EngineXml, TheWriterSpellsValuesReadably) {
   auto xml = Save(d.get(), CDS_FORM_XML);
   const std::string text(xml.begin(), xml.end());
   EXPECT_NE(text.find("<v>hello</v>"), std::string::npos);
-  EXPECT_NE(text.find("<v>AB</v>"), std::string::npos);  // wide string as UTF-8
+  EXPECT_NE(text.find("<v>AB</v>"), std::string::npos);              // wide string as UTF-8
   EXPECT_NE(text.find("<v hex=\"a4a4a4e5\"/>"), std::string::npos);  // Big5 bytes
   EXPECT_NE(text.find("&lt;xml&gt; &amp; &quot;quotes&quot;"), std::string::npos);
   EXPECT_NE(text.find("<v>-32768</v>"), std::string::npos);
@@ -51,18 +53,27 @@ TEST(EngineXml, DamagedAndHostileDocumentsAreRefused) {
       {"<?xml version=\"1.0\"?><datapacket version=\"1\"></datapacket>", "has no fields"},
       {head + "</datapacket>", "has no rows"},
       {head + "<rows records=\"1\"></rows></datapacket>", "records=\"1\" but there are 0 rows"},
-      {head + "<rows records=\"0\"><r><v>1</v></r></rows></datapacket>", "row 1 has 1 values for 2 fields"},
-      {head + "<rows records=\"0\"><r><v>x</v><v/></r></rows></datapacket>", "'x' is not a whole number"},
-      {head + "<rows records=\"0\"><r><v>1</v><v>abcde</v></r></rows></datapacket>", "longer than its size 4"},
-      {head + "<rows records=\"0\"><r><v>1</v><v hex=\"zz\"/></r></rows></datapacket>", "not hexadecimal"},
-      {head + "<rows records=\"0\"><r><v>9999999999</v><v/></r></rows></datapacket>", "out of range"},
-      {head + "<rows records=\"1\"><r><v>1</v><v/></r></rows><log><change kind=\"modify\" record=\"0\" image=\"0\"/></log></datapacket>",
+      {head + "<rows records=\"0\"><r><v>1</v></r></rows></datapacket>",
+       "row 1 has 1 values for 2 fields"},
+      {head + "<rows records=\"0\"><r><v>x</v><v/></r></rows></datapacket>",
+       "'x' is not a whole number"},
+      {head + "<rows records=\"0\"><r><v>1</v><v>abcde</v></r></rows></datapacket>",
+       "longer than its size 4"},
+      {head + "<rows records=\"0\"><r><v>1</v><v hex=\"zz\"/></r></rows></datapacket>",
+       "not hexadecimal"},
+      {head + "<rows records=\"0\"><r><v>9999999999</v><v/></r></rows></datapacket>",
+       "out of range"},
+      {head + "<rows records=\"1\"><r><v>1</v><v/></r></rows><log><change kind=\"modify\" "
+              "record=\"0\" image=\"0\"/></log></datapacket>",
        "attribute image has the bad value"},
       {head + "<rows records=\"0\"><x/></rows></datapacket>", "unexpected element <x>"},
       {head + "<rows records=\"0\"></rows>", "XML line"},
-      {"<?xml version=\"1.0\"?><datapacket version=\"1\"><fields><field name=\"a\" type=\"nope\" size=\"0\" precision=\"0\" flags=\"0\"/></fields></datapacket>",
+      {"<?xml version=\"1.0\"?><datapacket version=\"1\"><fields><field name=\"a\" type=\"nope\" "
+       "size=\"0\" precision=\"0\" flags=\"0\"/></fields></datapacket>",
        "field 1 has unknown type 'nope'"},
-      {"<?xml version=\"1.0\"?><datapacket version=\"1\"><fields><field name=\"a\" type=\"int32\" size=\"0\" precision=\"0\" flags=\"0\"/><field name=\"A\" type=\"int32\" size=\"0\" precision=\"0\" flags=\"0\"/></fields><rows records=\"0\"/></datapacket>",
+      {"<?xml version=\"1.0\"?><datapacket version=\"1\"><fields><field name=\"a\" type=\"int32\" "
+       "size=\"0\" precision=\"0\" flags=\"0\"/><field name=\"A\" type=\"int32\" size=\"0\" "
+       "precision=\"0\" flags=\"0\"/></fields><rows records=\"0\"/></datapacket>",
        "field 2 repeats the name 'A'"},
       {"<?xml version=\"1.0\"?><datapacket version=\"1\">junk", "XML line"},
   };

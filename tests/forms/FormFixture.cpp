@@ -37,9 +37,10 @@ void FormFixture::EndProgram() {
   Form1 = nullptr;
 }
 
-void FormFixture::WriteDataSet(const core::String& path, int records) {
+void FormFixture::WriteDataSet(const core::String& path, int records,
+                               const core::String& keyField) {
   data::TClientDataSet dataSet(nullptr);
-  dataSet.FieldDefs().Add("t1", data::TFieldType::ftInteger);
+  dataSet.FieldDefs().Add(keyField, data::TFieldType::ftInteger);
   dataSet.FieldDefs().Add("name", data::TFieldType::ftString, 20);
   dataSet.CreateDataSet();
   for (int i = 0; i < records; ++i) {

@@ -29,9 +29,10 @@ class FormFixture : public ::testing::Test {
   // Where the program is made to live, with its final "/".
   const core::String& Folder() const { return folder_; }
   core::String DataSetPath() const { return folder_ + "xxx.cds"; }
-  // Writes a dataset of `records` records with an integer field t1 holding
-  // records, records - 1, ..., 1 (and a text field) to `path`.
-  static void WriteDataSet(const core::String& path, int records);
+  // Writes a dataset of `records` records to `path`: an integer field named
+  // `keyField` holding records, records - 1, ..., 1, and a text field.
+  static void WriteDataSet(const core::String& path, int records,
+                           const core::String& keyField = "t1");
 
   std::unique_ptr<QTemporaryDir> dir_;
   core::String folder_;

@@ -298,22 +298,36 @@ class Generator {
   }
 
   void XmlTypeTags() {
-    // Every attribute value: a number for each of 256 tags, and a few words.
+    // Every type and kind attribute set to every other name the form knows
+    // (a field typed anew over values of the old type), to near misses, and
+    // to the numbers of the binary tags.
+    static const char* const kNames[] = {
+        "string", "widestring", "int16", "int32", "int64", "uint16", "autoinc", "bool",
+        "float", "currency", "date", "time", "datetime", "memo", "blob", "int", "double",
+        "bytes", "insert", "modify", "delete", "", "unknown", "INT32", "string ", "\xff"};
     const std::vector<TextSpan> values = AttributeValues(seed());
-    size_t used = 0;
     for (const TextSpan& span : values) {
-      if (used++ == 48) break;
-      for (int v = 0; v < 256; v += (span.size <= 3 ? 1 : 17)) {
+      if (!AttributeNamed(span, "type") && !AttributeNamed(span, "kind")) continue;
+      for (const char* name : kNames) {
+        Bytes b = seed();
+        Replace(b, span.offset, span.size, name);
+        Emit(b);
+      }
+      for (int v = 0; v < 16; ++v) {
         Bytes b = seed();
         Replace(b, span.offset, span.size, std::to_string(v));
         Emit(b);
       }
-      for (const char* word : {"", "unknown", "string", "\xff\xfe", "&amp;", "&bogus;"}) {
-        Bytes b = seed();
-        Replace(b, span.offset, span.size, word);
-        Emit(b);
-      }
     }
+  }
+
+  // Whether the attribute value at `span` belongs to an attribute `name`.
+  bool AttributeNamed(const TextSpan& span, const std::string& name) const {
+    const size_t n = name.size() + 2;  // name="
+    if (span.offset < n + 1) return false;
+    const std::string before(seed().begin() + static_cast<long>(span.offset - n - 1),
+                             seed().begin() + static_cast<long>(span.offset));
+    return before == " " + name + "=\"";
   }
 
   void XmlStructure() {
@@ -414,7 +428,8 @@ class Generator {
     inside_root("<unknown a=\"1\"/>");
     inside_root(std::string(100000, 'x'));
     // A second root; a byte-order mark; a foreign encoding.
-    Emit(Bytes((text + text).begin(), (text + text).end()));
+    const std::string two_roots = text + text;
+    Emit(Bytes(two_roots.begin(), two_roots.end()));
     const std::string bom = "\xEF\xBB\xBF" + text;
     Emit(Bytes(bom.begin(), bom.end()));
     std::string bogus = text;

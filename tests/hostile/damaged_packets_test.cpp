@@ -4,7 +4,8 @@
 // small multiple of its size. One test per damage class, so CTest runs the
 // classes side by side.
 //
-// CDS_HOSTILE_CASE="<seed index>/<class>/<index>" replays one case alone.
+// CDS_HOSTILE_CASE="<seed index>/<class>/<index>" replays one case alone;
+// with CDS_HOSTILE_DUMP=<file> its bytes are written there too.
 
 #include <gtest/gtest.h>
 
@@ -51,19 +52,49 @@ Only ParseOnly() {
   return only;
 }
 
-class DamagedPackets : public ::testing::TestWithParam<DamageClass> {};
+// One shard: a damage class on the seeds of one form.
+struct Shard {
+  DamageClass cls;
+  cds_packet_form form;
+};
+
+std::vector<Shard> AllShards() {
+  std::vector<Shard> shards;
+  for (DamageClass cls : kAllClasses) {
+    if (cls != DamageClass::kXmlMarkup) shards.push_back({cls, CDS_FORM_BINARY});
+    if (cls != DamageClass::kChecksum) shards.push_back({cls, CDS_FORM_XML});
+  }
+  return shards;
+}
+
+std::string ShardName(const Shard& shard) {
+  return std::string(ClassName(shard.cls)) + (shard.form == CDS_FORM_BINARY ? "_bin" : "_xml");
+}
+
+void DumpIfAsked(const std::vector<uint8_t>& packet) {
+  const char* path = std::getenv("CDS_HOSTILE_DUMP");
+  if (path == nullptr || *path == '\0') return;
+  if (FILE* out = std::fopen(path, "wb")) {
+    std::fwrite(packet.data(), 1, packet.size(), out);
+    std::fclose(out);
+  }
+}
+
+class DamagedPackets : public ::testing::TestWithParam<Shard> {};
 
 TEST_P(DamagedPackets, AreRefusedOrRoundTrip) {
   InstallCaseGuard();
-  const DamageClass cls = GetParam();
+  const DamageClass cls = GetParam().cls;
   const Only only = ParseOnly();
   if (only.set && only.cls != ClassName(cls)) GTEST_SKIP() << "another class was asked for";
   const std::vector<Seed>& seeds = Seeds();
   Tally tally;
   for (size_t s = 0; s < seeds.size(); ++s) {
     if (only.set && s != only.seed) continue;
+    if (seeds[s].form != GetParam().form) continue;
     ForEachCase(s, cls, [&](size_t index, const std::vector<uint8_t>& packet) {
       if (only.set && index != only.index) return true;
+      if (only.set) DumpIfAsked(packet);
       EnterCase(seeds[s].name.c_str(), ClassName(cls), index, kWatchdogSeconds);
       Verdict v = Judge(packet);
       LeaveCase();
@@ -88,9 +119,9 @@ TEST_P(DamagedPackets, AreRefusedOrRoundTrip) {
     });
   }
   std::printf(
-      "damaged packets, class %s: tried %zu, refused %zu, accepted and round-tripped %zu, "
+      "damaged packets, %s: tried %zu, refused %zu, accepted and round-tripped %zu, "
       "faults %zu; largest heap peak of a load %zu bytes, slowest case %.3f s\n",
-      ClassName(cls), tally.tried, tally.refused, tally.round_tripped, tally.faults,
+      ShardName(GetParam()).c_str(), tally.tried, tally.refused, tally.round_tripped, tally.faults,
       tally.largest_peak, tally.slowest);
   EXPECT_EQ(tally.faults, 0u);
   if (!only.set) {
@@ -98,9 +129,9 @@ TEST_P(DamagedPackets, AreRefusedOrRoundTrip) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Classes, DamagedPackets, ::testing::ValuesIn(kAllClasses),
-                         [](const ::testing::TestParamInfo<DamageClass>& info) {
-                           return std::string(ClassName(info.param));
+INSTANTIATE_TEST_SUITE_P(Classes, DamagedPackets, ::testing::ValuesIn(AllShards()),
+                         [](const ::testing::TestParamInfo<Shard>& info) {
+                           return ShardName(info.param);
                          });
 
 // The seeds themselves: valid, every field type present in both forms, a

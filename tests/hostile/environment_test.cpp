@@ -8,6 +8,7 @@
 
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,7 +37,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // Runs the steps in a child and checks it ended by itself, in time.
-std::vector<std::string> Run(const std::string& file, const std::vector<std::string>& steps,
+std::vector<std::string> RunSteps(const std::string& file, const std::vector<std::string>& steps,
                              bool unprivileged = false) {
   std::vector<std::string> args = {file};
   args.insert(args.end(), steps.begin(), steps.end());
@@ -57,7 +58,7 @@ class Environment : public ::testing::Test {
   std::string file() const { return dir_ / "xxx.cds"; }
   // A valid file of three records, made through the dataset in a child.
   std::vector<unsigned char> MakeValidFile() {
-    EXPECT_EQ(Run(file(), {"make"}), std::vector<std::string>{"make: ok"});
+    EXPECT_EQ(RunSteps(file(), {"make"}), std::vector<std::string>{"make: ok"});
     std::vector<unsigned char> bytes = ReadBytes(file());
     EXPECT_FALSE(bytes.empty());
     return bytes;
@@ -70,7 +71,7 @@ class Environment : public ::testing::Test {
 };
 
 TEST_F(Environment, NoFileIsMissingDataAndLeavesAnEmptyFile) {
-  EXPECT_EQ(Run(file(), {"open", "open"}),
+  EXPECT_EQ(RunSteps(file(), {"open", "open"}),
             (std::vector<std::string>{std::string("open: ") + kMissing, std::string("open: ") + kMissing}));
   struct stat st {};
   ASSERT_EQ(stat(file().c_str(), &st), 0) << "the clean-up close should create the file";
@@ -80,20 +81,20 @@ TEST_F(Environment, NoFileIsMissingDataAndLeavesAnEmptyFile) {
 
 TEST_F(Environment, EmptyFileIsMissingData) {
   WriteBytes(file(), {});
-  EXPECT_EQ(Run(file(), {"open"}), std::vector<std::string>{std::string("open: ") + kMissing});
+  EXPECT_EQ(RunSteps(file(), {"open"}), std::vector<std::string>{std::string("open: ") + kMissing});
   EXPECT_TRUE(ReadBytes(file()).empty());
 }
 
 TEST_F(Environment, DirectoryCountsAsNoFileAndCannotBeReplaced) {
   ASSERT_EQ(mkdir(file().c_str(), 0755), 0);
-  EXPECT_EQ(Run(file(), {"open", "open"}),
+  EXPECT_EQ(RunSteps(file(), {"open", "open"}),
             (std::vector<std::string>{"open: " + CannotCreate(file()), "open: " + CannotCreate(file())}));
   EXPECT_TRUE(std::filesystem::is_directory(file()));
 }
 
 TEST_F(Environment, FifoDoesNotBlock) {
   ASSERT_EQ(mkfifo(file().c_str(), 0644), 0);
-  EXPECT_EQ(Run(file(), {"open"}), std::vector<std::string>{"open: " + CannotOpen(file())});
+  EXPECT_EQ(RunSteps(file(), {"open"}), std::vector<std::string>{"open: " + CannotOpen(file())});
 }
 
 TEST_F(Environment, DeviceBehindALinkIsNotRead) {
@@ -102,14 +103,18 @@ TEST_F(Environment, DeviceBehindALinkIsNotRead) {
   if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
     GTEST_SKIP() << "SKIPPED: cannot make a device node here: " << std::strerror(errno);
   ASSERT_EQ(symlink(device.c_str(), file().c_str()), 0);
-  EXPECT_EQ(Run(file(), {"open"}), std::vector<std::string>{"open: " + CannotOpen(file())});
+  EXPECT_EQ(RunSteps(file(), {"open"}), std::vector<std::string>{"open: " + CannotOpen(file())});
 }
 
-TEST_F(Environment, SymbolicLinkLoop) {
+TEST_F(Environment, SymbolicLinkLoopCountsAsNoFileAndCannotBeReplaced) {
   const std::string other = dir_ / "loop";
   ASSERT_EQ(symlink(other.c_str(), file().c_str()), 0);
   ASSERT_EQ(symlink(file().c_str(), other.c_str()), 0);
-  EXPECT_EQ(Run(file(), {"open"}), std::vector<std::string>{"open: " + CannotOpen(file())});
+  // Nothing can be read through the loop, and the clean-up close cannot
+  // write through it either; its message replaces the open's.
+  EXPECT_EQ(RunSteps(file(), {"open"}), std::vector<std::string>{"open: " + CannotCreate(file())});
+  EXPECT_TRUE(std::filesystem::is_symlink(file()));
+  EXPECT_TRUE(std::filesystem::is_symlink(other));
 }
 
 TEST_F(Environment, ReadOnlyFileOpensButCannotBeSaved) {
@@ -117,7 +122,7 @@ TEST_F(Environment, ReadOnlyFileOpensButCannotBeSaved) {
   ASSERT_EQ(chmod(file().c_str(), 0444), 0);
   // Every second press fails at its close; the one after it opens the data
   // kept in memory.
-  EXPECT_EQ(Run(file(), {"open", "close", "open", "close"}),
+  EXPECT_EQ(RunSteps(file(), {"open", "close", "open", "close"}),
             (std::vector<std::string>{"open: ok 3", "close: " + CannotCreate(file()), "open: ok 3",
                                       "close: " + CannotCreate(file())}));
   EXPECT_EQ(ReadBytes(file()), before);
@@ -128,10 +133,10 @@ TEST_F(Environment, UnreadableFileForAnUnprivilegedUser) {
   const std::vector<unsigned char> before = MakeValidFile();
   ASSERT_EQ(chmod(file().c_str(), 0000), 0);
   ASSERT_EQ(chmod(dir_.path().c_str(), 0777), 0);
-  // The read fails; the clean-up close may not replace a file it could not
-  // write, and its message is the one reported.
-  EXPECT_EQ(Run(file(), {"open", "open"}, true),
-            (std::vector<std::string>{"open: " + CannotCreate(file()), "open: " + CannotCreate(file())}));
+  // The read fails, and the clean-up close leaves the file it could not
+  // read alone.
+  EXPECT_EQ(RunSteps(file(), {"open", "open"}, true),
+            (std::vector<std::string>{"open: " + CannotOpen(file()), "open: " + CannotOpen(file())}));
   EXPECT_EQ(ReadBytes(file()), before);
 }
 
@@ -139,7 +144,7 @@ TEST_F(Environment, ReadOnlyFolderForAnUnprivilegedUser) {
   RequireSetpriv();
   const std::vector<unsigned char> before = MakeValidFile();
   ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);  // root's: others may read, not write
-  EXPECT_EQ(Run(file(), {"open", "close", "open", "close"}, true),
+  EXPECT_EQ(RunSteps(file(), {"open", "close", "open", "close"}, true),
             (std::vector<std::string>{"open: ok 3", "close: " + CannotCreate(file()), "open: ok 3",
                                       "close: " + CannotCreate(file())}));
   EXPECT_EQ(ReadBytes(file()), before);
@@ -159,11 +164,11 @@ TEST_F(Environment, ReadOnlyFileSystem) {
     GTEST_SKIP() << "SKIPPED: cannot mount a tmpfs here: " << std::strerror(errno);
   dir_.AddMount(mount_point);
   const std::string path = mount_point + "/xxx.cds";
-  ASSERT_EQ(Run(path, {"make"}), std::vector<std::string>{"make: ok"});
+  ASSERT_EQ(RunSteps(path, {"make"}), std::vector<std::string>{"make: ok"});
   const std::vector<unsigned char> before = ReadBytes(path);
   ASSERT_EQ(mount("tmpfs", mount_point.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=1m"), 0)
       << std::strerror(errno);
-  EXPECT_EQ(Run(path, {"open", "close", "open", "close"}),
+  EXPECT_EQ(RunSteps(path, {"open", "close", "open", "close"}),
             (std::vector<std::string>{"open: ok 3", "close: " + CannotCreate(path), "open: ok 3",
                                       "close: " + CannotCreate(path)}));
   EXPECT_EQ(ReadBytes(path), before);
@@ -176,6 +181,8 @@ struct BadLibrary {
   // Makes the file at `path`; empty `path` means: leave nothing there.
   void (*make)(const std::string& path);
 };
+
+void PrintTo(const BadLibrary& library, std::ostream* out) { *out << library.name; }
 
 void MakeNothing(const std::string&) {}
 void MakeEmpty(const std::string& path) { WriteBytes(path, {}); }
@@ -203,14 +210,14 @@ TEST_P(BrokenEngine, FailsTheOpenLeavesTheFileAndIsTriedAgain) {
   const std::vector<unsigned char> before = MakeValidFile();
   const std::string library = dir_ / "libcdsengine.so";
   GetParam().make(library);
-  EXPECT_EQ(Run(file(), {"engine=" + library, "open", "open"}),
+  EXPECT_EQ(RunSteps(file(), {"engine=" + library, "open", "open"}),
             (std::vector<std::string>{"engine=" + library + ": ok",
                                       std::string("open: ") + kEngineMissing,
                                       std::string("open: ") + kEngineMissing}));
   EXPECT_EQ(ReadBytes(file()), before) << "the clean-up close must write back the bytes it read";
   // Nothing of the failure is remembered: in the same process, the next
   // open with the library back in its place succeeds.
-  EXPECT_EQ(Run(file(), {"engine=" + library, "open", "engine=", "open"}),
+  EXPECT_EQ(RunSteps(file(), {"engine=" + library, "open", "engine=", "open"}),
             (std::vector<std::string>{"engine=" + library + ": ok",
                                       std::string("open: ") + kEngineMissing, "engine=: ok",
                                       "open: ok 3"}));

@@ -14,6 +14,8 @@ constexpr size_t kLogEntrySize = 12;
 // Per column, the slots of the first rows whose lengths and offsets are
 // damaged one by one (the rest are like them).
 constexpr uint64_t kRowsPerColumn = 6;
+// Likewise the first properties and log entries: their slots repeat.
+constexpr uint64_t kItemsDamaged = 6;
 
 enum Type : uint8_t { kString = 1, kWideString = 2, kMemo = 14, kBlob = 15 };
 
@@ -98,12 +100,14 @@ class Walker {
     for (uint64_t k = 0; k < props_; ++k) {
       if (!Fits(at, kPropHeadSize)) return false;
       const std::string what = "property " + std::to_string(k);
-      Number(at, 4, what + " owner");
-      l_.tags.push_back({at + 4, what + " kind"});
       const uint64_t name = ReadLe(p_, at + 8, 4);
       const uint64_t value = ReadLe(p_, at + 12, 4);
-      Length(at + 8, 4, at + kPropHeadSize, what + " name length");
-      Length(at + 12, 4, at + kPropHeadSize + name, what + " value length");
+      if (k < kItemsDamaged) {
+        Number(at, 4, what + " owner");
+        l_.tags.push_back({at + 4, what + " kind"});
+        Length(at + 8, 4, at + kPropHeadSize, what + " name length");
+        Length(at + 12, 4, at + kPropHeadSize + name, what + " value length");
+      }
       if (!Fits(at + kPropHeadSize, name + value)) return false;
       at += AlignUp(kPropHeadSize + name + value);
     }
@@ -143,7 +147,7 @@ class Walker {
   void Log() {
     const size_t at = l_.sections[3].offset;
     if (!Fits(at, log_ * kLogEntrySize)) return;
-    for (uint64_t k = 0; k < log_; ++k) {
+    for (uint64_t k = 0; k < log_ && k < kItemsDamaged; ++k) {
       const size_t e = at + k * kLogEntrySize;
       const std::string what = "log entry " + std::to_string(k);
       l_.tags.push_back({e, what + " kind"});

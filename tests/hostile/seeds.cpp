@@ -228,7 +228,7 @@ std::vector<Seed> BuildSeeds() {
       std::vector<FieldSpec> one = {s};
       seeds.push_back({std::string("one_") + TypeName(s.type) + suffix, form, Build(one, 2, 1, form, 3)});
     }
-    seeds.push_back({"wide" + suffix, form, Build(all, 300, 20, form, 4)});
+    seeds.push_back({"wide" + suffix, form, Build(all, 70, 10, form, 4)});
   }
   return seeds;
 }

@@ -20,8 +20,8 @@ struct Seed {
 
 // The seeds, built once, in a fixed order (a seed's index is part of every
 // case's identity): for each form, the dataset of all types, the same with
-// no records, one small dataset per field type, and a wide one of a few
-// hundred records.
+// no records, one small dataset per field type, and a wider one of 80 rows
+// (more than one word of each null bitmap).
 const std::vector<Seed>& Seeds();
 
 }  // namespace hostile

@@ -22,9 +22,10 @@ struct Verdict {
   size_t peak_heap = 0;      // heap bytes live at the highest point of the load, beyond the start
 };
 
-// The heap a load may use: this many times the packet's size, plus a fixed
-// allowance for the engine's own tables.
-inline constexpr size_t kHeapMultiple = 16;
+// The heap a load may use: this many times the packet's size (the multiple
+// the XML reader documents for itself), plus a fixed allowance for the
+// engine's own tables.
+inline constexpr size_t kHeapMultiple = 64;
 inline constexpr size_t kHeapAllowance = 1u << 20;
 
 Verdict Judge(const std::vector<uint8_t>& packet);

@@ -7,6 +7,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -28,10 +29,36 @@ constexpr std::size_t kPage = 4096;
 constexpr int kLevels = 16;
 constexpr std::size_t kPagesPerLevel = 6;  // 0 to 90 free pages; the new file needs 74.
 
+bool WriteText(const char* path, const std::string& text) {
+  std::ofstream out(path);
+  out << text;
+  return static_cast<bool>(out.flush());
+}
+
+// A mount namespace of its own for the calling (child) process. Without the
+// privilege for that, a user namespace in which it is its own superuser,
+// where the system allows those.
+std::string PrivateMountNamespace() {
+  if (unshare(CLONE_NEWNS) == 0) return "";
+  std::string plain = std::string("unshare: ") + std::strerror(errno);
+  uid_t uid = getuid();
+  gid_t gid = getgid();
+  if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+    return plain + "; as a user namespace: " + std::strerror(errno);
+  }
+  if (!WriteText("/proc/self/setgroups", "deny") ||
+      !WriteText("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+      !WriteText("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) {
+    return plain + "; cannot map the user into its namespace";
+  }
+  return "";
+}
+
 // In a mount namespace of the calling (child) process only, so nothing is
 // left mounted when the test ends, however it ends.
 std::string MountTmpfs(const std::string& where) {
-  if (unshare(CLONE_NEWNS) != 0) return std::string("unshare: ") + std::strerror(errno);
+  std::string error = PrivateMountNamespace();
+  if (!error.empty()) return error;
   if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
     return std::string("private mounts: ") + std::strerror(errno);
   }

@@ -39,7 +39,8 @@ TEST_F(ApplicationTest, TitleIsTheProgramFileName) {
 }
 
 TEST_F(ApplicationTest, AnEscapingExceptionShowsTheStopBoxWithAFullStop) {
-  Guarded([] { throw core::EDatabaseError("ClientDataSet1: Missing data provider or data packet"); });
+  Guarded(
+      [] { throw core::EDatabaseError("ClientDataSet1: Missing data provider or data packet"); });
   ASSERT_EQ(boxes.boxes.size(), 1u);
   const MessageBoxRequest& box = boxes.boxes[0];
   EXPECT_EQ(box.text, core::String("ClientDataSet1: Missing data provider or data packet."));
@@ -82,7 +83,7 @@ TEST_P(EndSignals, CloseTheMainFormAsItsCloseBoxDoes) {
   form->Show();
   ASSERT_TRUE(form->Showing());
   std::raise(GetParam());
-  QTRY_VERIFY(!form->Showing());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Showing(); }));
   EXPECT_TRUE(Application->Terminated());
 }
 

@@ -69,7 +69,7 @@ class ControlsTest : public ::testing::Test {
 
 TEST_F(ControlsTest, TheFocusedButtonClicksOnSpaceAndEnterButNotEscape) {
   QWidget* widget = button->Widget();
-  QTRY_COMPARE(QApplication::focusWidget(), widget);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == widget; }));
   QTest::keyClick(widget, Qt::Key_Space);
   EXPECT_EQ(clicks, 1);
   QTest::keyClick(widget, Qt::Key_Return);
@@ -98,7 +98,7 @@ TEST_F(ControlsTest, ThePanelRepaintsOnlyForANewCaptionAndOnlyAfterTheHandler) {
 
   panel->SetCaption("0.015");
   EXPECT_EQ(paints.count, 0) << "nothing is painted while the handler runs";
-  QTRY_VERIFY(paints.count > 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return paints.count > 0; }));
 
   paints.count = 0;
   panel->SetCaption("0.015");

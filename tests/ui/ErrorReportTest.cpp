@@ -23,16 +23,15 @@ TEST_P(FullStopRule, AppendsAFullStopWhenTheLastCharacterSortsAfterIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FullStopRule,
-    ::testing::Values(FullStopCase{"", ""},                                 //
+    ::testing::Values(FullStopCase{"", ""},  //
                       FullStopCase{"Missing data packet", "Missing data packet."},
                       FullStopCase{"Ends in a digit 7", "Ends in a digit 7."},
                       FullStopCase{"Already ends.", "Already ends."},
-                      FullStopCase{"Shouts!", "Shouts!"},                   // "!" < "."
-                      FullStopCase{"(bracketed)", "(bracketed)"},           // ")" < "."
-                      FullStopCase{"a-", "a-"},                             // "-" < "."
-                      FullStopCase{"a,", "a,"},
-                      FullStopCase{"trailing blank ", "trailing blank "},
-                      FullStopCase{"a/", "a/."},                            // "/" > "."
+                      FullStopCase{"Shouts!", "Shouts!"},          // "!" < "."
+                      FullStopCase{"(bracketed)", "(bracketed)"},  // ")" < "."
+                      FullStopCase{"a-", "a-"},                    // "-" < "."
+                      FullStopCase{"a,", "a,"}, FullStopCase{"trailing blank ", "trailing blank "},
+                      FullStopCase{"a/", "a/."},  // "/" > "."
                       FullStopCase{"path C:", "path C:."},
                       // 秒 (ac ed): a double-byte character counts by its lead byte.
                       FullStopCase{"\xac\xed", "\xac\xed."},

@@ -28,8 +28,8 @@ TEST(MessageBox, ShowsItsTextAsPlainText) {
     seenButtons = box->buttons().size();
     box->buttons().value(0)->click();
   });
-  const TMsgResult result = ShowMessageBox(
-      {"Cannot create file /tmp/<b>bold</b>/xxx.cds.", "cdstimer", TMsgIcon::Stop, TMsgButtons::Ok});
+  const TMsgResult result = ShowMessageBox({"Cannot create file /tmp/<b>bold</b>/xxx.cds.",
+                                            "cdstimer", TMsgIcon::Stop, TMsgButtons::Ok});
   EXPECT_EQ(result, TMsgResult::Ok);
   EXPECT_EQ(seenText, QStringLiteral("Cannot create file /tmp/<b>bold</b>/xxx.cds."));
   EXPECT_EQ(seenFormat, Qt::PlainText);

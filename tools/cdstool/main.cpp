@@ -8,10 +8,10 @@
 #include <exception>
 #include <string>
 
+#include "core/Exceptions.h"
 #include "src/Command.h"
 #include "src/DatasetIo.h"
 #include "src/ToolError.h"
-#include "core/Exceptions.h"
 
 namespace {
 
@@ -33,6 +33,14 @@ int main(int argc, char** argv) {
   std::vector<CLI::App*> subcommands;
   for (const auto& command : commands) subcommands.push_back(command->Register(app));
 
+  // CLI11 would only say that a command is required.
+  if (argc > 1 && argv[1][0] != '-') {
+    bool known = false;
+    for (const CLI::App* sub : subcommands) known = known || sub->check_name(argv[1]);
+    if (!known) {
+      return Fail(kUsage, std::string("unknown command \"") + argv[1] + "\" (see cdstool --help)");
+    }
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

@@ -23,6 +23,10 @@ class FormWindow : public QWidget {
   // The frame's extra width and height once the window manager has framed
   // the window; zero until then (and without a window manager).
   QSize FrameExtra() const;
+  // Once the frame is known, sizes the client so that the outer frame has
+  // the form's stored size. Called when the window has been shown and
+  // whenever the window manager moves or resizes it.
+  void AdoptFrame();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -32,10 +36,6 @@ class FormWindow : public QWidget {
   bool focusNextPrevChild(bool next) override;
 
  private:
-  // Once the frame is known, sizes the client so that the outer frame has
-  // the form's stored size.
-  void AdoptFrame();
-
   TForm& form_;
   QScrollArea* scroller_;
   FormClient* client_;

@@ -54,7 +54,8 @@ std::unique_ptr<QApplication> OpenDisplay(int& argc, char** argv) {
 }
 
 void ShowStartupFailure(const std::exception& error) {
-  ShowMessageBox({StartupFailureText(error), kStartupFailureCaption, TMsgIcon::Stop, TMsgButtons::Ok});
+  ShowMessageBox(
+      {StartupFailureText(error), kStartupFailureCaption, TMsgIcon::Stop, TMsgButtons::Ok});
 }
 
 }  // namespace

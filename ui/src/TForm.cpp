@@ -80,6 +80,11 @@ void TForm::Show() {
   SetVisible(true);
   PlaceWidget();
   window_->show();
+  window_->AdoptFrame();
+  // A shown form is the active window, which puts the focus on its first
+  // tab stop (WindowActivated).
+  window_->raise();
+  window_->activateWindow();
 }
 
 void TForm::DoShow() {

@@ -8,7 +8,7 @@
 namespace ui {
 
 struct ThrowSite {
-  std::string module;      // file name of the module, without its folder
+  std::string module;        // file name of the module, without its folder
   unsigned long offset = 0;  // address of the throw relative to the module's base
   bool known = false;
 };

@@ -76,8 +76,7 @@ class ClassInfo {
 // Registers a class (replacing an earlier one of that name). `parentName`
 // is empty for a root class, otherwise a class registered before. The
 // returned entry lives until the program ends.
-ClassInfo& RegisterClass(const core::String& name, const core::String& parentName,
-                         Factory factory);
+ClassInfo& RegisterClass(const core::String& name, const core::String& parentName, Factory factory);
 // Null when no class of that name (ASCII case-insensitive) is registered.
 const ClassInfo* FindClass(const core::String& name);
 // Throws EClassNotFound "Class %s not found".

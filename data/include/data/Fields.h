@@ -137,6 +137,8 @@ class TDateField : public TField {
  protected:
   core::String FormatValue(const FieldValue& value, bool forDisplay) const override;
   FieldValue ParseText(const core::String& text) const override;
+  // A day number.
+  FieldValue FromInteger(std::int64_t value) const override { return FieldValue::Int(value); }
 };
 
 // "hh:nn:ss", with ".zzz" when there are milliseconds.
@@ -148,6 +150,8 @@ class TTimeField : public TField {
  protected:
   core::String FormatValue(const FieldValue& value, bool forDisplay) const override;
   FieldValue ParseText(const core::String& text) const override;
+  // Milliseconds since midnight.
+  FieldValue FromInteger(std::int64_t value) const override;
 };
 
 // "yyyy/mm/dd hh:nn:ss"; the time part may be left out when typing.
@@ -159,13 +163,15 @@ class TDateTimeField : public TField {
  protected:
   core::String FormatValue(const FieldValue& value, bool forDisplay) const override;
   FieldValue ParseText(const core::String& text) const override;
+  // A day number plus the fraction of the day.
+  FieldValue FromFloat(double value) const override;
+  FieldValue FromInteger(std::int64_t value) const override;
 };
 
 // Cells show "(BLOB)" ("(Blob)" when null); the edit text is the bytes.
 class TBlobField : public TField {
  public:
-  TBlobField(TDataSet& dataSet, core::String name, int index,
-             TFieldType type = TFieldType::ftBlob);
+  TBlobField(TDataSet& dataSet, core::String name, int index, TFieldType type = TFieldType::ftBlob);
   const char* ClassName() const override { return "TBlobField"; }
 
  protected:

@@ -5,11 +5,9 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "core/Exceptions.h"
-#include "core/Files.h"
 #include "core/String.h"
 #include "data/TDataSet.h"
 #include "data/TDefs.h"
@@ -17,6 +15,7 @@
 namespace data {
 
 class EngineData;
+class PacketBuffer;
 
 class TClientDataSet : public TDataSet {
  public:
@@ -110,7 +109,7 @@ class TClientDataSet : public TDataSet {
   bool storeDefs_ = true;
   bool readOnly_ = false;
   // The packet read from the file or serialized at the last close.
-  std::optional<core::Bytes> heldPacket_;
+  std::unique_ptr<PacketBuffer> heldPacket_;
   std::unique_ptr<EngineData> data_;
   bool openCompleted_ = false;
   bool creating_ = false;  // CreateDataSet: the open reads no file

@@ -88,8 +88,8 @@ class TField {
   // (TDataSet::ViewRowCount); O(1).
   core::String DisplayTextAt(int row) const;
 
- // Everything below is the data layer's own and may change; the browsing
- // controls and the tools use only the public members above.
+  // Everything below is the data layer's own and may change; the browsing
+  // controls and the tools use only the public members above.
  protected:
   // The field's own conversions (data/Fields.h). FormatValue gets a value
   // that is not null; ParseText a text that is not empty, and throws the

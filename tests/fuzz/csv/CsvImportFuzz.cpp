@@ -24,12 +24,16 @@ using cdstool::ColumnSpec;
 bool SameValue(const CellValue& a, const CellValue& b) {
   if (a.kind != b.kind) return false;
   switch (a.kind) {
-    case CellValue::kNull: return true;
-    case CellValue::kInteger: return a.integer == b.integer;
+    case CellValue::kNull:
+      return true;
+    case CellValue::kInteger:
+      return a.integer == b.integer;
     case CellValue::kFloat:
       return a.real == b.real || (std::isnan(a.real) && std::isnan(b.real));
-    case CellValue::kBoolean: return a.boolean == b.boolean;
-    case CellValue::kBytes: return a.bytes == b.bytes;
+    case CellValue::kBoolean:
+      return a.boolean == b.boolean;
+    case CellValue::kBytes:
+      return a.bytes == b.bytes;
   }
   return false;
 }
@@ -40,8 +44,10 @@ class RoundTripSink : public cdstool::RowSink {
   void Begin(const std::vector<ColumnSpec>& columns) override { columns_ = columns; }
   void Row(const std::vector<CellValue>& values, int line) override {
     if (values.size() != columns_.size() || line < 1) std::abort();
-    // Write the row as export would, read it back as import would.
-    std::string csv;
+    // Write the row as export would, below a header line as in a file (a
+    // byte order mark only counts at the very start), and read it back as
+    // import would.
+    std::string csv = "header\r\n";
     for (std::size_t i = 0; i < values.size(); ++i) {
       if (i > 0) csv += ',';
       if (values[i].kind == CellValue::kNull) continue;
@@ -54,7 +60,9 @@ class RoundTripSink : public cdstool::RowSink {
     }
     cdstool::AppendCsvRecordEnd(csv);  // a lone null is an empty line: it needs its end
     cdstool::CsvReader reader(csv);
-    if (!reader.Next(cells_) || cells_.size() != values.size()) std::abort();
+    if (!reader.Next(cells_) || !reader.Next(cells_) || cells_.size() != values.size()) {
+      std::abort();
+    }
     for (std::size_t i = 0; i < values.size(); ++i) {
       // A lossy "?" is what the value now is, so a strict read must take it.
       cdstool::ParseCell(columns_[i], cells_[i].text, cells_[i].quoted, lossy_, again_);

@@ -8,8 +8,7 @@ namespace cdstool {
 namespace {
 
 constexpr const char* kKeys[kBenchPhaseCount] = {"write_back", "read", "load", "ordering", "all"};
-constexpr const char* kLabels[kBenchPhaseCount] = {"write-back", "read", "load", "ordering",
-                                                   "all"};
+constexpr const char* kLabels[kBenchPhaseCount] = {"write-back", "read", "load", "ordering", "all"};
 
 std::string JsonString(const std::string& text) {
   std::string out = "\"";
@@ -69,10 +68,10 @@ std::string BenchTable(const BenchResult& result) {
 }
 
 std::string BenchJson(const BenchResult& result) {
-  std::string out = "{\"file\":" + JsonString(result.file) +
-                    ",\"index\":" + JsonString(result.index) +
-                    ",\"records\":" + std::to_string(result.records) +
-                    ",\"cycles\":" + std::to_string(result.cycles) + ",\"unit\":\"ms\",\"phases\":{";
+  std::string out =
+      "{\"file\":" + JsonString(result.file) + ",\"index\":" + JsonString(result.index) +
+      ",\"records\":" + std::to_string(result.records) +
+      ",\"cycles\":" + std::to_string(result.cycles) + ",\"unit\":\"ms\",\"phases\":{";
   for (std::size_t i = 0; i < kBenchPhaseCount; ++i) {
     const PhaseSummary s = Summarize(result.samples[i]);
     if (i > 0) out += ',';

@@ -27,9 +27,9 @@ class BenchRecordGenerator {
   void Next(std::vector<CellValue>& values);
 
  private:
-  std::uint64_t NextBits();               // splitmix64
-  std::uint64_t Below(std::uint64_t n);   // uniform in [0, n)
-  double Unit();                          // uniform in [0, 1)
+  std::uint64_t NextBits();              // splitmix64
+  std::uint64_t Below(std::uint64_t n);  // uniform in [0, n)
+  double Unit();                         // uniform in [0, 1)
   void RandomText(std::string& out, const char* alphabet, std::size_t alphabetSize,
                   std::size_t length);
 

@@ -20,8 +20,10 @@ struct IntegerRange {
 
 std::optional<IntegerRange> RangeOf(TFieldType type) {
   switch (type) {
-    case TFieldType::ftSmallint: return IntegerRange{-32768, 32767};
-    case TFieldType::ftWord: return IntegerRange{0, 65535};
+    case TFieldType::ftSmallint:
+      return IntegerRange{-32768, 32767};
+    case TFieldType::ftWord:
+      return IntegerRange{0, 65535};
     case TFieldType::ftInteger:
     case TFieldType::ftAutoInc:
       return IntegerRange{std::numeric_limits<std::int32_t>::min(),
@@ -29,7 +31,8 @@ std::optional<IntegerRange> RangeOf(TFieldType type) {
     case TFieldType::ftLargeint:
       return IntegerRange{std::numeric_limits<std::int64_t>::min(),
                           std::numeric_limits<std::int64_t>::max()};
-    default: return std::nullopt;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -85,7 +88,8 @@ void ParseText(const ColumnSpec& column, std::string_view text, bool lossy, Cell
     throw ValueError("the text " + Quoted(text) +
                      " has a character that code page 950 cannot hold (--lossy stores \"?\")");
   }
-  if (column.type == TFieldType::ftString && converted.size() > static_cast<std::size_t>(column.size)) {
+  if (column.type == TFieldType::ftString &&
+      converted.size() > static_cast<std::size_t>(column.size)) {
     throw ValueError("the text is " + std::to_string(converted.size()) +
                      " bytes in code page 950, longer than " +
                      ColumnTypeName(column.type, column.size));
@@ -145,8 +149,12 @@ void ParseCell(const ColumnSpec& column, std::string_view text, bool quoted, boo
   switch (type) {
     case TFieldType::ftString:
     case TFieldType::ftWideString:
-    case TFieldType::ftMemo: ParseText(column, text, lossy, out); return;
-    case TFieldType::ftBlob: ParseHex(text, out); return;
+    case TFieldType::ftMemo:
+      ParseText(column, text, lossy, out);
+      return;
+    case TFieldType::ftBlob:
+      ParseHex(text, out);
+      return;
     case TFieldType::ftBoolean:
       out.kind = CellValue::kBoolean;
       if (SameFieldName(text, "true")) {
@@ -172,9 +180,11 @@ void ParseCell(const ColumnSpec& column, std::string_view text, bool quoted, boo
       return;
     case TFieldType::ftDateTime:
       out.kind = CellValue::kFloat;
-      out.real = Required(ParseDateTime(text), text, "date-time of the form 2024-01-31T13:45:00.250");
+      out.real =
+          Required(ParseDateTime(text), text, "date-time of the form 2024-01-31T13:45:00.250");
       return;
-    default: throw ValueError("the field's type cannot be imported");
+    default:
+      throw ValueError("the field's type cannot be imported");
   }
 }
 
@@ -182,7 +192,9 @@ void FormatCell(const ColumnSpec& column, const CellValue& value, std::string& o
   out.clear();
   switch (column.type) {
     case TFieldType::ftString:
-    case TFieldType::ftMemo: out = core::ToUtf8(core::String(value.bytes)); return;
+    case TFieldType::ftMemo:
+      out = core::ToUtf8(core::String(value.bytes));
+      return;
     case TFieldType::ftWideString: {
       std::optional<std::string> text = Utf16LeToUtf8(value.bytes);
       if (!text) throw ValueError("the wide string is not valid UTF-16");
@@ -198,9 +210,13 @@ void FormatCell(const ColumnSpec& column, const CellValue& value, std::string& o
       }
       return;
     }
-    case TFieldType::ftBoolean: out = value.boolean ? "true" : "false"; return;
+    case TFieldType::ftBoolean:
+      out = value.boolean ? "true" : "false";
+      return;
     case TFieldType::ftFloat:
-    case TFieldType::ftCurrency: out = FormatDouble(value.real); return;
+    case TFieldType::ftCurrency:
+      out = FormatDouble(value.real);
+      return;
     case TFieldType::ftDate:
     case TFieldType::ftTime: {
       const bool date = column.type == TFieldType::ftDate;
@@ -219,7 +235,9 @@ void FormatCell(const ColumnSpec& column, const CellValue& value, std::string& o
       out = *text;
       return;
     }
-    default: out = std::to_string(value.integer); return;
+    default:
+      out = std::to_string(value.integer);
+      return;
   }
 }
 

@@ -61,9 +61,10 @@ std::size_t ImportCsv(std::string_view csv, const CsvImportOptions& options, Row
   std::vector<CsvCell> cells;
   const bool haveRecord = reader.Next(cells);
   if (!haveRecord) {
-    throw InputError(1, 1, options.schema ? "the file is empty: it holds no records"
-                                          : "the file is empty: it needs a header row of "
-                                            "name:type values and records after it");
+    throw InputError(1, 1,
+                     options.schema ? "the file is empty: it holds no records"
+                                    : "the file is empty: it needs a header row of "
+                                      "name:type values and records after it");
   }
   std::vector<ColumnSpec> columns;
   bool pending = false;  // `cells` holds a data row still to take

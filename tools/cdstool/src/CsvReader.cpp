@@ -45,7 +45,8 @@ void CsvReader::ReadQuoted(CsvCell& cell, int column) {
     const std::string_view piece = input_.substr(pos_, quote - pos_);
     for (std::size_t i = 0; i < piece.size(); ++i) {
       // A CRLF inside quotes is one line break; a lone CR counts as one too.
-      if (piece[i] == '\n' || (piece[i] == '\r' && (i + 1 == piece.size() || piece[i + 1] != '\n'))) {
+      if (piece[i] == '\n' ||
+          (piece[i] == '\r' && (i + 1 == piece.size() || piece[i + 1] != '\n'))) {
         ++line_;
       }
     }

@@ -3,8 +3,8 @@
 namespace cdstool {
 
 void AppendCsvValue(std::string& out, std::string_view text, bool quoteEmpty) {
-  const bool quote = (text.empty() && quoteEmpty) ||
-                     text.find_first_of(",\"\r\n") != std::string_view::npos;
+  const bool quote =
+      (text.empty() && quoteEmpty) || text.find_first_of(",\"\r\n") != std::string_view::npos;
   if (!quote) {
     out.append(text);
     return;

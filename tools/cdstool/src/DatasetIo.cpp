@@ -21,7 +21,7 @@ OpenedDataset::OpenedDataset(const std::string& path) {
   // name does not matter; it is never saved.
   const std::string copy = folder_.PathOf("copy.cds");
   core::ReplaceFile(DatasetPath(copy), bytes);
-  dataSet_ = std::make_unique<data::TClientDataSet>(nullptr);
+  dataSet_ = NewDataset(path);
   dataSet_->SetFileName(DatasetPath(copy));
   dataSet_->Open();
   dataSet_->SetFileName(core::String());
@@ -29,8 +29,16 @@ OpenedDataset::OpenedDataset(const std::string& path) {
 
 OpenedDataset::~OpenedDataset() = default;
 
-std::unique_ptr<data::TClientDataSet> CreateDataset(const std::vector<ColumnSpec>& columns) {
+std::unique_ptr<data::TClientDataSet> NewDataset(const std::string& path) {
   auto dataSet = std::make_unique<data::TClientDataSet>(nullptr);
+  const std::size_t slash = path.rfind('/');
+  dataSet->SetName(DatasetPath(slash == std::string::npos ? path : path.substr(slash + 1)));
+  return dataSet;
+}
+
+std::unique_ptr<data::TClientDataSet> CreateDataset(const std::vector<ColumnSpec>& columns,
+                                                    const std::string& path) {
+  std::unique_ptr<data::TClientDataSet> dataSet = NewDataset(path);
   for (const ColumnSpec& column : columns) {
     dataSet->FieldDefs().Add(column.name, column.type, column.size);
   }
@@ -60,7 +68,9 @@ std::vector<ColumnSpec> DatasetColumns(const data::TClientDataSet& dataSet) {
 void ReadField(const data::TField& field, CellValue& out) {
   data::FieldValue value = field.AsValue();
   switch (value.kind) {
-    case data::FieldValue::kNull: out.kind = CellValue::kNull; return;
+    case data::FieldValue::kNull:
+      out.kind = CellValue::kNull;
+      return;
     case data::FieldValue::kInt:
       if (field.DataType() == TFieldType::ftBoolean) {
         out.kind = CellValue::kBoolean;
@@ -83,11 +93,21 @@ void ReadField(const data::TField& field, CellValue& out) {
 
 void WriteField(data::TField& field, const CellValue& value) {
   switch (value.kind) {
-    case CellValue::kNull: field.SetAsValue(data::FieldValue::Null()); return;
-    case CellValue::kInteger: field.SetAsValue(data::FieldValue::Int(value.integer)); return;
-    case CellValue::kFloat: field.SetAsValue(data::FieldValue::Double(value.real)); return;
-    case CellValue::kBoolean: field.SetAsValue(data::FieldValue::Int(value.boolean ? 1 : 0)); return;
-    case CellValue::kBytes: field.SetAsValue(data::FieldValue::Bytes(value.bytes)); return;
+    case CellValue::kNull:
+      field.SetAsValue(data::FieldValue::Null());
+      return;
+    case CellValue::kInteger:
+      field.SetAsValue(data::FieldValue::Int(value.integer));
+      return;
+    case CellValue::kFloat:
+      field.SetAsValue(data::FieldValue::Double(value.real));
+      return;
+    case CellValue::kBoolean:
+      field.SetAsValue(data::FieldValue::Int(value.boolean ? 1 : 0));
+      return;
+    case CellValue::kBytes:
+      field.SetAsValue(data::FieldValue::Bytes(value.bytes));
+      return;
   }
 }
 

@@ -38,8 +38,14 @@ class OpenedDataset {
   std::size_t fileSize_ = 0;
 };
 
-// A new empty open dataset with these columns, not bound to a file.
-std::unique_ptr<data::TClientDataSet> CreateDataset(const std::vector<ColumnSpec>& columns);
+// A dataset named after the file it is for (the last part of `path`), so
+// its own messages read "x.cds: Missing data provider or data packet".
+std::unique_ptr<data::TClientDataSet> NewDataset(const std::string& path);
+
+// A new empty open dataset with these columns, not bound to a file; named
+// after `path`, where it is to be saved.
+std::unique_ptr<data::TClientDataSet> CreateDataset(const std::vector<ColumnSpec>& columns,
+                                                    const std::string& path);
 
 // Empties the change log and writes the dataset to `path` (system
 // encoding), in the form the extension chooses.

@@ -38,9 +38,12 @@ ParamValue ParseParamValue(std::string_view text) {
 
 std::string ParamValueText(const ParamValue& value) {
   switch (value.kind) {
-    case ParamValue::kNull: return "null";
-    case ParamValue::kInteger: return std::to_string(value.integer);
-    case ParamValue::kFloat: return FormatDouble(value.real);
+    case ParamValue::kNull:
+      return "null";
+    case ParamValue::kInteger:
+      return std::to_string(value.integer);
+    case ParamValue::kFloat:
+      return FormatDouble(value.real);
     case ParamValue::kText: {
       std::string text = "\"";
       for (const char c : Utf8(value.text)) {

@@ -1,7 +1,8 @@
 #pragma once
 // A progress bar on standard error, shown only when standard error is a
-// terminal and the work has already taken more than half a second; it is
-// redrawn at most ten times a second and erased when the work ends.
+// terminal and the work has already taken more than half a second (or what
+// CDSTOOL_PROGRESS_DELAY_MS says); it is redrawn at most ten times a second
+// and erased when the work ends.
 
 #include <chrono>
 #include <cstddef>
@@ -24,6 +25,7 @@ class Progress {
   std::string label_;
   std::size_t total_;
   bool enabled_;
+  std::chrono::milliseconds delay_;
   bool shown_ = false;
   Clock::time_point start_;
   Clock::time_point lastDraw_;

@@ -18,7 +18,7 @@ struct TypeEntry {
 };
 
 constexpr TypeEntry kTypes[] = {
-    {"string", TFieldType::ftString, true},     {"widestring", TFieldType::ftWideString, true},
+    {"string", TFieldType::ftString, true},      {"widestring", TFieldType::ftWideString, true},
     {"smallint", TFieldType::ftSmallint, false}, {"integer", TFieldType::ftInteger, false},
     {"largeint", TFieldType::ftLargeint, false}, {"word", TFieldType::ftWord, false},
     {"autoinc", TFieldType::ftAutoInc, false},   {"boolean", TFieldType::ftBoolean, false},

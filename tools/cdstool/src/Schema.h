@@ -14,10 +14,10 @@
 namespace cdstool {
 
 struct ColumnSpec {
-  core::String name;      // code page 950, as the dataset holds it
-  std::string utf8Name;   // the same, for messages and CSV headers
+  core::String name;     // code page 950, as the dataset holds it
+  std::string utf8Name;  // the same, for messages and CSV headers
   data::TFieldType type = data::TFieldType::ftUnknown;
-  int size = 0;           // strings: the most bytes (UTF-16 units for widestring)
+  int size = 0;  // strings: the most bytes (UTF-16 units for widestring)
 };
 
 // The largest size a string column may ask for.

@@ -16,8 +16,7 @@ TempFolder::TempFolder() {
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (!mkdtemp(buffer.data())) {
-    throw ToolError("cannot make a temporary folder from " + pattern + ": " +
-                    std::strerror(errno));
+    throw ToolError("cannot make a temporary folder from " + pattern + ": " + std::strerror(errno));
   }
   path_ = buffer.data();
 }

@@ -57,8 +57,7 @@ class TApplication : public components::TComponent {
   static bool EngineThreadInitialized();
 
  protected:
-  void Notification(components::TComponent* component,
-                    components::TOperation operation) override;
+  void Notification(components::TComponent* component, components::TOperation operation) override;
 
  private:
   core::String title_;

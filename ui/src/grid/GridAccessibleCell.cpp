@@ -3,6 +3,7 @@
 #include "grid/GridAccessible.h"
 #include "grid/GridText.h"
 #include "grid/GridView.h"
+#include "grid/GuardedResult.h"
 
 namespace ui::grid {
 
@@ -19,9 +20,11 @@ QWindow* GridAccessibleCell::window() const {
 }
 
 QString GridAccessibleCell::text(QAccessible::Text type) const {
-  if (!isValid() || (type != QAccessible::Name && type != QAccessible::Value)) return {};
-  if (row_ < 0) return ToQString(view_->Columns().At(column_).caption);
-  return ToQString(view_->CellText(row_, column_));
+  return GuardedResult(QString(), [this, type] {
+    if (!isValid() || (type != QAccessible::Name && type != QAccessible::Value)) return QString();
+    if (row_ < 0) return ToQString(view_->Columns().At(column_).caption);
+    return ToQString(view_->CellText(row_, column_));
+  });
 }
 
 QRect GridAccessibleCell::rect() const {
@@ -62,8 +65,7 @@ void* GridAccessibleCell::interface_cast(QAccessible::InterfaceType type) {
 }
 
 bool GridAccessibleCell::isSelected() const {
-  return isValid() && row_ >= 0 && row_ == view_->CurrentRow() &&
-         column_ == view_->CurrentColumn();
+  return isValid() && row_ >= 0 && row_ == view_->CurrentRow() && column_ == view_->CurrentColumn();
 }
 
 QList<QAccessibleInterface*> GridAccessibleCell::columnHeaderCells() const {

@@ -37,9 +37,7 @@ void GridColumns::Move(int from, int to) {
   columns_.insert(columns_.begin() + to, std::move(moved));
 }
 
-int GridColumns::TotalWidth(int lineWidth) const {
-  return LeftOf(Count(), lineWidth);
-}
+int GridColumns::TotalWidth(int lineWidth) const { return LeftOf(Count(), lineWidth); }
 
 int GridColumns::LeftOf(int column, int lineWidth) const {
   int x = 0;

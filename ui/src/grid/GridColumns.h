@@ -25,9 +25,9 @@ struct GridColumn {
 
 class GridColumns {
  public:
-  static constexpr int kMinWidth = 8;        // a column can be narrowed to this
-  static constexpr int kClosedWidth = 64;    // the one blank column of the closed look
-  static constexpr int kCellPadding = 4;     // text inset, both sides together
+  static constexpr int kMinWidth = 8;      // a column can be narrowed to this
+  static constexpr int kClosedWidth = 64;  // the one blank column of the closed look
+  static constexpr int kCellPadding = 4;   // text inset, both sides together
 
   // Default columns for the open `dataSet`: width is the display width in
   // characters of `cellFont`, at least the caption in `titleFont`.

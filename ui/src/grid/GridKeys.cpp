@@ -8,6 +8,7 @@
 #include "grid/GridAccessible.h"
 #include "grid/GridText.h"
 #include "grid/GridView.h"
+#include "grid/GuardedResult.h"
 #include "ui/Dispatch.h"
 #include "ui/MessageBoxes.h"
 #include "ui/TDBGrid.h"
@@ -20,8 +21,7 @@ void GridView::keyPressEvent(QKeyEvent* event) {
     const bool alt = event->modifiers() & Qt::AltModifier;
     if (ctrl && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)) {
       // The grid keeps Tab for its cells; Ctrl+Tab leaves it.
-      const bool back = event->key() == Qt::Key_Backtab ||
-                        (event->modifiers() & Qt::ShiftModifier);
+      const bool back = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
       QAbstractScrollArea::focusNextPrevChild(!back);
       return;
     }
@@ -36,9 +36,11 @@ void GridView::keyPressEvent(QKeyEvent* event) {
 }
 
 bool GridView::focusNextPrevChild(bool next) {
-  // With tabs on, Tab and Shift+Tab move between cells (keyPressEvent).
-  if (TDBGrid::HasOption(TDBGridOption::dgTabs)) return false;
-  return QAbstractScrollArea::focusNextPrevChild(next);
+  return GuardedResult(false, [this, next] {
+    // With tabs on, Tab and Shift+Tab move between cells (keyPressEvent).
+    return !TDBGrid::HasOption(TDBGridOption::dgTabs) &&
+           QAbstractScrollArea::focusNextPrevChild(next);
+  });
 }
 
 bool GridView::HandleKey(QKeyEvent* event) {

@@ -1,7 +1,7 @@
 // Drawing the grid: only the rows that fit, each asked of the dataset.
 
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 
 #include "data/TDataSet.h"
 #include "data/TField.h"
@@ -59,7 +59,8 @@ void GridView::PaintTitles(QPainter& painter) {
     if (!columns_.Empty()) {
       painter.setPen(pal.color(QPalette::ButtonText));
       const QRect text = TitleRect(column).adjusted(2, 0, -2, 0).intersected(cell);
-      painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, ToQString(columns_.At(column).caption));
+      painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                       ToQString(columns_.At(column).caption));
     }
   }
   // Lines of the title row.
@@ -107,15 +108,14 @@ void GridView::PaintRows(QPainter& painter) {
       if (cell.left() > viewport()->width()) break;
       const bool selected = hasRecord && row == current && column == currentColumn_ && focused &&
                             !(EditorShown() && editorColumn_ == column);
-      const QRect visible = cell.intersected(QRect(DataLeft(), cell.top(), viewport()->width(),
-                                                   cell.height()));
+      const QRect visible =
+          cell.intersected(QRect(DataLeft(), cell.top(), viewport()->width(), cell.height()));
       if (selected) painter.fillRect(visible, pal.color(QPalette::Highlight));
       if (!hasRecord || columns_.Empty()) continue;
       const GridColumn& col = columns_.At(column);
-      const Qt::Alignment align =
-          col.alignment == data::TAlignment::taRightJustify ? Qt::AlignRight
-          : col.alignment == data::TAlignment::taCenter     ? Qt::AlignHCenter
-                                                            : Qt::AlignLeft;
+      const Qt::Alignment align = col.alignment == data::TAlignment::taRightJustify ? Qt::AlignRight
+                                  : col.alignment == data::TAlignment::taCenter ? Qt::AlignHCenter
+                                                                                : Qt::AlignLeft;
       painter.setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text));
       painter.setClipRect(visible);
       painter.drawText(cell.adjusted(2, 0, -2, 0), align | Qt::AlignVCenter,

@@ -33,9 +33,7 @@ GridView::~GridView() {
   link_.SetDataSource(nullptr);
 }
 
-data::TDataSet* GridView::OpenDataSet() const {
-  return link_.Active() ? link_.DataSet() : nullptr;
-}
+data::TDataSet* GridView::OpenDataSet() const { return link_.Active() ? link_.DataSet() : nullptr; }
 
 // ---- Geometry --------------------------------------------------------------
 

@@ -165,7 +165,8 @@ class GridView : public QAbstractScrollArea, private GridLinkListener {
   int dragStartWidth_ = 0;
   int dropTarget_ = -1;
   int wheelRemainder_ = 0;
-  GridAccessible* accessible_ = nullptr;  // set while Qt holds one for this view  // eighths of a degree not yet turned into moves
+  GridAccessible* accessible_ = nullptr;  // set while Qt holds one for this view  // eighths of a
+                                          // degree not yet turned into moves
 };
 
 }  // namespace ui::grid

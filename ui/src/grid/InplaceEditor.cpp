@@ -61,8 +61,8 @@ void InplaceEditor::keyPressEvent(QKeyEvent* event) {
       return;
     }
     const QString typed = event->text();
-    const bool printable = !typed.isEmpty() && typed.at(0).isPrint() &&
-                           !(event->modifiers() & Qt::ControlModifier);
+    const bool printable =
+        !typed.isEmpty() && typed.at(0).isPrint() && !(event->modifiers() & Qt::ControlModifier);
     if (printable) {
       if (!grid_.AcceptsText(typed)) {
         QApplication::beep();

@@ -5,9 +5,7 @@ namespace ui::navigator {
 ButtonStates EnabledButtons(const DataSetFlags& f) {
   ButtonStates on{};
   if (!f.open) return on;  // all ten disabled while inactive
-  auto set = [&on](TNavigateBtn button, bool enabled) {
-    on[static_cast<int>(button)] = enabled;
-  };
+  auto set = [&on](TNavigateBtn button, bool enabled) { on[static_cast<int>(button)] = enabled; };
   set(TNavigateBtn::nbFirst, !f.atStart);
   set(TNavigateBtn::nbPrior, !f.atStart);
   set(TNavigateBtn::nbNext, !f.atEnd);
@@ -29,9 +27,9 @@ struct ButtonText {
 };
 
 constexpr ButtonText kButtons[kNavigateButtonCount] = {
-    {"First", "DBN_FIRST"}, {"Prior", "DBN_PRIOR"},   {"Next", "DBN_NEXT"},
-    {"Last", "DBN_LAST"},   {"Insert", "DBN_INSERT"}, {"Delete", "DBN_DELETE"},
-    {"Edit", "DBN_EDIT"},   {"Post", "DBN_POST"},     {"Cancel", "DBN_CANCEL"},
+    {"First", "DBN_FIRST"},     {"Prior", "DBN_PRIOR"},   {"Next", "DBN_NEXT"},
+    {"Last", "DBN_LAST"},       {"Insert", "DBN_INSERT"}, {"Delete", "DBN_DELETE"},
+    {"Edit", "DBN_EDIT"},       {"Post", "DBN_POST"},     {"Cancel", "DBN_CANCEL"},
     {"Refresh", "DBN_REFRESH"},
 };
 

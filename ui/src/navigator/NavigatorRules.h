@@ -8,12 +8,12 @@
 namespace ui::navigator {
 
 struct DataSetFlags {
-  bool open = false;       // not inactive
-  bool atStart = false;    // the dataset's at-start flag
-  bool atEnd = false;      // the dataset's at-end flag
+  bool open = false;     // not inactive
+  bool atStart = false;  // the dataset's at-start flag
+  bool atEnd = false;    // the dataset's at-end flag
   bool modifiable = false;
   bool empty = true;
-  bool editing = false;    // edit or insert state
+  bool editing = false;  // edit or insert state
 };
 
 using ButtonStates = std::array<bool, kNavigateButtonCount>;

@@ -115,9 +115,7 @@ void TDBNavigator::BtnClick(TNavigateBtn button) {
   }
 }
 
-bool TDBNavigator::ButtonEnabled(TNavigateBtn button) const {
-  return Button(button)->isEnabled();
-}
+bool TDBNavigator::ButtonEnabled(TNavigateBtn button) const { return Button(button)->isEnabled(); }
 
 QAbstractButton* TDBNavigator::Button(TNavigateBtn button) const {
   return state_->bar->Button(button);

@@ -41,9 +41,10 @@ void AddFontProperties(components::ClassRegistration<T>& reg, const char* prefix
     f.Bold = f.Italic = f.Underline = f.StrikeOut = false;
     for (const core::String& style : v.AsSet()) {
       components::PropertyValue member = components::PropertyValue::Identifier(style);
-      bool* flag = member.AsEnum<bool*>(
-          {{"fsBold", &f.Bold}, {"fsItalic", &f.Italic}, {"fsUnderline", &f.Underline},
-           {"fsStrikeOut", &f.StrikeOut}});
+      bool* flag = member.AsEnum<bool*>({{"fsBold", &f.Bold},
+                                         {"fsItalic", &f.Italic},
+                                         {"fsUnderline", &f.Underline},
+                                         {"fsStrikeOut", &f.StrikeOut}});
       *flag = true;
     }
     changed(o);

@@ -20,7 +20,8 @@ void AddDesignPosition(ClassRegistration<T>& reg) {
 
 // A collection this program never fills: only the empty one is accepted.
 void RequireEmpty(const PropertyValue& v) {
-  if (!v.AsItems().empty()) throw components::EReadError(components::messages::kInvalidPropertyValue);
+  if (!v.AsItems().empty())
+    throw components::EReadError(components::messages::kInvalidPropertyValue);
 }
 
 [[noreturn]] void UnknownItemProperty(const components::StoredProperty& p) {
@@ -48,15 +49,22 @@ void ReadIndexDefs(data::TClientDataSet& c, const PropertyValue& v) {
 
 data::TFieldType FieldTypeValue(const PropertyValue& v) {
   using data::TFieldType;
-  return v.AsEnum<TFieldType>(
-      {{"ftUnknown", TFieldType::ftUnknown},   {"ftString", TFieldType::ftString},
-       {"ftWideString", TFieldType::ftWideString}, {"ftSmallint", TFieldType::ftSmallint},
-       {"ftInteger", TFieldType::ftInteger},   {"ftLargeint", TFieldType::ftLargeint},
-       {"ftWord", TFieldType::ftWord},         {"ftAutoInc", TFieldType::ftAutoInc},
-       {"ftBoolean", TFieldType::ftBoolean},   {"ftFloat", TFieldType::ftFloat},
-       {"ftCurrency", TFieldType::ftCurrency}, {"ftDate", TFieldType::ftDate},
-       {"ftTime", TFieldType::ftTime},         {"ftDateTime", TFieldType::ftDateTime},
-       {"ftMemo", TFieldType::ftMemo},         {"ftBlob", TFieldType::ftBlob}});
+  return v.AsEnum<TFieldType>({{"ftUnknown", TFieldType::ftUnknown},
+                               {"ftString", TFieldType::ftString},
+                               {"ftWideString", TFieldType::ftWideString},
+                               {"ftSmallint", TFieldType::ftSmallint},
+                               {"ftInteger", TFieldType::ftInteger},
+                               {"ftLargeint", TFieldType::ftLargeint},
+                               {"ftWord", TFieldType::ftWord},
+                               {"ftAutoInc", TFieldType::ftAutoInc},
+                               {"ftBoolean", TFieldType::ftBoolean},
+                               {"ftFloat", TFieldType::ftFloat},
+                               {"ftCurrency", TFieldType::ftCurrency},
+                               {"ftDate", TFieldType::ftDate},
+                               {"ftTime", TFieldType::ftTime},
+                               {"ftDateTime", TFieldType::ftDateTime},
+                               {"ftMemo", TFieldType::ftMemo},
+                               {"ftBlob", TFieldType::ftBlob}});
 }
 
 void ReadFieldDefs(data::TClientDataSet& c, const PropertyValue& v) {
@@ -90,12 +98,14 @@ void RegisterDataClasses() {
   ClassRegistration<data::TDataSet>("TDataSet", "TComponent");
 
   ClassRegistration<data::TClientDataSet> dataSet("TClientDataSet", "TDataSet");
-  dataSet.Property("Aggregates", [](data::TClientDataSet&, const PropertyValue& v) { RequireEmpty(v); })
+  dataSet
+      .Property("Aggregates",
+                [](data::TClientDataSet&, const PropertyValue& v) { RequireEmpty(v); })
       .Property("Params", [](data::TClientDataSet&, const PropertyValue& v) { RequireEmpty(v); })
       .Property("FieldDefs", ReadFieldDefs)
       .Property("IndexDefs", ReadIndexDefs)
-      .Property("StoreDefs",
-                [](data::TClientDataSet& c, const PropertyValue& v) { c.SetStoreDefs(v.AsBoolean()); })
+      .Property("StoreDefs", [](data::TClientDataSet& c,
+                                const PropertyValue& v) { c.SetStoreDefs(v.AsBoolean()); })
       .Property("IndexFieldNames",
                 [](data::TClientDataSet& c, const PropertyValue& v) {
                   c.SetIndexFieldNames(v.AsString());
@@ -106,8 +116,8 @@ void RegisterDataClasses() {
   AddDesignPosition(dataSet);
 
   ClassRegistration<data::TDataSource> source("TDataSource", "TComponent");
-  source.Reference<data::TDataSet>("DataSet",
-                                   [](data::TDataSource& s, data::TDataSet* d) { s.SetDataSet(d); });
+  source.Reference<data::TDataSet>(
+      "DataSet", [](data::TDataSource& s, data::TDataSet* d) { s.SetDataSet(d); });
   AddDesignPosition(source);
 }
 

@@ -33,9 +33,10 @@ class BenchCommand : public Command {
  public:
   CLI::App* Register(CLI::App& app) override {
     CLI::App* sub = app.add_subcommand(
-        "bench", "Times the program's command on a copy of FILE: close (writing the data back), "
-                 "set the index field names, open; K times, printing min, median and max "
-                 "milliseconds per phase.");
+        "bench",
+        "Times the program's command on a copy of FILE: close (writing the data back), "
+        "set the index field names, open; K times, printing min, median and max "
+        "milliseconds per phase.");
     sub->add_option("FILE", file_, "The dataset file (only a copy is touched)")->required();
     sub->add_option("--cycles", cycles_, "How many commands to time")
         ->capture_default_str()
@@ -63,8 +64,7 @@ class BenchCommand : public Command {
     // The copy keeps the form: a ".xml" name writes back the XML form.
     const std::string copyName = HasXmlExtension(file_) ? "bench.xml" : "bench.cds";
     const std::string copy = folder.PathOf(copyName);
-    core::ReplaceFile(core::FromSystemPath(copy),
-                      core::ReadWholeFile(core::FromSystemPath(file_)));
+    core::ReplaceFile(core::FromSystemPath(copy), core::ReadWholeFile(core::FromSystemPath(file_)));
 
     BenchResult result;
     result.file = file_;
@@ -72,7 +72,8 @@ class BenchCommand : public Command {
     result.cycles = static_cast<std::size_t>(cycles_);
     ReadTimer timer(copyName);
     ScopedFileIo seam(timer);  // outlives the dataset, whose destructor saves
-    data::TClientDataSet dataSet(nullptr);
+    const std::unique_ptr<data::TClientDataSet> owned = NewDataset(file_);
+    data::TClientDataSet& dataSet = *owned;
     dataSet.SetFileName(core::FromSystemPath(copy));
     // A first, untimed open: it loads the engine library, which only the
     // first command of a run pays, and gives the first cycle data to write.

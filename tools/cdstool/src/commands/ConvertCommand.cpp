@@ -11,9 +11,10 @@ class ConvertCommand : public Command {
  public:
   CLI::App* Register(CLI::App& app) override {
     CLI::App* sub = app.add_subcommand(
-        "convert", "Rewrites a dataset file in the form OUT's name chooses: XML when its "
-                   "extension, lower-cased, is \".xml\", binary otherwise. Records, parameters, "
-                   "properties and logged changes are kept.");
+        "convert",
+        "Rewrites a dataset file in the form OUT's name chooses: XML when its "
+        "extension, lower-cased, is \".xml\", binary otherwise. Records, parameters, "
+        "properties and logged changes are kept.");
     sub->add_option("IN", in_, "The dataset file to read")->required();
     sub->add_option("OUT", out_, "The dataset file to write")->required();
     return sub;

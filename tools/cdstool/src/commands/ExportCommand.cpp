@@ -19,8 +19,9 @@ class ExportCommand : public Command {
  public:
   CLI::App* Register(CLI::App& app) override {
     CLI::App* sub = app.add_subcommand(
-        "export", "Writes a dataset's records as CSV (UTF-8, a header row of name:type values), "
-                  "in the file's own order.");
+        "export",
+        "Writes a dataset's records as CSV (UTF-8, a header row of name:type values), "
+        "in the file's own order.");
     sub->add_option("FILE", file_, "The dataset file")->required();
     sub->add_option("--out", out_, "The CSV file to write (default: standard output)");
     return sub;
@@ -34,8 +35,8 @@ class ExportCommand : public Command {
     std::string csv;
     for (std::size_t i = 0; i < columns.size(); ++i) {
       if (i > 0) csv += ',';
-      AppendCsvValue(csv, columns[i].utf8Name + ":" + ColumnTypeName(columns[i].type, columns[i].size),
-                     false);
+      AppendCsvValue(
+          csv, columns[i].utf8Name + ":" + ColumnTypeName(columns[i].type, columns[i].size), false);
     }
     AppendCsvRecordEnd(csv);
 

@@ -13,8 +13,9 @@ class GenerateCommand : public Command {
  public:
   CLI::App* Register(CLI::App& app) override {
     CLI::App* sub = app.add_subcommand(
-        "generate", "Writes a dataset of the benchmark schema (t1, name, amount, qty, created, "
-                    "note, flag) filled from a seeded generator.");
+        "generate",
+        "Writes a dataset of the benchmark schema (t1, name, amount, qty, created, "
+        "note, flag) filled from a seeded generator.");
     sub->add_option("OUT", out_, "The dataset file to write (\".xml\" gives the XML form)")
         ->required();
     sub->add_option("--records", records_, "How many records")
@@ -30,7 +31,7 @@ class GenerateCommand : public Command {
 
   int Run() override {
     const bool stringT1 = t1_ == "string";
-    std::unique_ptr<data::TClientDataSet> dataSet = CreateDataset(BenchColumns(stringT1));
+    std::unique_ptr<data::TClientDataSet> dataSet = CreateDataset(BenchColumns(stringT1), out_);
     BenchRecordGenerator generator(seed_, stringT1);
     std::vector<CellValue> values;
     Progress progress("generate", static_cast<std::size_t>(records_));

@@ -18,7 +18,10 @@ namespace {
 // engine constraint) is reported at the row's line.
 class DatasetSink : public RowSink {
  public:
-  void Begin(const std::vector<ColumnSpec>& columns) override { dataSet_ = CreateDataset(columns); }
+  explicit DatasetSink(std::string out) : out_(std::move(out)) {}
+  void Begin(const std::vector<ColumnSpec>& columns) override {
+    dataSet_ = CreateDataset(columns, out_);
+  }
   void Row(const std::vector<CellValue>& values, int line) override {
     try {
       AppendRecord(*dataSet_, values);
@@ -29,17 +32,20 @@ class DatasetSink : public RowSink {
   data::TClientDataSet& DataSet() { return *dataSet_; }
 
  private:
+  std::string out_;
   std::unique_ptr<data::TClientDataSet> dataSet_;
 };
 
 class ImportCommand : public Command {
  public:
   CLI::App* Register(CLI::App& app) override {
-    CLI::App* sub = app.add_subcommand(
-        "import", "Reads a CSV file (RFC 4180, UTF-8) into a new dataset file. Nothing is "
-                  "written unless every value fits its field.");
-    sub->add_option("CSV", csv_, "The CSV file; its first row is a header of name:type values "
-                                 "unless --schema is given")
+    CLI::App* sub =
+        app.add_subcommand("import",
+                           "Reads a CSV file (RFC 4180, UTF-8) into a new dataset file. Nothing is "
+                           "written unless every value fits its field.");
+    sub->add_option("CSV", csv_,
+                    "The CSV file; its first row is a header of name:type values "
+                    "unless --schema is given")
         ->required();
     sub->add_option("OUT", out_, "The dataset file to write (\".xml\" gives the XML form)")
         ->required();
@@ -62,7 +68,7 @@ class ImportCommand : public Command {
     options.lossy = lossy_;
     options.allowEmpty = allowEmpty_;
     options.progress = [&progress](std::size_t done, std::size_t) { progress.Update(done); };
-    DatasetSink sink;
+    DatasetSink sink(out_);
     try {
       ImportCsv(text, options, sink);
     } catch (const InputError& e) {

@@ -31,8 +31,9 @@ class InfoCommand : public Command {
  public:
   CLI::App* Register(CLI::App& app) override {
     CLI::App* sub = app.add_subcommand(
-        "info", "Shows a dataset file's form, size, record count, logged changes, fields with "
-                "their flags and properties, and parameters.");
+        "info",
+        "Shows a dataset file's form, size, record count, logged changes, fields with "
+        "their flags and properties, and parameters.");
     sub->add_option("FILE", file_, "The dataset file")->required();
     return sub;
   }

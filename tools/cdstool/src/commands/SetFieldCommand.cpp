@@ -41,8 +41,9 @@ ParamValue CheckedValue(const PropertyRule& rule, const std::string& text) {
     throw UsageError(std::string(rule.key) + " takes true or false, not \"" + text + "\"");
   }
   if (rule.kind == PropertyKind::kWidth &&
-      (value.kind != ParamValue::kInteger || value.integer < 0 || value.integer > 32767)) {
-    throw UsageError("width takes a count of characters from 0 to 32767, not \"" + text + "\"");
+      (value.kind != ParamValue::kInteger || value.integer < 1 || value.integer > 100000)) {
+    // The dataset applies widths in this range only.
+    throw UsageError("width takes a count of characters from 1 to 100000, not \"" + text + "\"");
   }
   return value;
 }
@@ -51,8 +52,9 @@ class SetFieldCommand : public Command {
  public:
   CLI::App* Register(CLI::App& app) override {
     CLI::App* sub = app.add_subcommand(
-        "set-field", "Sets a field's stored properties: label=TEXT, width=CHARACTERS, "
-                     "visible=true|false, readonly=true|false; KEY= (an empty value) removes one.");
+        "set-field",
+        "Sets a field's stored properties: label=TEXT, width=CHARACTERS, "
+        "visible=true|false, readonly=true|false; KEY= (an empty value) removes one.");
     sub->add_option("FILE", file_, "The dataset file, rewritten in its own form")->required();
     sub->add_option("FIELD", field_, "The field's name (letter case does not matter)")->required();
     sub->add_option("KEY=VALUE", assignments_, "The properties to set")->required();
@@ -70,13 +72,15 @@ class SetFieldCommand : public Command {
         if (SameFieldName(key, candidate.key)) rule = &candidate;
       }
       if (!rule) {
-        throw UsageError("unknown property \"" + key + "\" (known: label, width, visible, readonly)");
+        throw UsageError("unknown property \"" + key +
+                         "\" (known: label, width, visible, readonly)");
       }
       changes.emplace_back(core::String(rule->key), CheckedValue(*rule, value));
     }
     core::String fieldName;
     if (!core::TryFromUtf8(field_, fieldName)) {
-      throw UsageError("the field name \"" + field_ + "\" has a character that code page 950 "
+      throw UsageError("the field name \"" + field_ +
+                       "\" has a character that code page 950 "
                        "cannot hold");
     }
 

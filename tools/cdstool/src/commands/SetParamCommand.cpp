@@ -12,9 +12,10 @@ namespace {
 class SetParamCommand : public Command {
  public:
   CLI::App* Register(CLI::App& app) override {
-    CLI::App* sub = app.add_subcommand(
-        "set-param", "Sets dataset-level parameters, such as DISABLE_EDITS=true; NAME= (an "
-                     "empty value) removes one. Records and logged changes are kept.");
+    CLI::App* sub =
+        app.add_subcommand("set-param",
+                           "Sets dataset-level parameters, such as DISABLE_EDITS=true; NAME= (an "
+                           "empty value) removes one. Records and logged changes are kept.");
     sub->add_option("FILE", file_, "The dataset file, rewritten in its own form")->required();
     sub->add_option("NAME=VALUE", assignments_,
                     "true/false, a number, or text; an empty value removes the parameter")
@@ -32,7 +33,8 @@ class SetParamCommand : public Command {
       SplitAssignment(assignment, name, value);
       core::String cp950Name;
       if (!core::TryFromUtf8(name, cp950Name)) {
-        throw UsageError("the parameter name \"" + name + "\" has a character that code page 950 "
+        throw UsageError("the parameter name \"" + name +
+                         "\" has a character that code page 950 "
                          "cannot hold");
       }
       changes.emplace_back(cp950Name, ParseParamValue(value));

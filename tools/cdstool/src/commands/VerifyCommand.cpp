@@ -13,8 +13,9 @@ class VerifyCommand : public Command {
  public:
   CLI::App* Register(CLI::App& app) override {
     CLI::App* sub = app.add_subcommand(
-        "verify", "Checks that a file holds a valid data packet: prints \"ok\" and exits 0, or "
-                  "prints the engine's error text and exits 1.");
+        "verify",
+        "Checks that a file holds a valid data packet: prints \"ok\" and exits 0, or "
+        "prints the engine's error text and exits 1.");
     sub->add_option("FILE", file_, "The dataset file")->required();
     return sub;
   }

@@ -1,0 +1,206 @@
+#include "records_reader.h"
+
+#include <algorithm>
+#include <string>
+
+#include "binary_read_util.h"
+#include "crc32c.h"
+#include "field_types.h"
+#include "packet_format.h"
+
+namespace engine {
+namespace {
+
+using binary_read::AllZero;
+using binary_read::FieldWhere;
+using binary_read::Load;
+using binary_read::Num;
+using format::AlignUp;
+
+class RecordsReader {
+ public:
+  RecordsReader(const uint8_t* p, uint64_t offset, uint64_t size, uint32_t rows, Dataset* data,
+                uint32_t crc)
+      : p_(p),
+        offset_(offset),
+        size_(size),
+        rows_(rows),
+        field_count_(data->field_count()),
+        data_(data),
+        crc_pos_(offset),
+        crc_(crc) {}
+
+  uint32_t crc() const { return crc_; }
+
+  Status Read() {
+    uint64_t pos = offset_;
+    const uint64_t end = offset_ + size_;
+    const uint64_t bitmap = Column::BitmapBytes(rows_);
+    for (size_t f = 0; f < field_count_; ++f) {
+      Column& column = data_->column(f);
+      const FieldDef& def = column.def();
+      const uint64_t block_start = pos;
+      auto runs_past = [&](const std::string& what, uint64_t need) {
+        return Status::Corruption(FieldWhere(def, f) + " " + what + " of " + Num(need) +
+                                  " bytes at offset " + Num(pos) +
+                                  " runs past the end of the records section");
+      };
+      if (bitmap > end - pos) return runs_past("null bitmap", bitmap);
+      column.nulls().ResizeExact(bitmap);
+      CDS_RETURN_IF_ERROR(CopyBytes(pos, column.nulls().data(), bitmap));
+      if (rows_ % 64 != 0 && (column.nulls().as<uint64_t>()[rows_ / 64] >> (rows_ % 64)) != 0) {
+        return Status::Corruption(FieldWhere(def, f) +
+                                  " null bitmap has bits set past the last row");
+      }
+      pos += bitmap;
+      column.SetSlotCountRaw(rows_);
+      if (IsVariable(def.type)) {
+        CDS_RETURN_IF_ERROR(ReadHeap(column, f, &pos, end));
+      } else {
+        const uint64_t bytes = uint64_t{rows_} * column.width();
+        if (bytes > end - pos) return runs_past("values", bytes);
+        column.values().ResizeExact(bytes);
+        CDS_RETURN_IF_ERROR(CopyChecked(pos, column.values().data(), rows_, column.width(),
+                                        [&](const uint8_t* slots, uint64_t first, uint64_t count) {
+                                          return CheckSlots(column, f, slots, first, count);
+                                        }));
+        pos += bytes;
+      }
+      const uint64_t padded = AlignUp(pos);
+      if (padded > end || !AllZero(p_ + pos, padded - pos)) {
+        return Status::Corruption(FieldWhere(def, f) + " block at offset " + Num(block_start) +
+                                  " has damaged padding");
+      }
+      ChecksumUpTo(padded);
+      pos = padded;
+    }
+    if (pos != end) {
+      return Status::Corruption("records section has " + Num(end - pos) +
+                                " bytes left over after " + Num(field_count_) + " columns");
+    }
+    return Status::OK();
+  }
+
+ private:
+  // Copies `bytes` from the packet at `pos` to `dst` a piece at a time,
+  // checksumming and checking each piece while it is in cache. `check` gets
+  // the piece's first row and row count; pieces hold whole slots.
+  template <typename Check>
+  Status CopyChecked(uint64_t pos, uint8_t* dst, uint64_t rows, uint32_t width, Check check) {
+    const uint64_t step = width == 0 ? rows : std::max<uint64_t>(1, (64 * 1024) / width);
+    for (uint64_t first = 0; first < rows; first += step) {
+      const uint64_t count = std::min(step, rows - first);
+      const uint64_t bytes = count * width;
+      std::memcpy(dst + first * width, p_ + pos + first * width, bytes);
+      crc_ = Crc32c(crc_, dst + first * width, bytes);
+      CDS_RETURN_IF_ERROR(check(dst + first * width, first, count));
+    }
+    crc_pos_ = pos + rows * width;
+    return Status::OK();
+  }
+
+  Status CopyBytes(uint64_t pos, uint8_t* dst, uint64_t bytes) {
+    return CopyChecked(pos, dst, bytes, 1,
+                       [](const uint8_t*, uint64_t, uint64_t) { return Status::OK(); });
+  }
+
+  Status CheckSlots(const Column& column, size_t f, const uint8_t* slots, uint64_t first,
+                    uint64_t count) {
+    const FieldDef& def = column.def();
+    const uint32_t width = column.width();
+    auto bad = [&](uint64_t i, const std::string& what) {
+      return Status::Corruption(FieldWhere(def, f) + " row " + Num(first + i + 1) + ": " + what);
+    };
+    switch (def.type) {
+      case CDS_FT_BOOLEAN:
+        for (uint64_t i = 0; i < count; ++i) {
+          if (slots[i] > 1) return bad(i, "boolean byte " + Num(slots[i]) + " (must be 0 or 1)");
+        }
+        break;
+      case CDS_FT_STRING:
+      case CDS_FT_WIDESTRING:
+        for (uint64_t i = 0; i < count; ++i) {
+          const uint16_t length = Load<uint16_t>(slots + i * width);
+          if (length > def.size)
+            return bad(i, "string length " + Num(length) + " exceeds the size " + Num(def.size));
+        }
+        break;
+      case CDS_FT_DATE:
+      case CDS_FT_TIME: {
+        const int32_t lo = def.type == CDS_FT_DATE ? 1 : 0;
+        const int32_t hi = def.type == CDS_FT_DATE ? 3652059 : 86399999;
+        for (uint64_t i = 0; i < count; ++i) {
+          const int32_t v = Load<int32_t>(slots + i * 4);
+          if ((v < lo || v > hi) && !column.IsNull(static_cast<uint32_t>(first + i))) {
+            return bad(i, "value " + std::to_string(v) + " is out of range");
+          }
+        }
+        break;
+      }
+      default:
+        break;
+    }
+    return Status::OK();
+  }
+
+  Status ReadHeap(Column& column, size_t f, uint64_t* pos, uint64_t end) {
+    const FieldDef& def = column.def();
+    const uint64_t table = (uint64_t{rows_} + 1) * 8;
+    if (table > end - *pos) {
+      return Status::Corruption(FieldWhere(def, f) + " offsets of " + Num(table) +
+                                " bytes run past the end of the records section");
+    }
+    const uint8_t* offsets = p_ + *pos;
+    if (Load<uint64_t>(offsets) != 0)
+      return Status::Corruption(FieldWhere(def, f) + " first offset is not 0");
+    const uint64_t heap = Load<uint64_t>(offsets + uint64_t{rows_} * 8);
+    if (heap > end - *pos - table) {
+      return Status::Corruption(FieldWhere(def, f) + " values of " + Num(heap) +
+                                " bytes run past the end of the records section");
+    }
+    column.spans().ResizeExact(uint64_t{rows_} * sizeof(Span));
+    Span* spans = column.spans().as<Span>();
+    uint64_t previous = 0;
+    for (uint32_t r = 0; r < rows_; ++r) {
+      const uint64_t next = Load<uint64_t>(offsets + (uint64_t{r} + 1) * 8);
+      if (next < previous || next > heap) {
+        return Status::Corruption(FieldWhere(def, f) + " row " + Num(uint64_t{r} + 1) +
+                                  ": offset " + Num(next) +
+                                  " is out of order or past the values (" + Num(heap) + " bytes)");
+      }
+      spans[r] = Span{previous, next - previous};
+      previous = next;
+    }
+    ChecksumUpTo(*pos + table);
+    *pos += table;
+    column.heap().ResizeExact(heap);
+    CDS_RETURN_IF_ERROR(CopyBytes(*pos, column.heap().data(), heap));
+    *pos += heap;
+    return Status::OK();
+  }
+  void ChecksumUpTo(uint64_t pos) {
+    crc_ = Crc32c(crc_, p_ + crc_pos_, pos - crc_pos_);
+    crc_pos_ = pos;
+  }
+
+  const uint8_t* p_;
+  uint64_t offset_;
+  uint64_t size_;
+  uint32_t rows_;
+  size_t field_count_;
+  Dataset* data_;
+  uint64_t crc_pos_;
+  uint32_t crc_;
+};
+
+}  // namespace
+
+Status ReadRecordsSection(const uint8_t* packet, uint64_t offset, uint64_t size, uint32_t rows,
+                          Dataset* data, uint32_t* crc) {
+  RecordsReader reader(packet, offset, size, rows, data, *crc);
+  CDS_RETURN_IF_ERROR(reader.Read());
+  *crc = reader.crc();
+  return Status::OK();
+}
+
+}  // namespace engine

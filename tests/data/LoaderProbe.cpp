@@ -1,0 +1,36 @@
+// A process of its own for one sequence of opens, since the engine library
+// is loaded once per process. Arguments, in order:
+//   lib=PATH    where the loader looks first from now on
+//   open=FILE   opens FILE, prints "OK <records>" or "ERR <class>: <message>",
+//               and closes it again when it opened
+// and prints "loaded" or "not loaded" at the end.
+
+#include <cstdio>
+#include <string>
+
+#include "core/Exceptions.h"
+#include "data/EngineLibrary.h"
+#include "data/TClientDataSet.h"
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("lib=", 0) == 0) {
+      data::SetEngineLibraryPathOverride(arg.substr(4).c_str());
+    } else if (arg.rfind("open=", 0) == 0) {
+      data::TClientDataSet dataSet(nullptr);
+      dataSet.SetName("ClientDataSet1");
+      dataSet.SetFileName(arg.substr(5));
+      try {
+        dataSet.Open();
+        std::printf("OK %d\n", dataSet.RecordCount());
+        dataSet.Close();
+      } catch (const core::Exception& error) {
+        std::printf("ERR %s: %s\n", error.ClassName(), error.Message().c_str());
+      }
+    }
+  }
+  std::printf("%s\n", data::EngineLibraryLoaded() ? "loaded" : "not loaded");
+  data::UnloadEngineLibrary();
+  return 0;
+}

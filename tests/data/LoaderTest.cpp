@@ -1,0 +1,85 @@
+// Loading the engine library (Algorithm F), each case in a fresh process
+// (the probe): present, absent, a file that is no library, a library that
+// is not the engine, and a retry after a failure.
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "DataTestSupport.h"
+
+namespace datatest {
+namespace {
+
+std::string RunProbe(const std::vector<std::string>& args) {
+  std::string command = std::string("'") + CDS_LOADER_PROBE + "'";
+  for (const std::string& arg : args) command += " '" + arg + "'";
+  std::string output;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return "popen failed";
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+  const int status = ::pclose(pipe);
+  if (status != 0) output += "exit status " + std::to_string(status) + "\n";
+  return output;
+}
+
+void Copy(const std::string& from, const std::string& to) {
+  std::ifstream in(from, std::ios::binary);
+  std::ofstream out(to, std::ios::binary);
+  out << in.rdbuf();
+}
+
+class LoaderTest : public DataTest {
+ protected:
+  void SetUp() override {
+    DataTest::SetUp();
+    WriteDefaultPacket(file);
+    original = ReadText(file);
+    ::mkdir((dir.Path() + "empty").c_str(), 0700);
+  }
+  core::String file = dir.File("xxx.cds");
+  std::string original;
+  const std::string builtLibrary = CDS_ENGINE_LIBRARY;
+  const std::string loadError = "ERR Exception: Error loading MIDAS.DLL\n";
+};
+
+TEST_F(LoaderTest, ThePresentLibraryIsLoadedAtTheFirstOpenWithData) {
+  EXPECT_EQ(RunProbe({"lib=" + builtLibrary, "open=" + file.bytes()}), "OK 3\nloaded\n");
+}
+
+TEST_F(LoaderTest, AnOpenWithoutDataDoesNotLoadTheLibrary) {
+  const std::string none = dir.Path() + "none.cds";
+  EXPECT_EQ(RunProbe({"lib=" + builtLibrary, "open=" + none}),
+            "ERR EDatabaseError: ClientDataSet1: Missing data provider or data packet\n"
+            "not loaded\n");
+}
+
+// Absent, a text file in its place, a library without the entry point:
+// each fails the open with the same text and no prefix, the file keeps its
+// bytes, and the next open tries again and succeeds.
+TEST_F(LoaderTest, AnUnusableLibraryFailsEachOpenUntilAUsableOneIsThere) {
+  const std::string fake = dir.Path() + "fake/";
+  ::mkdir(fake.c_str(), 0700);
+  {
+    std::ofstream text(fake + "libcdsengine.so");
+    text << "not a library\n";
+  }
+  const std::string other = dir.Path() + "other/";
+  ::mkdir(other.c_str(), 0700);
+  Copy(CDS_NOT_AN_ENGINE, other + "libcdsengine.so");
+  for (const std::string& place :
+       {dir.Path() + "empty/", dir.Path() + "missing/libcdsengine.so", fake, other}) {
+    SCOPED_TRACE(place);
+    EXPECT_EQ(RunProbe({"lib=" + place, "open=" + file.bytes(), "open=" + file.bytes()}),
+              loadError + loadError + "not loaded\n");
+    EXPECT_EQ(ReadText(file), original);
+    EXPECT_EQ(RunProbe({"lib=" + place, "open=" + file.bytes(), "lib=" + builtLibrary,
+                        "open=" + file.bytes()}),
+              loadError + "OK 3\nloaded\n");
+  }
+}
+
+}  // namespace
+}  // namespace datatest
