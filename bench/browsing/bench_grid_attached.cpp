@@ -151,7 +151,7 @@ void BM_BrowsePage(benchmark::State& state) {
   }
   window.dataSet->Close();
 }
-BENCHMARK(BM_BrowsePage)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BrowsePage)->Arg(10000)->Arg(1000000)->Arg(5000000)->Unit(benchmark::kMicrosecond);
 
 // Opening and closing with the controls attached at growing record counts,
 // minus the file: the controls' part stays the same.
@@ -172,7 +172,7 @@ void BM_OpenCloseNotifications(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenCloseNotifications)
     ->ArgNames({"records", "grid"})
-    ->ArgsProduct({{10000, 1000000}, {0, 1}})
+    ->ArgsProduct({{10000, 1000000, 5000000}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

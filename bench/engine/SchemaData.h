@@ -1,6 +1,9 @@
 #pragma once
-// The benchmark schema (perf/schema.md of the project notes): t1, name,
-// amount, qty, created, note, flag, generated from a fixed seed, and the
+// The benchmark and demo schema: t1 (32-bit integer over the whole range, or
+// in the string variant 16 letters and digits), name (string 24: 8 to 24
+// letters), amount (float in [0, 1e6)), qty (integer in [0, 1000)), created
+// (date-time in 2000 to 2030), note (string 40: 0 to 40 characters, null in
+// one record of ten), flag (boolean); generated from a fixed seed, and the
 // binary packet the engine makes of it.
 
 #include <cstdint>

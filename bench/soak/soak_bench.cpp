@@ -1,12 +1,15 @@
 // Long use: a thousand commands in a row on a dataset of 10^5 records, with
 // edits posted between them, as a user would work through a day. Each
 // command is the program's own: close (which saves), set the index field
-// names, open. Reported: resident memory at the start and the end (and its
-// highest point), and the time per command; checked on the way: every file
-// a close leaves loads, with the records and the change-log count expected
-// (the count grows by exactly the changes posted).
+// names, open. Reported: resident memory at the start, after a tenth of the
+// commands and at the end (and its highest point); the heap in use at the
+// start and the end; the resident memory once the allocator has given back
+// what it only keeps for reuse; the time per command. Checked on the way:
+// every file a close leaves loads, with the records and the change-log
+// count expected (the count grows by exactly the changes posted).
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -27,6 +30,13 @@ double ResidentMiB() {
   statm >> pages_total >> pages_resident;
   return static_cast<double>(pages_resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) /
          (1024.0 * 1024.0);
+}
+
+// Heap bytes in use (allocated and not freed), which tells a leak from
+// memory the allocator keeps for reuse.
+double HeapInUseMiB() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
 std::string RandomLetters(std::mt19937_64& rng, size_t min, size_t max) {
@@ -131,7 +141,7 @@ void BM_Soak(benchmark::State& state) {
     std::mt19937_64 rng(7);
     int records = records_start;
     int changes = 0;
-    double rss_start = 0, rss_max = 0;
+    double rss_start = 0, rss_max = 0, rss_tenth = 0, heap_start = 0;
     std::string failure;
     state.ResumeTiming();
     try {
@@ -151,7 +161,11 @@ void BM_Soak(benchmark::State& state) {
           failure = "file after command " + std::to_string(n) + ": " + failure;
           break;
         }
-        if (n == 0) rss_start = ResidentMiB();
+        if (n == 0) {
+          rss_start = ResidentMiB();
+          heap_start = HeapInUseMiB();
+        }
+        if (n == commands / 10) rss_tenth = ResidentMiB();
         rss_max = std::max(rss_max, ResidentMiB());
         changes += PostEdits(ds, n, rng, records);
       }
@@ -161,12 +175,20 @@ void BM_Soak(benchmark::State& state) {
       failure = std::string(e.ClassName()) + ": " + e.Message().bytes();
     }
     const double rss_end = ResidentMiB();
+    const double heap_end = HeapInUseMiB();
+    // What of the end's resident memory the allocator only keeps for reuse.
+    malloc_trim(0);
+    const double rss_trimmed = ResidentMiB();
     state.counters["records"] = records_start;
     state.counters["commands"] = commands;
     state.counters["changes_logged"] = changes;
     state.counters["rss_start_MiB"] = rss_start;
     state.counters["rss_end_MiB"] = rss_end;
     state.counters["rss_max_MiB"] = std::max(rss_max, rss_end);
+    state.counters["rss_at_tenth_MiB"] = rss_tenth;
+    state.counters["heap_start_MiB"] = heap_start;
+    state.counters["heap_end_MiB"] = heap_end;
+    state.counters["rss_end_trimmed_MiB"] = rss_trimmed;
     state.counters["s_per_command"] = benchmark::Counter(
         static_cast<double>(commands), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     if (!failure.empty()) state.SkipWithError(failure.c_str());

@@ -138,11 +138,17 @@ void TClientDataSet::DoOpen() {
     ApplyOrder();
   } catch (...) {
     // Back to inactive (the state never left it) and the close's steps 3 to
-    // 6, so the file is saved. A file that exists but could not be read is
-    // not replaced: nothing in memory came from it, and overwriting it would
-    // destroy data the program never saw. A failure here replaces the
-    // open's own.
-    CloseSteps(/*saveFile=*/!readFailed);
+    // 6, so the file is saved. A failure here replaces the open's own.
+    //
+    // A file that exists but could not be read is not replaced: nothing in
+    // memory came from it, and overwriting it would destroy data the
+    // program never saw. Engine data kept from an earlier failed close is
+    // kept once more, as that close left it, since it was never saved.
+    if (readFailed) {
+      DestroyFields();
+    } else {
+      CloseSteps();
+    }
     throw;
   }
   openCompleted_ = true;
@@ -236,12 +242,12 @@ void TClientDataSet::ReorderOpenDataSet() {
 
 // ---- Closing and saving ----
 
-void TClientDataSet::DoClose() { CloseSteps(/*saveFile=*/true); }
+void TClientDataSet::DoClose() { CloseSteps(); }
 
-void TClientDataSet::CloseSteps(bool saveFile) {
+void TClientDataSet::CloseSteps() {
   // A save that fails stops the close here: the engine data and the fields
   // stay, and the next open works on them.
-  if (saveFile && !fileName_.empty()) SaveToOwnFile();
+  if (!fileName_.empty()) SaveToOwnFile();
   DestroyFields();
   if (openCompleted_ && !fileName_.empty() && !Destroying() && data_ != nullptr) {
     heldPacket_ = data_->Save(CDS_FORM_BINARY);

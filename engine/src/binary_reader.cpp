@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <string>
 
+#include "binary_read_util.h"
 #include "crc32c.h"
 #include "field_types.h"
 #include "packet_format.h"
 #include "packet_io.h"
 #include "records_reader.h"
-#include "binary_read_util.h"
 
 namespace engine {
 namespace {

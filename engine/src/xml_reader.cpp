@@ -9,6 +9,7 @@
 #include "field_types.h"
 #include "packet_format.h"
 #include "packet_io.h"
+#include "xml_attributes.h"
 #include "xml_text.h"
 
 namespace engine {
@@ -66,70 +67,22 @@ class XmlReader {
     XML_StopParser(parser_, XML_FALSE);
   }
 
+  // Reports a failed attribute or value reading; passes success on.
+  bool Checked(bool ok) {
+    if (!ok) Fail(error_);
+    return ok;
+  }
   static const char* Attr(const char** attrs, const char* name) {
-    for (size_t i = 0; attrs[i] != nullptr; i += 2) {
-      if (std::strcmp(attrs[i], name) == 0) return attrs[i + 1];
-    }
-    return nullptr;
+    return xml::FindAttr(attrs, name);
   }
-
-  // A byte text given as name="..." or namehex="...".
   bool BytesAttr(const char** attrs, const std::string& name, std::string* out) {
-    if (const char* plain = Attr(attrs, name.c_str())) {
-      *out = plain;
-      return true;
-    }
-    if (const char* hex = Attr(attrs, (name + "hex").c_str())) {
-      if (xml::DecodeHex(hex, out)) return true;
-      Fail("attribute " + name + "hex is not hexadecimal");
-      return false;
-    }
-    Fail("attribute " + name + " is missing");
-    return false;
+    return Checked(xml::BytesAttr(attrs, name, out, &error_));
   }
-
   bool NumberAttr(const char** attrs, const char* name, int64_t lo, int64_t hi, int64_t* out) {
-    const char* text = Attr(attrs, name);
-    if (text == nullptr) {
-      Fail(std::string("attribute ") + name + " is missing");
-      return false;
-    }
-    if (!xml::ParseInt(text, out) || *out < lo || *out > hi) {
-      Fail(std::string("attribute ") + name + " has the bad value '" + text + "'");
-      return false;
-    }
-    return true;
+    return Checked(xml::NumberAttr(attrs, name, lo, hi, out, &error_));
   }
-
   bool PropertyFrom(const char** attrs, Property* p) {
-    if (!BytesAttr(attrs, "name", &p->name)) return false;
-    if (p->name.empty() || p->name.size() > format::kMaxNameSize) {
-      Fail("a property name must have 1 to " + Num(format::kMaxNameSize) + " bytes");
-      return false;
-    }
-    const char* kind = Attr(attrs, "kind");
-    const std::string k = kind ? kind : "";
-    if (k == "bytes") {
-      p->value.kind = CDS_VK_BYTES;
-      return BytesAttr(attrs, "value", &p->value.bytes);
-    }
-    const char* value = Attr(attrs, "value");
-    if (value == nullptr) {
-      Fail("attribute value is missing");
-      return false;
-    }
-    if (k == "int") {
-      p->value.kind = CDS_VK_INT;
-      if (xml::ParseInt(value, &p->value.i)) return true;
-    } else if (k == "double") {
-      p->value.kind = CDS_VK_DOUBLE;
-      if (xml::ParseDouble(value, &p->value.d)) return true;
-    } else {
-      Fail("property kind '" + k + "' is unknown");
-      return false;
-    }
-    Fail(std::string("property value '") + value + "' is not a number");
-    return false;
+    return Checked(xml::PropertyAttrs(attrs, p, &error_));
   }
 
   bool AddProperty(PropertyList* list, const Property& p) {
@@ -288,49 +241,13 @@ class XmlReader {
   }
 
   bool ConvertValue(const Column& column, OwnedValue* v) {
-    const std::string where =
-        "row " + Num(uint64_t{rows_} + 1) + " field " + Num(row_values_.size() + 1);
     if (value_null_) {
       v->kind = CDS_VK_NULL;
       return true;
     }
-    const cds_field_type type = column.type();
-    if (IsStringLike(type)) {
-      v->kind = CDS_VK_BYTES;
-      if (type == CDS_FT_WIDESTRING && !value_hex_) {
-        if (!xml::Utf8ToWide(text_, &v->bytes)) {
-          Fail(where + " is not valid text");
-          return false;
-        }
-      } else {
-        v->bytes = text_;
-      }
-    } else if (type == CDS_FT_BOOLEAN) {
-      v->kind = CDS_VK_INT;
-      if (text_ != "true" && text_ != "false") {
-        Fail(where + " '" + text_ + "' is not true or false");
-        return false;
-      }
-      v->i = text_ == "true";
-    } else if (KindOf(type) == CDS_VK_DOUBLE) {
-      v->kind = CDS_VK_DOUBLE;
-      if (!xml::ParseDouble(text_, &v->d)) {
-        Fail(where + " '" + text_ + "' is not a number");
-        return false;
-      }
-    } else {
-      v->kind = CDS_VK_INT;
-      if (!xml::ParseInt(text_, &v->i)) {
-        Fail(where + " '" + text_ + "' is not a whole number");
-        return false;
-      }
-    }
-    Status s = column.Check(v->View());
-    if (!s.ok()) {
-      Fail(where + ": " + s.message());
-      return false;
-    }
-    return true;
+    if (xml::ValueFromText(column, text_, value_hex_, v, &error_)) return true;
+    Fail("row " + Num(uint64_t{rows_} + 1) + " field " + Num(row_values_.size() + 1) + error_);
+    return false;
   }
 
   void AppendRow() {
@@ -431,6 +348,7 @@ class XmlReader {
 
   XML_Parser parser_ = nullptr;
   Status status_;
+  std::string error_;
   Where where_ = Where::kTop;
   int section_ = 0;  // the next section expected: fields, params, rows, log
   int depth_in_leaf_ = 0;

@@ -80,6 +80,11 @@ class ControlsTest : public QObject {
   void refreshFailsAndKeepsRecords();
   void forbiddenChangesAreRefused_data();
   void forbiddenChangesAreRefused();
+  void navigatorMovesThroughRecords();
+  void heldNextRepeatsUntilTheEnd();
+  void mouseSelectsCellsAndWheelScrolls();
+  void clickLeavingAnEditLandsOnTheClickedRecord_data();
+  void clickLeavingAnEditLandsOnTheClickedRecord();
   void navigatorButtonsForScreenReaders();
   void gridTableForScreenReaders();
 };
@@ -515,6 +520,104 @@ void ControlsTest::forbiddenChangesAreRefused() {
   QCOMPARE(f.dataSet->State(), TDataSetState::dsBrowse);
   QCOMPARE(f.dataSet->RecordCount(), 5);
   QVERIFY(!f.grid->EditorMode());
+}
+
+void ControlsTest::navigatorMovesThroughRecords() {
+  ControlsFixture f;
+  f.Open();
+  const std::pair<TNavigateBtn, int> steps[] = {
+      {TNavigateBtn::nbNext, 2},  {TNavigateBtn::nbLast, 5}, {TNavigateBtn::nbPrior, 4},
+      {TNavigateBtn::nbFirst, 1}, {TNavigateBtn::nbNext, 2},
+  };
+  for (const auto& [button, recNo] : steps) {
+    Press(f, button);
+    QCOMPARE(f.dataSet->RecNo(), recNo);
+    QCOMPARE(GridArea(*f.grid).verticalScrollBar()->value(), recNo - 1);
+    QCOMPARE(browsing_test::IndicatorGlyphAt(*f.grid, recNo - 1), std::string("DBGARROW"));
+  }
+}
+
+void ControlsTest::heldNextRepeatsUntilTheEnd() {
+  ControlsFixture f(browsing_test::SampleFile(1000));
+  f.Open();
+  QAbstractButton* next = f.navigator->Button(TNavigateBtn::nbNext);
+  QTest::mousePress(next, Qt::LeftButton);
+  QTest::qWait(1500);  // the first repeat comes after 400 ms, then one each 100 ms
+  QTest::mouseRelease(next, Qt::LeftButton);
+  const int reached = f.dataSet->RecNo();
+  QVERIFY2(reached >= 4, qPrintable(QString::number(reached)));
+  QTest::qWait(300);
+  QCOMPARE(f.dataSet->RecNo(), reached);  // released: no more moves
+  // Held at the end, the button turns itself off and the repeat stops.
+  ControlsFixture small(browsing_test::SampleFile(3));
+  small.Open();
+  next = small.navigator->Button(TNavigateBtn::nbNext);
+  QTest::mousePress(next, Qt::LeftButton);
+  QTest::qWait(1500);
+  QCOMPARE(small.dataSet->RecNo(), 3);
+  QVERIFY(!next->isEnabled());
+  QVERIFY(!next->isDown());
+}
+
+void ControlsTest::mouseSelectsCellsAndWheelScrolls() {
+  ControlsFixture f(browsing_test::SampleFile(100));
+  f.Open();
+  QWidget* viewport = GridArea(*f.grid).viewport();
+  QTest::mouseClick(viewport, Qt::LeftButton, {},
+                    browsing_test::CellRectInViewport(*f.grid, 3, 1).center());
+  QCOMPARE(f.dataSet->RecNo(), 4);
+  QCOMPARE(f.grid->SelectedIndex(), 1);
+  QVERIFY(!f.grid->EditorMode());
+  // A click on the current cell opens its editor, showing the field's text.
+  QTest::mouseClick(viewport, Qt::LeftButton, {},
+                    browsing_test::CellRectInViewport(*f.grid, 3, 1).center());
+  QVERIFY(f.grid->EditorMode());
+  QCOMPARE(browsing_test::GridEditor(*f.grid)->text().toStdString(), Field(f, "name"));
+  QCOMPARE(f.dataSet->State(), TDataSetState::dsBrowse);  // no edit until a change
+  const QPoint middle = viewport->rect().center();
+  QWheelEvent down(middle, viewport->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(viewport, &down);
+  QCOMPARE(f.dataSet->RecNo(), 4 + QApplication::wheelScrollLines());
+  QVERIFY(!f.grid->EditorMode());
+}
+
+void ControlsTest::clickLeavingAnEditLandsOnTheClickedRecord_data() {
+  QTest::addColumn<QString>("index");
+  QTest::addColumn<QString>("start");  // how the record is left open
+  QTest::addColumn<int>("clickedRow");
+  QTest::newRow("unchanged new record, row below") << ""
+                                                   << "insert" << 3;
+  QTest::newRow("unchanged new record, row above") << ""
+                                                   << "insert" << 0;
+  QTest::newRow("changed new record") << ""
+                                      << "insert typed" << 3;
+  QTest::newRow("changed record") << ""
+                                  << "typed" << 4;
+  QTest::newRow("unchanged edit") << ""
+                                  << "edit" << 4;
+  QTest::newRow("ordered, record moves down") << "t1"
+                                              << "typed" << 2;
+  QTest::newRow("ordered, new record lands above") << "t1"
+                                                   << "insert typed" << 6;
+}
+
+void ControlsTest::clickLeavingAnEditLandsOnTheClickedRecord() {
+  QFETCH(QString, index);
+  QFETCH(QString, start);
+  QFETCH(int, clickedRow);
+  ControlsFixture f(browsing_test::SampleFile(12));
+  f.dataSet->SetIndexFieldNames(index.toStdString());
+  f.Open();
+  Key(f, Qt::Key_Down);
+  if (start.startsWith("insert")) Key(f, Qt::Key_Insert);
+  if (start == "edit") Press(f, TNavigateBtn::nbEdit);
+  if (start.endsWith("typed")) Type(f, "9");  // t1 9 sorts after the first rows
+  const std::string wanted = browsing_test::CellText(*f.grid, clickedRow, 1);
+  QTest::mouseClick(GridArea(*f.grid).viewport(), Qt::LeftButton, {},
+                    browsing_test::CellRectInViewport(*f.grid, clickedRow, 1).center());
+  QCOMPARE(f.dataSet->State(), TDataSetState::dsBrowse);
+  QCOMPARE(Field(f, "name"), wanted);
 }
 
 void ControlsTest::navigatorButtonsForScreenReaders() {

@@ -102,7 +102,22 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{
             "ConvertIntoFolder", {"convert", "good.cds", "folder.cds"}, 1, "Cannot create file"},
         ErrorCase{
-            "VerifyEmpty", {"verify", "empty.cds"}, 1, "Missing data provider or data packet"}),
+            "VerifyEmpty", {"verify", "empty.cds"}, 1, "Missing data provider or data packet"},
+        ErrorCase{"VerifyMissing", {"verify", "missing.cds"}, 1, "Cannot open file missing.cds"},
+        ErrorCase{"ExportIntoMissingFolder",
+                  {"export", "good.cds", "--out", "no/out.csv"},
+                  1,
+                  "Cannot create file no/out.csv"},
+        ErrorCase{"ImportIntoMissingFolder",
+                  {"import", "ok.csv", "no/out.cds"},
+                  1,
+                  "Cannot create file no/out.cds"},
+        ErrorCase{"SetFieldMissingFile",
+                  {"set-field", "missing.cds", "t1", "width=3"},
+                  1,
+                  "Cannot open file"},
+        ErrorCase{"BenchOnJunk", {"bench", "junk.cds"}, 1, "packet"},
+        ErrorCase{"ConvertJunk", {"convert", "junk.cds", "out.cds"}, 1, "packet"}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
 // verify's two outcomes; a refusal carries the engine's text.

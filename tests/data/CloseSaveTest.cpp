@@ -172,6 +172,24 @@ TEST_F(CloseSaveTest, ReadOnlyFileAlternatesBetweenFailedCloseAndOpenOnKeptData)
   EXPECT_EQ(NamesInFile(file), (Texts{"in memory", "a", "b"}));
 }
 
+// Data kept by a failed close survives an open that cannot read the file:
+// it was never saved, and the unreadable entry is not replaced either.
+TEST_F(CloseSaveTest, KeptDataSurvivesAnOpenThatCannotReadTheFile) {
+  auto ds = NewDataSet(file);
+  ds->Open();
+  RenameFirst(*ds, "never saved");
+  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  EXPECT_NE(Failure([&] { ds->Close(); }), "");
+  ASSERT_EQ(::unlink(file.c_str()), 0);
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  EXPECT_EQ(Failure([&] { ds->Open(); }), "EFOpenError: Cannot open file " + file.bytes());
+  ASSERT_EQ(::unlink(file.c_str()), 0);
+  ds->Open();
+  EXPECT_EQ(Column(*ds, "name"), (Texts{"never saved", "a", "b"}));
+  ds->Close();
+  EXPECT_EQ(NamesInFile(file), (Texts{"never saved", "a", "b"}));
+}
+
 // A full disk: the message names the file, the old file stays whole, and
 // the data stays in memory for the next open.
 class FullDisk : public core::FileIo {

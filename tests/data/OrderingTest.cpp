@@ -110,6 +110,10 @@ TEST_F(OrderingTest, StoredIndexDefinitionIsUsedOnlyWhenChosenByName) {
   ds->SetIndexName("Nope");
   EXPECT_EQ(Failure([&] { ds->Open(); }), "EDatabaseError: ClientDataSet1: Index 'Nope' not found");
   EXPECT_EQ(ds->IndexDefs().Count(), 1);
+  // StoreDefs only marks the collections for storing; a change sets it.
+  ds->SetStoreDefs(false);
+  ds->IndexDefs().Add("Other", "name");
+  EXPECT_TRUE(ds->StoreDefs());
 }
 
 TEST_F(OrderingTest, ChangingTheIndexOfAnOpenDataSetKeepsTheCurrentRecord) {

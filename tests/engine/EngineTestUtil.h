@@ -44,16 +44,16 @@ inline cds_value Bytes(const std::string& s) {
   return v;
 }
 
-struct FieldSpec {
+struct FieldDesc {
   std::string name;
   cds_field_type type;
   uint32_t size = 0;
   uint32_t flags = 0;
 };
 
-inline DataPtr Create(const std::vector<FieldSpec>& specs) {
+inline DataPtr Create(const std::vector<FieldDesc>& specs) {
   std::vector<cds_field_info> infos;
-  for (const FieldSpec& s : specs) {
+  for (const FieldDesc& s : specs) {
     infos.push_back(cds_field_info{s.name.data(), s.name.size(), s.type, s.size, 0, s.flags});
   }
   cds_data* data = nullptr;
@@ -155,7 +155,7 @@ inline size_t ChangeCount(const cds_data* d) {
 namespace enginetest {
 
 // One field of every type.
-inline std::vector<FieldSpec> AllTypeFields() {
+inline std::vector<FieldDesc> AllTypeFields() {
   return {{"s", CDS_FT_STRING, 10}, {"w", CDS_FT_WIDESTRING, 4}, {"i16", CDS_FT_INT16},
           {"i32", CDS_FT_INT32},    {"i64", CDS_FT_INT64},       {"u16", CDS_FT_UINT16},
           {"auto", CDS_FT_AUTOINC}, {"b", CDS_FT_BOOLEAN},       {"f", CDS_FT_FLOAT},

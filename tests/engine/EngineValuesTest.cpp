@@ -141,7 +141,7 @@ TEST(EngineValues, AutoIncrementContinuesAfterTheLargestNumber) {
 
 TEST(EngineValues, CreateDataRefusesBadDescriptions) {
   struct Case {
-    std::vector<FieldSpec> fields;
+    std::vector<FieldDesc> fields;
     const char* text;
   } cases[] = {
       {{}, "at least one field"},
@@ -153,7 +153,7 @@ TEST(EngineValues, CreateDataRefusesBadDescriptions) {
   };
   for (const Case& c : cases) {
     std::vector<cds_field_info> infos;
-    for (const FieldSpec& s : c.fields) {
+    for (const FieldDesc& s : c.fields) {
       infos.push_back({s.name.data(), s.name.size(), s.type, s.size, 0, 0});
       if (s.name == "x") {  // a type number that names no type, as a C caller might pass
         const uint32_t bad = 99;

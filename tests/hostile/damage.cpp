@@ -274,7 +274,9 @@ class Generator {
   }
 
   void XmlNumbers() {
-    const std::vector<TextSpan> numbers = DigitRuns(seed());
+    // On the wide seed the first runs (the field descriptions, the first
+    // rows) stand for the rest.
+    const std::vector<TextSpan> numbers = DigitRuns(seed(), seed().size() > 16384 ? 64 : 200);
     const std::vector<std::string> values = {
         "0", "1", "-1", "32768", "2147483647", "2147483648", "4294967295", "4294967296",
         "9223372036854775807", "18446744073709551615", "18446744073709551616",

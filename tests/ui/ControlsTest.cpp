@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QImage>
 #include <QPushButton>
 #include <QTest>
 
@@ -105,6 +106,17 @@ TEST_F(ControlsTest, ThePanelRepaintsOnlyForANewCaptionAndOnlyAfterTheHandler) {
   QTest::qWait(50);
   EXPECT_EQ(paints.count, 0) << "the same caption leaves the panel untouched";
   EXPECT_EQ(panel->Caption(), core::String("0.015"));
+}
+
+TEST_F(ControlsTest, ThePanelIsARaisedBarOfBevelWidthOne) {
+  const QImage image = panel->Widget()->grab().toImage();
+  const QPalette palette = panel->Widget()->palette();
+  const int w = image.width(), h = image.height();
+  EXPECT_EQ(image.pixel(w / 2, 0), palette.color(QPalette::Light).rgb());
+  EXPECT_EQ(image.pixel(0, h / 2), palette.color(QPalette::Light).rgb());
+  EXPECT_EQ(image.pixel(w / 2, h - 1), palette.color(QPalette::Dark).rgb());
+  EXPECT_EQ(image.pixel(w - 1, h / 2), palette.color(QPalette::Dark).rgb());
+  EXPECT_EQ(image.pixel(w / 2, 1), palette.color(QPalette::Window).rgb()) << "one pixel wide";
 }
 
 TEST_F(ControlsTest, ScreenReadersGetNamesAndTexts) {

@@ -18,6 +18,7 @@ TEST(MessageBox, ShowsItsTextAsPlainText) {
   Qt::TextFormat seenFormat = Qt::AutoText;
   QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
   qsizetype seenButtons = 0;
+  Qt::WindowModality seenModality = Qt::NonModal;
   QTimer::singleShot(0, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     ASSERT_NE(box, nullptr);
@@ -26,6 +27,7 @@ TEST(MessageBox, ShowsItsTextAsPlainText) {
     seenFormat = box->textFormat();
     seenIcon = box->icon();
     seenButtons = box->buttons().size();
+    seenModality = box->windowModality();
     box->buttons().value(0)->click();
   });
   const TMsgResult result = ShowMessageBox({"Cannot create file /tmp/<b>bold</b>/xxx.cds.",
@@ -36,6 +38,7 @@ TEST(MessageBox, ShowsItsTextAsPlainText) {
   EXPECT_EQ(seenTitle, QStringLiteral("cdstimer"));
   EXPECT_EQ(seenIcon, QMessageBox::Critical);
   EXPECT_EQ(seenButtons, 1);
+  EXPECT_EQ(seenModality, Qt::ApplicationModal) << "the other windows take no input meanwhile";
 }
 
 TEST(MessageBox, EscapeAnswersCancelWhereThereIsOne) {

@@ -28,7 +28,6 @@ int Fail(int code, const std::string& message) {
 int main(int argc, char** argv) {
   CLI::App app("Makes, inspects, converts and times dataset files.", "cdstool");
   app.require_subcommand(1);
-  app.fallthrough();
   std::vector<std::unique_ptr<cdstool::Command>> commands = cdstool::MakeCommands();
   std::vector<CLI::App*> subcommands;
   for (const auto& command : commands) subcommands.push_back(command->Register(app));

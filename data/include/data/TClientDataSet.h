@@ -95,7 +95,8 @@ class TClientDataSet : public TDataSet {
   void LoadHeldPacket();
   void BuildFromEngine();
   void ApplyOrder();
-  void CloseSteps(bool saveFile);
+  // The close after the state turned inactive: save, release.
+  void CloseSteps();
   void SaveToOwnFile();
   EngineData& RequireData() const;
   void ReorderOpenDataSet();

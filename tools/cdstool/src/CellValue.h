@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "Schema.h"
+#include "Utf8Text.h"
 
 namespace cdstool {
 
@@ -48,15 +49,6 @@ void FormatCell(const ColumnSpec& column, const CellValue& value, std::string& o
 // True when a string of `column` may hold the empty text (so "" is not an
 // error and export must quote it).
 bool HasEmptyText(data::TFieldType type);
-
-// Validity of UTF-8 text (no overlong forms, no surrogates, at most U+10FFFF).
-bool IsValidUtf8(std::string_view text);
-// The count of UTF-16 code units of valid UTF-8 text.
-std::size_t Utf16Length(std::string_view utf8);
-// Valid UTF-8 as UTF-16LE bytes, and back; nothing for UTF-16LE that is not
-// valid (an odd length, an unpaired surrogate).
-std::string Utf8ToUtf16Le(std::string_view utf8);
-std::optional<std::string> Utf16LeToUtf8(std::string_view utf16);
 
 // The shortest text that reads back as the same double ("0.1", "1e+300",
 // "inf", "-inf", "nan").

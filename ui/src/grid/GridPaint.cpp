@@ -100,7 +100,7 @@ void GridView::PaintRows(QPainter& painter) {
     const QRect indicator(0, rowRect.top(), kIndicatorWidth, rowRect.height());
     PaintFixedCell(painter, indicator, pal);
     if (dataSet != nullptr && (row == current || (count == 0 && i == 0))) {
-      PaintIndicator(painter, indicator, row);
+      PaintIndicator(painter, indicator);
     }
     for (int column = 0; column < columnCount; ++column) {
       QRect cell = CellRect(row, column);
@@ -126,7 +126,7 @@ void GridView::PaintRows(QPainter& painter) {
   PaintLines(painter, rows);
 }
 
-void GridView::PaintIndicator(QPainter& painter, const QRect& cell, int /*row*/) {
+void GridView::PaintIndicator(QPainter& painter, const QRect& cell) {
   const QPixmap glyph = BrowsingGlyph(IndicatorGlyphName(OpenDataSet()->State()));
   const QPoint at(cell.left() + (cell.width() - glyph.width()) / 2,
                   cell.top() + (cell.height() - glyph.height()) / 2);

@@ -25,6 +25,7 @@ GridView::GridView(QWidget* parent) : QAbstractScrollArea(parent), link_(*this) 
   connect(horizontalScrollBar(), &QAbstractSlider::valueChanged, this,
           [this](int value) { OnHorizontalValue(value); });
   InstallGridAccessibility();
+  TakeTitleFont();
   SyncScrollBars();
 }
 
@@ -37,9 +38,15 @@ data::TDataSet* GridView::OpenDataSet() const { return link_.Active() ? link_.Da
 
 // ---- Geometry --------------------------------------------------------------
 
-QFont GridView::TitleFont() const { return titleFont_ ? titleFont_() : font(); }
+void GridView::SetTitleFontSource(std::function<QFont()> source) {
+  titleFontSource_ = std::move(source);
+  TakeTitleFont();
+}
 
-int GridView::TitleHeight() const { return QFontMetrics(TitleFont()).height() + 4; }
+void GridView::TakeTitleFont() {
+  titleFont_ = titleFontSource_ ? titleFontSource_() : font();
+  titleHeight_ = QFontMetrics(titleFont_).height() + 4;
+}
 
 int GridView::RowHeight() const { return fontMetrics().height() + 4; }
 
@@ -147,6 +154,7 @@ void GridView::ResetPosition() {
 }
 
 void GridView::FontsChanged() {
+  TakeTitleFont();
   if (OpenDataSet() == nullptr) {
     Changed();
     return;
@@ -209,9 +217,9 @@ void GridView::Changed() {
 void GridView::OnVerticalAction(int /*action*/) {
   Guarded([this] {
     data::TDataSet* dataSet = OpenDataSet();
-    if (dataSet == nullptr) return;
-    const int target = verticalScrollBar()->sliderPosition();
-    if (target != dataSet->ViewCurrentRow()) dataSet->MoveToViewRow(target);
+    if (dataSet == nullptr || dataSet->ViewRowCount() == 0) return;
+    const int last = dataSet->ViewRowCount() - 1;
+    MoveToRow(std::clamp(verticalScrollBar()->sliderPosition(), 0, last));
   });
   // Whatever happened (a refused post included), the bar shows the record.
   const QSignalBlocker block(verticalScrollBar());
@@ -241,8 +249,27 @@ void GridView::resizeEvent(QResizeEvent* event) {
 void GridView::SelectCell(int row, int column) {
   data::TDataSet* dataSet = OpenDataSet();
   if (dataSet == nullptr || row < 0 || row >= dataSet->ViewRowCount()) return;
-  if (row != dataSet->ViewCurrentRow()) dataSet->MoveToViewRow(row);
+  MoveToRow(row);
   if (column >= 0 && column < columns_.Count() && column != currentColumn_) MoveColumn(column);
+}
+
+void GridView::MoveToRow(int row) {
+  data::TDataSet* dataSet = OpenDataSet();
+  const int anchor = dataSet->ViewCurrentRow();
+  if (row == anchor) return;
+  if (!link_.Editing()) return dataSet->MoveToViewRow(row);
+  // Leaving the edited or new record posts or drops it first, and that
+  // shifts the rows below it (an ordered dataset may also place a posted
+  // record elsewhere): find the clicked record's row afterwards.
+  const bool inserting = dataSet->State() == data::TDataSetState::dsInsert;
+  const bool posting = RecordModified();
+  posting ? dataSet->Post() : dataSet->Cancel();
+  int target = row > anchor ? row - 1 : row;  // without the record that was edited
+  if (posting || !inserting) {
+    const int placed = dataSet->ViewCurrentRow();  // where that record is now
+    if (placed >= 0 && target >= placed) ++target;
+  }
+  dataSet->MoveToViewRow(target);
 }
 
 }  // namespace ui::grid

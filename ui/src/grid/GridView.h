@@ -34,7 +34,7 @@ class GridView : public QAbstractScrollArea, private GridLinkListener {
 
   data::TDataLink& Link() { return link_; }
   // The title row's font is asked for whenever the grid lays out or paints.
-  void SetTitleFontSource(std::function<QFont()> source) { titleFont_ = std::move(source); }
+  void SetTitleFontSource(std::function<QFont()> source);
   // Rebuilds the default columns after a font change.
   void FontsChanged();
   // The link was given another data source: show what it holds now.
@@ -60,6 +60,8 @@ class GridView : public QAbstractScrollArea, private GridLinkListener {
 
   // Moves the current cell as a click would: posts when the row changes.
   void SelectCell(int row, int column);
+  // Makes the record shown at `row` current, posting or dropping an edit.
+  void MoveToRow(int row);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -90,8 +92,9 @@ class GridView : public QAbstractScrollArea, private GridLinkListener {
   void UpdateData() override;
 
   // Geometry (GridView.cpp)
-  QFont TitleFont() const;
-  int TitleHeight() const;
+  const QFont& TitleFont() const { return titleFont_; }
+  int TitleHeight() const { return titleHeight_; }
+  void TakeTitleFont();
   int RowHeight() const;  // without the row line
   int DataLeft() const;   // first data column's left edge, before scrolling
   void RebuildColumns();
@@ -106,7 +109,7 @@ class GridView : public QAbstractScrollArea, private GridLinkListener {
   // Painting (GridPaint.cpp)
   void PaintTitles(class QPainter& painter);
   void PaintRows(QPainter& painter);
-  void PaintIndicator(QPainter& painter, const QRect& cell, int row);
+  void PaintIndicator(QPainter& painter, const QRect& cell);
   void PaintLines(QPainter& painter, int rowsDrawn);
 
   // Keys (GridKeys.cpp); true when the key was the grid's.
@@ -150,7 +153,9 @@ class GridView : public QAbstractScrollArea, private GridLinkListener {
 
   GridLink link_;
   GridColumns columns_;
-  std::function<QFont()> titleFont_;
+  std::function<QFont()> titleFontSource_;
+  QFont titleFont_;      // the source's font, taken at every font change
+  int titleHeight_ = 0;  // of the title row, from titleFont_
   InplaceEditor* editor_ = nullptr;
   bool editorModified_ = false;
   int editorColumn_ = -1;  // the column the editor is shown over, -1: hidden

@@ -1,13 +1,17 @@
-// Feeds XML text to the packet loader. Inputs that are not in the XML form
-// are passed over, so the fuzzer's time goes to the XML reader (the binary
-// reader has its target beside this one). Whatever loads must read back,
-// serialize in both forms, and each serialization must load again and
+// Feeds one form of packet to the loader: CDS_FUZZ_FORM picks which
+// (CDS_FORM_XML or CDS_FORM_BINARY). Inputs in the other form are passed
+// over, so the fuzzer's time goes to one reader. Whatever loads must read
+// back, serialize in both forms, and each serialization must load again and
 // serialize to the same bytes in its own form. A crash, a sanitizer report
 // or a failed round trip is a finding.
 #include <cstdlib>
 #include <cstring>
 
 #include "cdsengine.h"
+
+#ifndef CDS_FUZZ_FORM
+#error "CDS_FUZZ_FORM must name the form to fuzz"
+#endif
 
 namespace {
 
@@ -72,7 +76,7 @@ void RequireStable(const uint8_t* packet, size_t size, cds_packet_form form) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   cds_packet_form form;
-  if (Api().detect_form(bytes, size, &form) != CDS_OK || form != CDS_FORM_XML) return 0;
+  if (Api().detect_form(bytes, size, &form) != CDS_OK || form != CDS_FUZZ_FORM) return 0;
   cds_data* data = nullptr;
   cds_status status = CDS_OK;
   Require(Api().load(bytes, size, &data, &status) == CDS_CREATE_OK);
