@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -135,6 +137,51 @@ BENCHMARK(BM_Command)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// Both windows in one loop, alternating which goes first, so that the load
+// of the machine falls on both alike; the counters give the difference.
+void BM_CommandPaired(benchmark::State& state) {
+  const char* index = state.range(0) != 0 ? "t1" : "";
+  const core::String file = SchemaFile(1000000);
+  Window bare(false), attached(true);
+  for (Window* window : {&bare, &attached}) {
+    const QString copy = Folder().filePath(window == &bare ? "paired-bare.cds" : "paired-grid.cds");
+    QFile::remove(copy);
+    QFile::copy(QString::fromStdString(file.bytes()), copy);
+    window->dataSet->SetFileName(copy.toStdString());
+    window->dataSet->Open();
+  }
+  QApplication::processEvents();
+  using Clock = std::chrono::steady_clock;
+  Clock::duration bareTime{}, attachedTime{};
+  std::int64_t round = 0;
+  for (auto _ : state) {
+    const bool bareFirst = round++ % 2 == 0;
+    for (Window* window : bareFirst ? std::array{&bare, &attached} : std::array{&attached, &bare}) {
+      const auto start = Clock::now();
+      window->Command(index);
+      (window == &bare ? bareTime : attachedTime) += Clock::now() - start;
+    }
+    state.PauseTiming();
+    QApplication::processEvents();
+    state.ResumeTiming();
+  }
+  auto ms = [&](Clock::duration total) {
+    return std::chrono::duration<double, std::milli>(total).count() / static_cast<double>(round);
+  };
+  state.counters["bare_ms"] = ms(bareTime);
+  state.counters["grid_ms"] = ms(attachedTime);
+  state.counters["grid_extra_pct"] = 100.0 * (ms(attachedTime) / ms(bareTime) - 1.0);
+  bare.dataSet->Close();
+  attached.dataSet->Close();
+}
+BENCHMARK(BM_CommandPaired)
+    ->ArgName("t1")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
+
 // Browsing a page down and repainting the grid: the same cost at every
 // record count, since only the rows that fit are asked for.
 void BM_BrowsePage(benchmark::State& state) {
@@ -177,8 +224,16 @@ BENCHMARK(BM_OpenCloseNotifications)
 
 }  // namespace
 
+// The offscreen platform's remark on every window raised is no figure.
+QtMessageHandler standardHandler = nullptr;
+void QuietRaise(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.contains(QLatin1String("does not support raise"))) return;
+  if (standardHandler != nullptr) standardHandler(type, context, message);
+}
+
 int main(int argc, char** argv) {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  standardHandler = qInstallMessageHandler(QuietRaise);
   QApplication qt(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

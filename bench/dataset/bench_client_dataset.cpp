@@ -141,6 +141,9 @@ void CloseAndOpen(benchmark::State& state, const char* indexFieldNames) {
 void CycleWithoutIndex(benchmark::State& state) { CloseAndOpen(state, ""); }
 void CycleWithIndex(benchmark::State& state) { CloseAndOpen(state, "t1"); }
 
+// Cases run in this order; note that a case that follows the 10^6 one finds
+// the allocator's thresholds raised by it, and so pays less for fresh memory
+// than the same case run alone.
 void Sizes(benchmark::internal::Benchmark* b) {
   b->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 }

@@ -23,7 +23,7 @@ inline constexpr const char* kIndexNotFound = "Index '%s' not found";
 // Engine loading and object creation, without prefix.
 inline constexpr const char* kErrorLoadingEngine = "Error loading MIDAS.DLL";
 // Upper-case hex digits, as the system writes its status codes.
-inline constexpr const char* kOleError = "OLE error %.8X";
+inline constexpr const char* kOleError = "OLE error %.8x";
 // An engine call failed without giving a text of its own.
 inline constexpr const char* kEngineFailed = "Dataset engine call failed (status %d)";
 

@@ -16,12 +16,12 @@ const cds_api& RequireApi();
 // The table of the loaded library; REQUIRES: RequireApi() succeeded.
 const cds_api& Api();
 
-// Throws EOleSysError "OLE error 800401F0" when engine objects may not be
+// Throws EOleSysError "OLE error 800401f0" when engine objects may not be
 // created on the calling thread (see InitializeEngineThread).
 void CheckCreationThread();
 
 // Throws EOleSysError for a failed creation status: the system's text for
-// 0x8007xxxx codes (an errno in the low 16 bits), "OLE error %.8X" for
+// 0x8007xxxx codes (an errno in the low 16 bits), "OLE error %.8x" for
 // others. Does nothing for CDS_CREATE_OK.
 void CheckCreateStatus(cds_create_status status);
 

@@ -85,6 +85,7 @@ class ControlsTest : public QObject {
   void mouseSelectsCellsAndWheelScrolls();
   void clickLeavingAnEditLandsOnTheClickedRecord_data();
   void clickLeavingAnEditLandsOnTheClickedRecord();
+  void glyphResources();
   void navigatorButtonsForScreenReaders();
   void gridTableForScreenReaders();
 };
@@ -618,6 +619,32 @@ void ControlsTest::clickLeavingAnEditLandsOnTheClickedRecord() {
                     browsing_test::CellRectInViewport(*f.grid, clickedRow, 1).center());
   QCOMPARE(f.dataSet->State(), TDataSetState::dsBrowse);
   QCOMPARE(Field(f, "name"), wanted);
+}
+
+void ControlsTest::glyphResources() {
+  ControlsFixture f;  // the controls register the resources they draw from
+  for (const char* name : {"DBGARROW", "DBEDIT", "DBINSERT", "DBMULTIDOT", "DBMULTIARROW"}) {
+    QVERIFY2(!QPixmap(QString(":/browsing/") + name).isNull(), name);
+  }
+  for (const char* name : {"DBN_FIRST", "DBN_PRIOR", "DBN_NEXT", "DBN_LAST", "DBN_INSERT",
+                           "DBN_DELETE", "DBN_EDIT", "DBN_POST", "DBN_CANCEL", "DBN_REFRESH"}) {
+    // The normal image and, to its right, the disabled one.
+    const QImage bitmap = QPixmap(QString(":/browsing/") + name).toImage();
+    QVERIFY2(!bitmap.isNull(), name);
+    QCOMPARE(bitmap.width(), 2 * bitmap.height());
+    const QImage normal = bitmap.copy(0, 0, bitmap.height(), bitmap.height());
+    const QImage disabled = bitmap.copy(bitmap.height(), 0, bitmap.height(), bitmap.height());
+    auto drawn = [](const QImage& image) {
+      for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+          if (qAlpha(image.pixel(x, y)) != 0) return true;
+        }
+      }
+      return false;
+    };
+    QVERIFY2(drawn(normal) && drawn(disabled), name);
+    QVERIFY2(normal != disabled, name);
+  }
 }
 
 void ControlsTest::navigatorButtonsForScreenReaders() {

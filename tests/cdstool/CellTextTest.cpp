@@ -13,8 +13,8 @@
 namespace cdstool {
 namespace {
 
-ColumnSpec Column(data::TFieldType type, int size = 0) {
-  ColumnSpec column;
+CsvColumn Column(data::TFieldType type, int size = 0) {
+  CsvColumn column;
   column.type = type;
   column.size = size;
   return column;
@@ -74,7 +74,7 @@ TEST(CellTextTest, TextsReadBackToTheSameText) {
       {data::TFieldType::ftWideString, 2, "\xF0\x9F\x98\x80"},  // any character, as a pair
   };
   for (const RoundTripCase& c : cases) {
-    const ColumnSpec column = Column(c.type, c.size);
+    const CsvColumn column = Column(c.type, c.size);
     CellValue value;
     ParseCell(column, c.text, false, false, value);
     std::string text;

@@ -191,8 +191,7 @@ TEST(CliRoundTripTest, EmptyValuesClearParametersAndProperties) {
 // a file), and is erased at the end.
 TEST(CliProgressTest, DrawnOnATerminalAndErased) {
   ScratchFolder folder;
-  const ToolResult result =
-      RunToolOnTerminal(folder, {"generate", "big.cds", "--records", "5000"});
+  const ToolResult result = RunToolOnTerminal(folder, {"generate", "big.cds", "--records", "5000"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.out, "");
   EXPECT_NE(result.err.find("\rgenerate ["), std::string::npos) << result.err;

@@ -16,18 +16,18 @@ namespace {
 // Keeps every row it is given.
 class CollectingSink : public RowSink {
  public:
-  void Begin(const std::vector<ColumnSpec>& columns) override { columns_ = columns; }
+  void Begin(const std::vector<CsvColumn>& columns) override { columns_ = columns; }
   void Row(const std::vector<CellValue>& values, int line) override {
     rows_.push_back(values);
     lines_.push_back(line);
   }
-  std::vector<ColumnSpec> columns_;
+  std::vector<CsvColumn> columns_;
   std::vector<std::vector<CellValue>> rows_;
   std::vector<int> lines_;
 };
 
 std::size_t Import(const std::string& csv, CollectingSink& sink, bool lossy = false,
-                   const std::vector<ColumnSpec>* schema = nullptr) {
+                   const std::vector<CsvColumn>* schema = nullptr) {
   CsvImportOptions options;
   options.lossy = lossy;
   options.schema = schema;
@@ -86,7 +86,7 @@ TEST(CsvImportTest, TypedValuesOfEveryKind) {
 }
 
 TEST(CsvImportTest, SchemaWithOrWithoutHeaderRow) {
-  const std::vector<ColumnSpec> schema = ParseSchema("t1:integer,name:string(24)");
+  const std::vector<CsvColumn> schema = ParseSchema("t1:integer,name:string(24)");
   CollectingSink withHeader;
   EXPECT_EQ(Import("T1,Name\n1,a\n", withHeader, false, &schema), 1u);
   CollectingSink typedHeader;
@@ -172,7 +172,7 @@ TEST(SchemaTest, BadSchemasAreUsageErrors) {
                           "a:integer,a:integer", ":integer"}) {
     EXPECT_THROW(ParseSchema(bad), UsageError) << bad;
   }
-  const std::vector<ColumnSpec> columns = ParseSchema("a:STRING(10),b:DateTime");
+  const std::vector<CsvColumn> columns = ParseSchema("a:STRING(10),b:DateTime");
   ASSERT_EQ(columns.size(), 2u);
   EXPECT_EQ(ColumnTypeName(columns[0].type, columns[0].size), "string(10)");
   EXPECT_EQ(ColumnTypeName(columns[1].type, columns[1].size), "datetime");

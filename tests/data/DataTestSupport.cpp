@@ -45,17 +45,17 @@ TempFolder::TempFolder() {
 
 TempFolder::~TempFolder() { RemoveTree(path_.substr(0, path_.size() - 1)); }
 
-std::vector<FieldSpec> DefaultSchema() {
+std::vector<FieldDesc> DefaultSchema() {
   return {{"t1", data::TFieldType::ftInteger}, {"name", data::TFieldType::ftString, 20}};
 }
 
 Rows DefaultRows() { return {{"3", "c"}, {"1", "a"}, {"2", "b"}}; }
 
-void WritePacket(const core::String& path, const std::vector<FieldSpec>& fields, const Rows& rows,
+void WritePacket(const core::String& path, const std::vector<FieldDesc>& fields, const Rows& rows,
                  const std::vector<std::string>& params) {
   data::TClientDataSet maker(nullptr);
   maker.SetName("Maker");
-  for (const FieldSpec& spec : fields) maker.FieldDefs().Add(spec.name, spec.type, spec.size);
+  for (const FieldDesc& desc : fields) maker.FieldDefs().Add(desc.name, desc.type, desc.size);
   maker.CreateDataSet();
   for (const auto& row : rows) {
     maker.Append();

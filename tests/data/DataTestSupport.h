@@ -33,7 +33,7 @@ class TempFolder {
   std::string path_;
 };
 
-struct FieldSpec {
+struct FieldDesc {
   std::string name;
   data::TFieldType type;
   int size = 0;
@@ -43,14 +43,14 @@ struct FieldSpec {
 using Rows = std::vector<std::vector<std::string>>;
 
 // The fields most tests use: t1 integer, name string(20).
-std::vector<FieldSpec> DefaultSchema();
+std::vector<FieldDesc> DefaultSchema();
 // Three records whose default order is 3, 1, 2 on t1.
 Rows DefaultRows();
 
 // Makes a dataset with these fields and records through the engine and
 // writes it to `path` (form by extension), its change log merged.
 // `params` are dataset-level booleans set true (e.g. "DISABLE_EDITS").
-void WritePacket(const core::String& path, const std::vector<FieldSpec>& fields, const Rows& rows,
+void WritePacket(const core::String& path, const std::vector<FieldDesc>& fields, const Rows& rows,
                  const std::vector<std::string>& params = {});
 void WriteDefaultPacket(const core::String& path);
 

@@ -1,6 +1,8 @@
 // A process of its own for one sequence of opens, since the engine library
 // is loaded once per process. Arguments, in order:
 //   lib=PATH    where the loader looks first from now on
+//   init        records this thread as the engine's (InitializeEngineThread)
+//   uninit      UninitializeEngineThread
 //   open=FILE   opens FILE, prints "OK <records>" or "ERR <class>: <message>",
 //               and closes it again when it opened
 // and prints "loaded" or "not loaded" at the end.
@@ -15,7 +17,11 @@
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg.rfind("lib=", 0) == 0) {
+    if (arg == "init") {
+      data::InitializeEngineThread();
+    } else if (arg == "uninit") {
+      data::UninitializeEngineThread();
+    } else if (arg.rfind("lib=", 0) == 0) {
       data::SetEngineLibraryPathOverride(arg.substr(4).c_str());
     } else if (arg.rfind("open=", 0) == 0) {
       data::TClientDataSet dataSet(nullptr);

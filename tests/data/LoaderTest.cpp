@@ -56,6 +56,13 @@ TEST_F(LoaderTest, AnOpenWithoutDataDoesNotLoadTheLibrary) {
             "not loaded\n");
 }
 
+// Engine objects are made only while the engine's thread is set up.
+TEST_F(LoaderTest, AfterTheThreadIsUninitializedNoEngineObjectCanBeMade) {
+  EXPECT_EQ(RunProbe({"lib=" + builtLibrary, "init", "open=" + file.bytes(), "uninit",
+                      "open=" + file.bytes()}),
+            "OK 3\nERR EOleSysError: OLE error 800401f0\nloaded\n");
+}
+
 // Absent, a text file in its place, a library without the entry point:
 // each fails the open with the same text and no prefix, the file keeps its
 // bytes, and the next open tries again and succeeds.

@@ -80,6 +80,8 @@ void DumpIfAsked(const std::vector<uint8_t>& packet) {
   }
 }
 
+void PrintTo(const Shard& shard, std::ostream* out) { *out << ShardName(shard); }
+
 class DamagedPackets : public ::testing::TestWithParam<Shard> {};
 
 TEST_P(DamagedPackets, AreRefusedOrRoundTrip) {
@@ -185,6 +187,39 @@ TEST(AllocMeter, SeesTheEnginesAllocations) {
   EXPECT_TRUE(AllocMeter::Active());
   EXPECT_GT(AllocMeter::PeakSinceStart(), wide.bytes.size() / 4);
   Api().release_data(data);
+}
+
+}  // namespace
+}  // namespace hostile
+
+namespace hostile {
+namespace {
+
+// The XML form refuses any document type declaration, and with it every
+// entity declaration, whatever it declares: nothing is expanded or fetched.
+TEST(XmlForm, RefusesDocumentTypeDeclarations) {
+  const Seed* xml = nullptr;
+  for (const Seed& seed : Seeds())
+    if (seed.form == CDS_FORM_XML && seed.name == "all_types.xml") xml = &seed;
+  ASSERT_NE(xml, nullptr);
+  const std::string text(xml->bytes.begin(), xml->bytes.end());
+  const size_t root = text.find("<datapacket");
+  ASSERT_NE(root, std::string::npos);
+  const char* const declarations[] = {
+      "<!DOCTYPE datapacket>",
+      "<!DOCTYPE datapacket [<!ENTITY a \"aaaa\">]>",
+      "<!DOCTYPE datapacket [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>",
+      "<!DOCTYPE datapacket [<!ENTITY % p SYSTEM \"http://127.0.0.1:1/x\"> %p;]>",
+      "<!DOCTYPE datapacket SYSTEM \"http://127.0.0.1:1/x.dtd\">",
+      "<!DOCTYPE datapacket [<!ENTITY l0 \"ha\"><!ENTITY l1 \"&l0;&l0;\"><!ENTITY l2 \"&l1;&l1;\">]>",
+  };
+  for (const char* declaration : declarations) {
+    SCOPED_TRACE(declaration);
+    std::string damaged = text;
+    damaged.insert(root, declaration);
+    const Verdict v = Judge(std::vector<uint8_t>(damaged.begin(), damaged.end()));
+    EXPECT_EQ(v.kind, Verdict::kRefused) << v.detail;
+  }
 }
 
 }  // namespace

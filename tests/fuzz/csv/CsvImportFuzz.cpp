@@ -19,7 +19,7 @@
 namespace {
 
 using cdstool::CellValue;
-using cdstool::ColumnSpec;
+using cdstool::CsvColumn;
 
 bool SameValue(const CellValue& a, const CellValue& b) {
   if (a.kind != b.kind) return false;
@@ -41,7 +41,7 @@ bool SameValue(const CellValue& a, const CellValue& b) {
 class RoundTripSink : public cdstool::RowSink {
  public:
   explicit RoundTripSink(bool lossy) : lossy_(lossy) {}
-  void Begin(const std::vector<ColumnSpec>& columns) override { columns_ = columns; }
+  void Begin(const std::vector<CsvColumn>& columns) override { columns_ = columns; }
   void Row(const std::vector<CellValue>& values, int line) override {
     if (values.size() != columns_.size() || line < 1) std::abort();
     // Write the row as export would, below a header line as in a file (a
@@ -72,14 +72,14 @@ class RoundTripSink : public cdstool::RowSink {
 
  private:
   bool lossy_;
-  std::vector<ColumnSpec> columns_;
+  std::vector<CsvColumn> columns_;
   std::string text_;
   std::vector<cdstool::CsvCell> cells_;
   CellValue again_;
 };
 
-const std::vector<ColumnSpec>& EveryTypeSchema() {
-  static const std::vector<ColumnSpec> schema = cdstool::ParseSchema(
+const std::vector<CsvColumn>& EveryTypeSchema() {
+  static const std::vector<CsvColumn> schema = cdstool::ParseSchema(
       "i:integer,s:string(8),w:widestring(4),f:float,b:boolean,d:date,t:time,dt:datetime,"
       "x:blob,m:memo,si:smallint,li:largeint,u:word,c:currency,a:autoinc");
   return schema;

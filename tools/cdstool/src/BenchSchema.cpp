@@ -14,8 +14,8 @@ constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxy
 constexpr char kLettersAndDigits[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
-ColumnSpec Column(const char* name, TFieldType type, int size = 0) {
-  ColumnSpec column;
+CsvColumn Column(const char* name, TFieldType type, int size = 0) {
+  CsvColumn column;
   column.name = name;
   column.utf8Name = name;
   column.type = type;
@@ -25,7 +25,7 @@ ColumnSpec Column(const char* name, TFieldType type, int size = 0) {
 
 }  // namespace
 
-std::vector<ColumnSpec> BenchColumns(bool stringT1) {
+std::vector<CsvColumn> BenchColumns(bool stringT1) {
   return {
       stringT1 ? Column("t1", TFieldType::ftString, 16) : Column("t1", TFieldType::ftInteger),
       Column("name", TFieldType::ftString, 24),

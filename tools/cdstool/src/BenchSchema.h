@@ -18,7 +18,7 @@ inline constexpr std::int64_t kDefaultRecordCount = 100000;
 
 // t1, name, amount, qty, created, note, flag; t1 is an integer, or with
 // `stringT1` a string of size 16.
-std::vector<ColumnSpec> BenchColumns(bool stringT1);
+std::vector<CsvColumn> BenchColumns(bool stringT1);
 
 class BenchRecordGenerator {
  public:

@@ -77,7 +77,7 @@ double ParseDouble(std::string_view text) {
   return value;
 }
 
-void ParseText(const ColumnSpec& column, std::string_view text, bool lossy, CellValue& out) {
+void ParseText(const CsvColumn& column, std::string_view text, bool lossy, CellValue& out) {
   if (!IsValidUtf8(text)) throw ValueError("the text is not valid UTF-8");
   if (column.type == TFieldType::ftWideString) {
     const std::size_t units = Utf16Length(text);
@@ -136,7 +136,7 @@ bool HasEmptyText(TFieldType type) {
          type == TFieldType::ftMemo || type == TFieldType::ftBlob;
 }
 
-void ParseCell(const ColumnSpec& column, std::string_view text, bool quoted, bool lossy,
+void ParseCell(const CsvColumn& column, std::string_view text, bool quoted, bool lossy,
                CellValue& out) {
   if (text.empty() && !quoted) {
     out.kind = CellValue::kNull;
@@ -194,7 +194,7 @@ void ParseCell(const ColumnSpec& column, std::string_view text, bool quoted, boo
   }
 }
 
-void FormatCell(const ColumnSpec& column, const CellValue& value, std::string& out) {
+void FormatCell(const CsvColumn& column, const CellValue& value, std::string& out) {
   out.clear();
   switch (column.type) {
     case TFieldType::ftString:

@@ -38,13 +38,13 @@ class ValueError : public std::runtime_error {
 // character that code page 950 cannot hold is an error unless `lossy`,
 // which stores "?" (a wide string holds any character); text that is not
 // UTF-8 is always an error. Throws ValueError.
-void ParseCell(const ColumnSpec& column, std::string_view text, bool quoted, bool lossy,
+void ParseCell(const CsvColumn& column, std::string_view text, bool quoted, bool lossy,
                CellValue& out);
 
 // Writes a non-null value of `column` as its CSV text (UTF-8, unquoted).
 // Throws ValueError for a value the text cannot show (a date outside the
 // years 1 to 9999).
-void FormatCell(const ColumnSpec& column, const CellValue& value, std::string& out);
+void FormatCell(const CsvColumn& column, const CellValue& value, std::string& out);
 
 // True when a string of `column` may hold the empty text (so "" is not an
 // error and export must quote it).

@@ -9,12 +9,12 @@ namespace cdstool {
 
 namespace {
 
-std::vector<ColumnSpec> HeaderColumns(const std::vector<CsvCell>& cells) {
-  std::vector<ColumnSpec> columns;
+std::vector<CsvColumn> HeaderColumns(const std::vector<CsvCell>& cells) {
+  std::vector<CsvColumn> columns;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const int column = static_cast<int>(i + 1);
     try {
-      columns.push_back(ParseColumnSpec(cells[i].text));
+      columns.push_back(ParseCsvColumn(cells[i].text));
     } catch (const std::invalid_argument& e) {
       throw InputError(cells[i].line, column,
                        std::string("the header needs name:type values: ") + e.what());
@@ -30,7 +30,7 @@ std::vector<ColumnSpec> HeaderColumns(const std::vector<CsvCell>& cells) {
 }
 
 // A first row that names the schema's fields, in order.
-bool IsHeaderOf(const std::vector<ColumnSpec>& schema, const std::vector<CsvCell>& cells) {
+bool IsHeaderOf(const std::vector<CsvColumn>& schema, const std::vector<CsvCell>& cells) {
   if (cells.size() != schema.size()) return false;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const std::string& text = cells[i].text;
@@ -66,7 +66,7 @@ std::size_t ImportCsv(std::string_view csv, const CsvImportOptions& options, Row
                                     : "the file is empty: it needs a header row of "
                                       "name:type values and records after it");
   }
-  std::vector<ColumnSpec> columns;
+  std::vector<CsvColumn> columns;
   bool pending = false;  // `cells` holds a data row still to take
   if (options.schema) {
     columns = *options.schema;

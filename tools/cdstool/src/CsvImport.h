@@ -18,7 +18,7 @@ namespace cdstool {
 class RowSink {
  public:
   virtual ~RowSink() = default;
-  virtual void Begin(const std::vector<ColumnSpec>& columns) = 0;
+  virtual void Begin(const std::vector<CsvColumn>& columns) = 0;
   // `line` is where the row starts, for messages of the sink's own.
   virtual void Row(const std::vector<CellValue>& values, int line) = 0;
 };
@@ -27,7 +27,7 @@ struct CsvImportOptions {
   // The columns when given on the command line; null: the first row is a
   // header of name:type values. With a schema a first row that names the
   // schema's fields (as name or name:type) is taken as a header and skipped.
-  const std::vector<ColumnSpec>* schema = nullptr;
+  const std::vector<CsvColumn>* schema = nullptr;
   // Store "?" for characters code page 950 cannot hold.
   bool lossy = false;
   // Accept a text without records (otherwise an error, as it usually is a

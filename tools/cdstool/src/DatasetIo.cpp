@@ -36,10 +36,10 @@ std::unique_ptr<data::TClientDataSet> NewDataset(const std::string& path) {
   return dataSet;
 }
 
-std::unique_ptr<data::TClientDataSet> CreateDataset(const std::vector<ColumnSpec>& columns,
+std::unique_ptr<data::TClientDataSet> CreateDataset(const std::vector<CsvColumn>& columns,
                                                     const std::string& path) {
   std::unique_ptr<data::TClientDataSet> dataSet = NewDataset(path);
-  for (const ColumnSpec& column : columns) {
+  for (const CsvColumn& column : columns) {
     dataSet->FieldDefs().Add(column.name, column.type, column.size);
   }
   dataSet->CreateDataSet();
@@ -51,11 +51,11 @@ void SaveDataset(data::TClientDataSet& dataSet, const std::string& path, bool me
   dataSet.SaveToFile(DatasetPath(path));
 }
 
-std::vector<ColumnSpec> DatasetColumns(const data::TClientDataSet& dataSet) {
-  std::vector<ColumnSpec> columns;
+std::vector<CsvColumn> DatasetColumns(const data::TClientDataSet& dataSet) {
+  std::vector<CsvColumn> columns;
   for (int i = 0; i < dataSet.FieldCount(); ++i) {
     const data::TField& field = dataSet.Fields(i);
-    ColumnSpec column;
+    CsvColumn column;
     column.name = field.FieldName();
     column.utf8Name = Utf8(field.FieldName());
     column.type = field.DataType();

@@ -44,7 +44,7 @@ std::unique_ptr<data::TClientDataSet> NewDataset(const std::string& path);
 
 // A new empty open dataset with these columns, not bound to a file; named
 // after `path`, where it is to be saved.
-std::unique_ptr<data::TClientDataSet> CreateDataset(const std::vector<ColumnSpec>& columns,
+std::unique_ptr<data::TClientDataSet> CreateDataset(const std::vector<CsvColumn>& columns,
                                                     const std::string& path);
 
 // Empties the change log and writes the dataset to `path` (system
@@ -52,7 +52,7 @@ std::unique_ptr<data::TClientDataSet> CreateDataset(const std::vector<ColumnSpec
 void SaveDataset(data::TClientDataSet& dataSet, const std::string& path, bool mergeChanges);
 
 // The columns of an open dataset's fields.
-std::vector<ColumnSpec> DatasetColumns(const data::TClientDataSet& dataSet);
+std::vector<CsvColumn> DatasetColumns(const data::TClientDataSet& dataSet);
 
 // The current record's value of `field`, and storing one into the record
 // being edited or inserted, in the form the engine holds (CellValue's).

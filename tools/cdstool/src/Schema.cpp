@@ -87,28 +87,28 @@ std::string ColumnTypeName(TFieldType type, int size) {
   return "unknown";
 }
 
-ColumnSpec ParseColumnSpec(std::string_view text) {
+CsvColumn ParseCsvColumn(std::string_view text) {
   const std::size_t colon = text.rfind(':');
   if (colon == std::string_view::npos) {
     throw std::invalid_argument("\"" + std::string(text) + "\" is not name:type");
   }
-  ColumnSpec spec;
-  spec.utf8Name = std::string(text.substr(0, colon));
-  if (spec.utf8Name.empty()) throw std::invalid_argument("a field name is empty");
-  if (!core::TryFromUtf8(spec.utf8Name, spec.name)) {
-    throw std::invalid_argument("the field name \"" + spec.utf8Name +
+  CsvColumn column;
+  column.utf8Name = std::string(text.substr(0, colon));
+  if (column.utf8Name.empty()) throw std::invalid_argument("a field name is empty");
+  if (!core::TryFromUtf8(column.utf8Name, column.name)) {
+    throw std::invalid_argument("the field name \"" + column.utf8Name +
                                 "\" is not UTF-8 text that code page 950 can hold");
   }
   std::string error;
   const std::optional<ColumnType> type = ParseColumnType(text.substr(colon + 1), error);
   if (!type) throw std::invalid_argument(error);
-  spec.type = type->type;
-  spec.size = type->size;
-  return spec;
+  column.type = type->type;
+  column.size = type->size;
+  return column;
 }
 
-std::vector<ColumnSpec> ParseSchema(std::string_view text) {
-  std::vector<ColumnSpec> columns;
+std::vector<CsvColumn> ParseSchema(std::string_view text) {
+  std::vector<CsvColumn> columns;
   std::size_t start = 0;
   int depth = 0;
   for (std::size_t i = 0; i <= text.size(); ++i) {
@@ -120,7 +120,7 @@ std::vector<ColumnSpec> ParseSchema(std::string_view text) {
     const std::string_view entry = text.substr(start, i - start);
     start = i + 1;
     try {
-      columns.push_back(ParseColumnSpec(entry));
+      columns.push_back(ParseCsvColumn(entry));
     } catch (const std::invalid_argument& e) {
       throw UsageError("--schema entry " + std::to_string(columns.size() + 1) + ": " + e.what());
     }

@@ -1,5 +1,5 @@
 #pragma once
-// Column specifications: a field's name and type written as text, in the
+// Columns as text: a field's name and type as written in the
 // --schema option ("t1:integer,name:string(24)") and in the header row of a
 // CSV file ("name:string(24)"). The type names are those of docs/cdstool.md.
 
@@ -13,7 +13,7 @@
 
 namespace cdstool {
 
-struct ColumnSpec {
+struct CsvColumn {
   core::String name;     // code page 950, as the dataset holds it
   std::string utf8Name;  // the same, for messages and CSV headers
   data::TFieldType type = data::TFieldType::ftUnknown;
@@ -37,12 +37,12 @@ std::string ColumnTypeName(data::TFieldType type, int size);
 // Parses "name:type", split at the last colon. Throws std::invalid_argument
 // with the reason when the text is not one, or the name is empty or has no
 // code page 950 form.
-ColumnSpec ParseColumnSpec(std::string_view text);
+CsvColumn ParseCsvColumn(std::string_view text);
 
 // Parses a --schema text: column specs separated by commas (a comma inside
 // parentheses belongs to the type). Throws UsageError naming the faulty
 // entry; the names must be distinct (ASCII letter case ignored).
-std::vector<ColumnSpec> ParseSchema(std::string_view text);
+std::vector<CsvColumn> ParseSchema(std::string_view text);
 
 // True when two names are equal without regard to ASCII letter case, as the
 // dataset compares field names.

@@ -100,6 +100,7 @@ class BenchCommand : public Command {
       Add(result, BenchPhase::kAll, MsBetween(start, end));
       progress.Update(static_cast<std::size_t>(cycle + 1));
     }
+    dataSet.Close();  // here rather than in the destructor, so a failure is reported
     return result;
   }
 

@@ -30,7 +30,7 @@ class ExportCommand : public Command {
   int Run() override {
     OpenedDataset opened(file_);
     data::TClientDataSet& dataSet = opened.DataSet();
-    const std::vector<ColumnSpec> columns = DatasetColumns(dataSet);
+    const std::vector<CsvColumn> columns = DatasetColumns(dataSet);
 
     std::string csv;
     for (std::size_t i = 0; i < columns.size(); ++i) {

@@ -1,4 +1,4 @@
-// cdstool import CSV OUT [--schema SPEC] [--lossy] [--allow-empty]
+// cdstool import CSV OUT [--schema COLUMNS] [--lossy] [--allow-empty]
 
 #include <optional>
 
@@ -19,7 +19,7 @@ namespace {
 class DatasetSink : public RowSink {
  public:
   explicit DatasetSink(std::string out) : out_(std::move(out)) {}
-  void Begin(const std::vector<ColumnSpec>& columns) override {
+  void Begin(const std::vector<CsvColumn>& columns) override {
     dataSet_ = CreateDataset(columns, out_);
   }
   void Row(const std::vector<CellValue>& values, int line) override {
@@ -57,7 +57,7 @@ class ImportCommand : public Command {
   }
 
   int Run() override {
-    std::optional<std::vector<ColumnSpec>> schema;
+    std::optional<std::vector<CsvColumn>> schema;
     if (!schema_.empty()) schema = ParseSchema(schema_);
     const core::Bytes bytes = core::ReadWholeFile(core::FromSystemPath(csv_));
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());

@@ -41,7 +41,7 @@ class InfoCommand : public Command {
   int Run() override {
     OpenedDataset opened(file_);
     data::TClientDataSet& dataSet = opened.DataSet();
-    const std::vector<ColumnSpec> columns = DatasetColumns(dataSet);
+    const std::vector<CsvColumn> columns = DatasetColumns(dataSet);
     std::string out;
     out += "file: " + file_ + "\n";
     out += std::string("form: ") + (dataSet.LoadedPacketIsXml() ? "XML" : "binary") + "\n";
