@@ -137,14 +137,17 @@ BENCHMARK(BM_Command)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// Both windows in one loop, alternating which goes first, so that the load
-// of the machine falls on both alike; the counters give the difference.
+// A bare window and a second one, in one loop, alternating which goes
+// first, so that the machine's load falls on both alike. The second window
+// has the controls attached when grid=1; with grid=0 both are bare and the
+// difference is the noise of the measurement itself.
 void BM_CommandPaired(benchmark::State& state) {
   const char* index = state.range(0) != 0 ? "t1" : "";
+  const bool withControls = state.range(1) != 0;
   const core::String file = SchemaFile(1000000);
-  Window bare(false), attached(true);
-  for (Window* window : {&bare, &attached}) {
-    const QString copy = Folder().filePath(window == &bare ? "paired-bare.cds" : "paired-grid.cds");
+  Window bare(false), second(withControls);
+  for (Window* window : {&bare, &second}) {
+    const QString copy = Folder().filePath(window == &bare ? "paired-a.cds" : "paired-b.cds");
     QFile::remove(copy);
     QFile::copy(QString::fromStdString(file.bytes()), copy);
     window->dataSet->SetFileName(copy.toStdString());
@@ -152,14 +155,14 @@ void BM_CommandPaired(benchmark::State& state) {
   }
   QApplication::processEvents();
   using Clock = std::chrono::steady_clock;
-  Clock::duration bareTime{}, attachedTime{};
+  Clock::duration bareTime{}, secondTime{};
   std::int64_t round = 0;
   for (auto _ : state) {
     const bool bareFirst = round++ % 2 == 0;
-    for (Window* window : bareFirst ? std::array{&bare, &attached} : std::array{&attached, &bare}) {
+    for (Window* window : bareFirst ? std::array{&bare, &second} : std::array{&second, &bare}) {
       const auto start = Clock::now();
       window->Command(index);
-      (window == &bare ? bareTime : attachedTime) += Clock::now() - start;
+      (window == &bare ? bareTime : secondTime) += Clock::now() - start;
     }
     state.PauseTiming();
     QApplication::processEvents();
@@ -169,18 +172,17 @@ void BM_CommandPaired(benchmark::State& state) {
     return std::chrono::duration<double, std::milli>(total).count() / static_cast<double>(round);
   };
   state.counters["bare_ms"] = ms(bareTime);
-  state.counters["grid_ms"] = ms(attachedTime);
-  state.counters["grid_extra_pct"] = 100.0 * (ms(attachedTime) / ms(bareTime) - 1.0);
+  state.counters["second_ms"] = ms(secondTime);
+  state.counters["second_extra_pct"] = 100.0 * (ms(secondTime) / ms(bareTime) - 1.0);
   bare.dataSet->Close();
-  attached.dataSet->Close();
+  second.dataSet->Close();
 }
 BENCHMARK(BM_CommandPaired)
-    ->ArgName("t1")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"t1", "grid"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(10);
+    ->Iterations(20);
 
 // Browsing a page down and repainting the grid: the same cost at every
 // record count, since only the rows that fit are asked for.

@@ -198,7 +198,12 @@ void BM_Soak(benchmark::State& state) {
 }
 
 // The quick one shows the loop works; the full one is the soak.
-BENCHMARK(BM_Soak)->Args({1000, 20})->Args({100000, 1000})->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_Soak)
+    ->Args({1000, 20})
+    ->Args({100000, 1000})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -9,7 +9,7 @@
 namespace hostile {
 
 struct ChildResult {
-  bool exited = false;     // ended normally, with exit_code
+  bool exited = false;  // ended normally, with exit_code
   int exit_code = -1;
   int signal = 0;          // the signal that ended it, when it did not exit
   bool timed_out = false;  // killed after the time limit

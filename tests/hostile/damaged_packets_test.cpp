@@ -108,8 +108,12 @@ TEST_P(DamagedPackets, AreRefusedOrRoundTrip) {
       tally.largest_peak = std::max(tally.largest_peak, v.peak_heap);
       tally.slowest = std::max(tally.slowest, v.seconds);
       switch (v.kind) {
-        case Verdict::kRefused: ++tally.refused; break;
-        case Verdict::kRoundTripped: ++tally.round_tripped; break;
+        case Verdict::kRefused:
+          ++tally.refused;
+          break;
+        case Verdict::kRoundTripped:
+          ++tally.round_tripped;
+          break;
         case Verdict::kFault:
           if (++tally.faults <= 25) {
             ADD_FAILURE() << "case " << s << "/" << ClassName(cls) << "/" << index << " (seed "
@@ -172,7 +176,8 @@ TEST(Seeds, AreValidAndCoverEveryTypeAndForm) {
   EXPECT_EQ(types_seen[CDS_FORM_BINARY], every_type);
   EXPECT_EQ(types_seen[CDS_FORM_XML], every_type);
   ASSERT_EQ(per_form[0], per_form[1]);
-  for (size_t k = 0; k < per_form[0]; ++k) EXPECT_EQ(snapshots[0][k], snapshots[1][k]) << "seed " << k;
+  for (size_t k = 0; k < per_form[0]; ++k)
+    EXPECT_EQ(snapshots[0][k], snapshots[1][k]) << "seed " << k;
 }
 
 // The heap meter really counts what the engine allocates; without it the
@@ -211,7 +216,8 @@ TEST(XmlForm, RefusesDocumentTypeDeclarations) {
       "<!DOCTYPE datapacket [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>",
       "<!DOCTYPE datapacket [<!ENTITY % p SYSTEM \"http://127.0.0.1:1/x\"> %p;]>",
       "<!DOCTYPE datapacket SYSTEM \"http://127.0.0.1:1/x.dtd\">",
-      "<!DOCTYPE datapacket [<!ENTITY l0 \"ha\"><!ENTITY l1 \"&l0;&l0;\"><!ENTITY l2 \"&l1;&l1;\">]>",
+      "<!DOCTYPE datapacket [<!ENTITY l0 \"ha\"><!ENTITY l1 \"&l0;&l0;\"><!ENTITY l2 "
+      "\"&l1;&l1;\">]>",
   };
   for (const char* declaration : declarations) {
     SCOPED_TRACE(declaration);

@@ -26,7 +26,9 @@ constexpr int kChildSeconds = 30;
 const char kMissing[] = "EDatabaseError: ClientDataSet1: Missing data provider or data packet";
 const char kEngineMissing[] = "Exception: Error loading MIDAS.DLL";
 
-std::string CannotCreate(const std::string& path) { return "EFCreateError: Cannot create file " + path; }
+std::string CannotCreate(const std::string& path) {
+  return "EFCreateError: Cannot create file " + path;
+}
 std::string CannotOpen(const std::string& path) { return "EFOpenError: Cannot open file " + path; }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -38,7 +40,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // Runs the steps in a child and checks it ended by itself, in time.
 std::vector<std::string> RunSteps(const std::string& file, const std::vector<std::string>& steps,
-                             bool unprivileged = false) {
+                                  bool unprivileged = false) {
   std::vector<std::string> args = {file};
   args.insert(args.end(), steps.begin(), steps.end());
   const ChildResult r = RunChild(args, unprivileged, kChildSeconds);
@@ -72,7 +74,8 @@ class Environment : public ::testing::Test {
 
 TEST_F(Environment, NoFileIsMissingDataAndLeavesAnEmptyFile) {
   EXPECT_EQ(RunSteps(file(), {"open", "open"}),
-            (std::vector<std::string>{std::string("open: ") + kMissing, std::string("open: ") + kMissing}));
+            (std::vector<std::string>{std::string("open: ") + kMissing,
+                                      std::string("open: ") + kMissing}));
   struct stat st {};
   ASSERT_EQ(stat(file().c_str(), &st), 0) << "the clean-up close should create the file";
   EXPECT_TRUE(S_ISREG(st.st_mode));
@@ -87,8 +90,9 @@ TEST_F(Environment, EmptyFileIsMissingData) {
 
 TEST_F(Environment, DirectoryCountsAsNoFileAndCannotBeReplaced) {
   ASSERT_EQ(mkdir(file().c_str(), 0755), 0);
-  EXPECT_EQ(RunSteps(file(), {"open", "open"}),
-            (std::vector<std::string>{"open: " + CannotCreate(file()), "open: " + CannotCreate(file())}));
+  EXPECT_EQ(
+      RunSteps(file(), {"open", "open"}),
+      (std::vector<std::string>{"open: " + CannotCreate(file()), "open: " + CannotCreate(file())}));
   EXPECT_TRUE(std::filesystem::is_directory(file()));
 }
 
@@ -135,8 +139,9 @@ TEST_F(Environment, UnreadableFileForAnUnprivilegedUser) {
   ASSERT_EQ(chmod(dir_.path().c_str(), 0777), 0);
   // The read fails, and the clean-up close leaves the file it could not
   // read alone.
-  EXPECT_EQ(RunSteps(file(), {"open", "open"}, true),
-            (std::vector<std::string>{"open: " + CannotOpen(file()), "open: " + CannotOpen(file())}));
+  EXPECT_EQ(
+      RunSteps(file(), {"open", "open"}, true),
+      (std::vector<std::string>{"open: " + CannotOpen(file()), "open: " + CannotOpen(file())}));
   EXPECT_EQ(ReadBytes(file()), before);
 }
 
@@ -223,16 +228,13 @@ TEST_P(BrokenEngine, FailsTheOpenLeavesTheFileAndIsTriedAgain) {
                                       "open: ok 3"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Libraries, BrokenEngine,
-                         ::testing::Values(BadLibrary{"missing", MakeNothing},
-                                           BadLibrary{"empty", MakeEmpty},
-                                           BadLibrary{"not_a_library", MakeText},
-                                           BadLibrary{"truncated", MakeTruncated},
-                                           BadLibrary{"no_entry_point", MakeWithoutEntryPoint},
-                                           BadLibrary{"no_interface_version", MakeWithoutVersion}),
-                         [](const ::testing::TestParamInfo<BadLibrary>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Libraries, BrokenEngine,
+    ::testing::Values(BadLibrary{"missing", MakeNothing}, BadLibrary{"empty", MakeEmpty},
+                      BadLibrary{"not_a_library", MakeText}, BadLibrary{"truncated", MakeTruncated},
+                      BadLibrary{"no_entry_point", MakeWithoutEntryPoint},
+                      BadLibrary{"no_interface_version", MakeWithoutVersion}),
+    [](const ::testing::TestParamInfo<BadLibrary>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace hostile

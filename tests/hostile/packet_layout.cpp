@@ -25,13 +25,27 @@ size_t AlignUp(size_t n) { return (n + 7) & ~size_t{7}; }
 // a heap behind an offset table.
 uint64_t SlotWidth(uint8_t type, uint64_t size) {
   switch (type) {
-    case kString: return 2 + size;
-    case kWideString: return 2 + 2 * size;
-    case 3: case 6: return 2;
-    case 4: case 7: case 11: case 12: return 4;
-    case 5: case 9: case 10: case 13: return 8;
-    case 8: return 1;
-    default: return 0;
+    case kString:
+      return 2 + size;
+    case kWideString:
+      return 2 + 2 * size;
+    case 3:
+    case 6:
+      return 2;
+    case 4:
+    case 7:
+    case 11:
+    case 12:
+      return 4;
+    case 5:
+    case 9:
+    case 10:
+    case 13:
+      return 8;
+    case 8:
+      return 1;
+    default:
+      return 0;
   }
 }
 
@@ -137,7 +151,8 @@ class Walker {
       if (width == 0 || rows_ > p_.size() || !Fits(at, rows_ * width)) return false;
       if (type == kString || type == kWideString) {
         for (uint64_t r = 0; r < rows_ && r < kRowsPerColumn; ++r)
-          Length(at + r * width, 2, at + r * width + 2, what + std::to_string(r) + " string length");
+          Length(at + r * width, 2, at + r * width + 2,
+                 what + std::to_string(r) + " string length");
       }
       at = AlignUp(at + rows_ * width);
     }
@@ -172,7 +187,8 @@ uint64_t ReadLe(const std::vector<uint8_t>& bytes, size_t offset, int width) {
 }
 
 void WriteLe(std::vector<uint8_t>& bytes, size_t offset, int width, uint64_t value) {
-  for (int i = 0; i < width; ++i) bytes[offset + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+  for (int i = 0; i < width; ++i)
+    bytes[offset + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 PacketLayout MapPacket(const std::vector<uint8_t>& packet) {

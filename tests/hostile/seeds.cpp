@@ -19,7 +19,7 @@ void Check(cds_status status, const char* step) {
   if (status != CDS_OK) Fail(step);
 }
 
-struct FieldSpec {
+struct FieldPlan {
   const char* name;
   cds_field_type type;
   uint32_t size;
@@ -27,7 +27,7 @@ struct FieldSpec {
 };
 
 // One field of every type; the flags are spread so each one appears.
-const FieldSpec kAllFields[] = {
+const FieldPlan kAllFields[] = {
     {"s", CDS_FT_STRING, 24, CDS_FIELD_REQUIRED},
     {"w", CDS_FT_WIDESTRING, 12, 0},
     {"i16", CDS_FT_INT16, 0, 0},
@@ -83,7 +83,8 @@ Texts MakeTexts(std::mt19937_64& rng, size_t count) {
   Texts t;
   const std::string big5 = "\xa4\xa4\xa4\xe5\xb8\xea\xae\xc6";  // four Big5 characters
   for (size_t i = 0; i < count; ++i) {
-    std::string s = (i % 3 == 0) ? big5 : std::string(1 + rng() % 20, static_cast<char>('a' + i % 26));
+    std::string s =
+        (i % 3 == 0) ? big5 : std::string(1 + rng() % 20, static_cast<char>('a' + i % 26));
     t.strings.push_back(s.substr(0, 24));
     std::string w;
     for (size_t k = 0; k < 1 + i % 12; ++k) {
@@ -93,7 +94,8 @@ Texts MakeTexts(std::mt19937_64& rng, size_t count) {
       w.push_back(static_cast<char>(unit >> 8));
     }
     t.wides.push_back(w);
-    t.memos.push_back(std::string(i % 5 == 0 ? 0 : 1 + rng() % 300, static_cast<char>('m' + i % 7)));
+    t.memos.push_back(
+        std::string(i % 5 == 0 ? 0 : 1 + rng() % 300, static_cast<char>('m' + i % 7)));
     std::string blob(rng() % 64, '\0');
     for (char& c : blob) c = static_cast<char>(rng());
     t.blobs.push_back(blob);
@@ -106,21 +108,36 @@ Texts MakeTexts(std::mt19937_64& rng, size_t count) {
 cds_value ValueFor(cds_field_type type, size_t row, const Texts& texts, std::mt19937_64& rng) {
   if (row % 5 == 4 && (rng() & 1)) return Null();
   switch (type) {
-    case CDS_FT_STRING: return Bytes(texts.strings[row]);
-    case CDS_FT_WIDESTRING: return Bytes(texts.wides[row]);
-    case CDS_FT_INT16: return Int(row == 0 ? -32768 : static_cast<int16_t>(rng()));
-    case CDS_FT_INT32: return Int(row == 0 ? INT32_MIN : static_cast<int32_t>(rng()));
-    case CDS_FT_INT64: return Int(row == 0 ? INT64_MAX : static_cast<int64_t>(rng()));
-    case CDS_FT_UINT16: return Int(row == 0 ? 65535 : static_cast<uint16_t>(rng()));
-    case CDS_FT_AUTOINC: return row % 2 == 0 ? Null() : Int(static_cast<int32_t>(1000 + row));
-    case CDS_FT_BOOLEAN: return Int(static_cast<int64_t>(rng() & 1));
-    case CDS_FT_FLOAT: return Double(row == 0 ? -0.0 : static_cast<double>(rng() % 100000) / 7.0);
-    case CDS_FT_CURRENCY: return Double(static_cast<double>(rng() % 1000000) / 100.0);
-    case CDS_FT_DATE: return Int(730000 + static_cast<int64_t>(rng() % 20000));
-    case CDS_FT_TIME: return Int(static_cast<int64_t>(rng() % 86400000));
-    case CDS_FT_DATETIME: return Double(730000.0 + static_cast<double>(rng() % 2000000) / 128.0);
-    case CDS_FT_MEMO: return Bytes(texts.memos[row]);
-    case CDS_FT_BLOB: return Bytes(texts.blobs[row]);
+    case CDS_FT_STRING:
+      return Bytes(texts.strings[row]);
+    case CDS_FT_WIDESTRING:
+      return Bytes(texts.wides[row]);
+    case CDS_FT_INT16:
+      return Int(row == 0 ? -32768 : static_cast<int16_t>(rng()));
+    case CDS_FT_INT32:
+      return Int(row == 0 ? INT32_MIN : static_cast<int32_t>(rng()));
+    case CDS_FT_INT64:
+      return Int(row == 0 ? INT64_MAX : static_cast<int64_t>(rng()));
+    case CDS_FT_UINT16:
+      return Int(row == 0 ? 65535 : static_cast<uint16_t>(rng()));
+    case CDS_FT_AUTOINC:
+      return row % 2 == 0 ? Null() : Int(static_cast<int32_t>(1000 + row));
+    case CDS_FT_BOOLEAN:
+      return Int(static_cast<int64_t>(rng() & 1));
+    case CDS_FT_FLOAT:
+      return Double(row == 0 ? -0.0 : static_cast<double>(rng() % 100000) / 7.0);
+    case CDS_FT_CURRENCY:
+      return Double(static_cast<double>(rng() % 1000000) / 100.0);
+    case CDS_FT_DATE:
+      return Int(730000 + static_cast<int64_t>(rng() % 20000));
+    case CDS_FT_TIME:
+      return Int(static_cast<int64_t>(rng() % 86400000));
+    case CDS_FT_DATETIME:
+      return Double(730000.0 + static_cast<double>(rng() % 2000000) / 128.0);
+    case CDS_FT_MEMO:
+      return Bytes(texts.memos[row]);
+    case CDS_FT_BLOB:
+      return Bytes(texts.blobs[row]);
   }
   return Null();
 }
@@ -147,11 +164,11 @@ void SetParamsAndProps(const cds_api& api, cds_data* data, size_t field_count) {
 // Builds the data: `base_rows` records merged into the base data, then
 // `logged_rows` more insertions, one modification and one deletion, so the
 // change log holds every kind of entry.
-std::vector<uint8_t> Build(const std::vector<FieldSpec>& specs, size_t base_rows, size_t logged_rows,
-                           cds_packet_form form, uint64_t rng_seed) {
+std::vector<uint8_t> Build(const std::vector<FieldPlan>& plans, size_t base_rows,
+                           size_t logged_rows, cds_packet_form form, uint64_t rng_seed) {
   const cds_api& api = Api();
   std::vector<cds_field_info> infos;
-  for (const FieldSpec& s : specs) {
+  for (const FieldPlan& s : plans) {
     cds_field_info info{};
     info.name = s.name;
     info.name_size = std::strlen(s.name);
@@ -163,14 +180,15 @@ std::vector<uint8_t> Build(const std::vector<FieldSpec>& specs, size_t base_rows
   }
   cds_data* data = nullptr;
   cds_status status = CDS_OK;
-  if (api.create_data(infos.data(), infos.size(), &data, &status) != CDS_CREATE_OK || data == nullptr)
+  if (api.create_data(infos.data(), infos.size(), &data, &status) != CDS_CREATE_OK ||
+      data == nullptr)
     Fail("create_data");
   std::mt19937_64 rng(rng_seed);
   const size_t total = base_rows + logged_rows;
   Texts texts = MakeTexts(rng, total + 1);
   auto row_values = [&](size_t row) {
     std::vector<cds_value> values;
-    for (const FieldSpec& s : specs) {
+    for (const FieldPlan& s : plans) {
       cds_value v = ValueFor(s.type, row, texts, rng);
       // A required field never gets null.
       if ((s.flags & CDS_FIELD_REQUIRED) && v.kind == CDS_VK_NULL) v = Bytes(texts.strings[row]);
@@ -184,7 +202,7 @@ std::vector<uint8_t> Build(const std::vector<FieldSpec>& specs, size_t base_rows
     Check(api.insert(data, CDS_NO_RECORD, values.data(), values.size(), &id), "insert");
   }
   Check(api.merge_changes(data), "merge_changes");
-  SetParamsAndProps(api, data, specs.size());
+  SetParamsAndProps(api, data, plans.size());
   for (size_t row = base_rows; row < total; ++row) {
     std::vector<cds_value> values = row_values(row);
     cds_record_id before = CDS_NO_RECORD;
@@ -212,21 +230,22 @@ std::vector<uint8_t> Build(const std::vector<FieldSpec>& specs, size_t base_rows
 }
 
 const char* TypeName(cds_field_type type) {
-  for (const FieldSpec& s : kAllFields)
+  for (const FieldPlan& s : kAllFields)
     if (s.type == type) return s.name;
   return "?";
 }
 
 std::vector<Seed> BuildSeeds() {
   std::vector<Seed> seeds;
-  const std::vector<FieldSpec> all(kAllFields, kAllFields + kAllFieldCount);
+  const std::vector<FieldPlan> all(kAllFields, kAllFields + kAllFieldCount);
   for (cds_packet_form form : {CDS_FORM_BINARY, CDS_FORM_XML}) {
     const std::string suffix = form == CDS_FORM_BINARY ? ".bin" : ".xml";
     seeds.push_back({"all_types" + suffix, form, Build(all, 4, 3, form, 1)});
     seeds.push_back({"no_records" + suffix, form, Build(all, 0, 0, form, 2)});
-    for (const FieldSpec& s : kAllFields) {
-      std::vector<FieldSpec> one = {s};
-      seeds.push_back({std::string("one_") + TypeName(s.type) + suffix, form, Build(one, 2, 1, form, 3)});
+    for (const FieldPlan& s : kAllFields) {
+      std::vector<FieldPlan> one = {s};
+      seeds.push_back(
+          {std::string("one_") + TypeName(s.type) + suffix, form, Build(one, 2, 1, form, 3)});
     }
     seeds.push_back({"wide" + suffix, form, Build(all, 70, 10, form, 4)});
   }

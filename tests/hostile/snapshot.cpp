@@ -15,16 +15,25 @@ void AppendBytes(std::string& out, const void* data, size_t size) {
 
 void AppendValue(std::string& out, const cds_value& v) {
   switch (v.kind) {
-    case CDS_VK_NULL: out += "N"; break;
-    case CDS_VK_INT: out += "I" + std::to_string(v.u.i); break;
+    case CDS_VK_NULL:
+      out += "N";
+      break;
+    case CDS_VK_INT:
+      out += "I" + std::to_string(v.u.i);
+      break;
     case CDS_VK_DOUBLE: {
       uint64_t bits = 0;
       std::memcpy(&bits, &v.u.d, sizeof bits);
       out += "D" + std::to_string(bits);
       break;
     }
-    case CDS_VK_BYTES: out += "B"; AppendBytes(out, v.u.bytes.data, v.u.bytes.size); break;
-    default: out += "?" + std::to_string(static_cast<int>(v.kind)); break;
+    case CDS_VK_BYTES:
+      out += "B";
+      AppendBytes(out, v.u.bytes.data, v.u.bytes.size);
+      break;
+    default:
+      out += "?" + std::to_string(static_cast<int>(v.kind));
+      break;
   }
   out += ';';
 }

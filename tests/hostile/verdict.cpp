@@ -28,8 +28,8 @@ cds_data* Load(const uint8_t* bytes, size_t size, Verdict& verdict, bool& refuse
     // A packet of a few KiB can never justify running out of memory: the
     // engine believed a count before checking it against the bytes.
     verdict.kind = Verdict::kFault;
-    verdict.detail = "refused for lack of memory (allocation driven by an unchecked count): " +
-                     verdict.detail;
+    verdict.detail =
+        "refused for lack of memory (allocation driven by an unchecked count): " + verdict.detail;
   } else if (status != CDS_CORRUPTION) {
     verdict.kind = Verdict::kFault;
     verdict.detail = "refused with status " + std::to_string(status) + ": " + verdict.detail;
@@ -70,7 +70,8 @@ void RoundTrip(cds_data* first, cds_packet_form form, Verdict& verdict) {
     verdict.detail = "the engine refuses its own save of accepted data: " + reload.detail;
     return;
   }
-  bool ok = Snapshot(second, after, verdict.detail) && Save(second, form, saved_again, verdict.detail);
+  bool ok =
+      Snapshot(second, after, verdict.detail) && Save(second, form, saved_again, verdict.detail);
   api.release_data(second);
   if (!ok) return;
   if (before != after) {
@@ -111,11 +112,10 @@ Verdict Judge(const std::vector<uint8_t>& packet) {
   if (verdict.kind != Verdict::kFault &&
       verdict.peak_heap > kHeapMultiple * packet.size() + kHeapAllowance) {
     verdict.kind = Verdict::kFault;
-    verdict.detail = "load allocated " + std::to_string(verdict.peak_heap) + " bytes for a packet of " +
-                     std::to_string(packet.size());
+    verdict.detail = "load allocated " + std::to_string(verdict.peak_heap) +
+                     " bytes for a packet of " + std::to_string(packet.size());
   }
-  verdict.seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  verdict.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return verdict;
 }
 

@@ -17,9 +17,9 @@ namespace hostile {
 
 struct Verdict {
   enum Kind { kRefused, kRoundTripped, kFault } kind = kFault;
-  std::string detail;        // the engine's text when refused; what went wrong for a fault
-  double seconds = 0;        // the whole check: load, and for an accepted packet the round trip
-  size_t peak_heap = 0;      // heap bytes live at the highest point of the load, beyond the start
+  std::string detail;    // the engine's text when refused; what went wrong for a fault
+  double seconds = 0;    // the whole check: load, and for an accepted packet the round trip
+  size_t peak_heap = 0;  // heap bytes live at the highest point of the load, beyond the start
 };
 
 // The heap a load may use: this many times the packet's size (the multiple
