@@ -436,6 +436,9 @@ void ControlsTest::scrollBarFollowsTheRecord() {
   QScrollBar* bar = GridArea(*f.grid).verticalScrollBar();
   QCOMPARE(bar->maximum(), 999);
   QCOMPARE(bar->value(), 0);
+  // The bar is on screen, not just ranged: more records than fit (the
+  // scroll area shows its bars from a queued call).
+  QTRY_VERIFY(bar->isVisibleTo(f.form->Widget()));
   bar->triggerAction(QAbstractSlider::SliderToMaximum);
   QCOMPARE(f.dataSet->RecNo(), 1000);
   QCOMPARE(bar->value(), 999);

@@ -113,13 +113,17 @@ void GridView::PaintRows(QPainter& painter) {
       if (selected) painter.fillRect(visible, pal.color(QPalette::Highlight));
       if (!hasRecord || columns_.Empty()) continue;
       const GridColumn& col = columns_.At(column);
-      const Qt::Alignment align = col.alignment == data::TAlignment::taRightJustify ? Qt::AlignRight
-                                  : col.alignment == data::TAlignment::taCenter ? Qt::AlignHCenter
-                                                                                : Qt::AlignLeft;
+      const QRect textRect = cell.adjusted(2, 0, -2, 0);
+      const QString text = ToQString(CellText(row, column));
+      Qt::Alignment align = col.alignment == data::TAlignment::taRightJustify ? Qt::AlignRight
+                            : col.alignment == data::TAlignment::taCenter ? Qt::AlignHCenter
+                                                                          : Qt::AlignLeft;
+      // A text wider than its cell keeps its beginning in view: a number
+      // clipped on the left would read as another number.
+      if (painter.fontMetrics().horizontalAdvance(text) > textRect.width()) align = Qt::AlignLeft;
       painter.setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text));
       painter.setClipRect(visible);
-      painter.drawText(cell.adjusted(2, 0, -2, 0), align | Qt::AlignVCenter,
-                       ToQString(CellText(row, column)));
+      painter.drawText(textRect, align | Qt::AlignVCenter, text);
       painter.setClipping(false);
     }
   }

@@ -189,8 +189,10 @@ void GridView::KeepCurrentColumnVisible() {
 }
 
 void GridView::SyncScrollBars() {
+  // No signal blocker here: the scroll area shows or hides its bars when it
+  // hears rangeChanged. The vertical bar moves records only on user actions,
+  // and the horizontal value handler just takes the offset it is given.
   QScrollBar* vertical = verticalScrollBar();
-  const QSignalBlocker blockVertical(vertical);
   const int count = RowCount();
   vertical->setRange(0, std::max(0, count - 1));
   vertical->setPageStep(RowCapacity());
@@ -198,7 +200,6 @@ void GridView::SyncScrollBars() {
   vertical->setValue(std::max(0, CurrentRow()));
 
   QScrollBar* horizontal = horizontalScrollBar();
-  const QSignalBlocker blockHorizontal(horizontal);
   const int visible = std::max(0, viewport()->width() - DataLeft());
   const int total = columns_.TotalWidth(kLineWidth);
   horizontal->setRange(0, std::max(0, total - visible));
