@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <utility>
 
 #include "Baselines.h"
 #include "SchemaData.h"
@@ -236,30 +238,39 @@ void CyclePeakMemory(benchmark::State& state) {
   SetRecords(state, n);
 }
 
-constexpr int64_t kSizes[] = {10000, 100000, 1000000, 5000000};
-
-void Sizes(benchmark::internal::Benchmark* b) {
-  for (int64_t n : kSizes) b->Arg(n);
-  b->Unit(benchmark::kMillisecond)->UseRealTime();
-}
-
-BENCHMARK(Load)->Apply(Sizes);
-BENCHMARK(Load_memcpy)->Apply(Sizes);
-BENCHMARK(Save)->Apply(Sizes);
-BENCHMARK(Save_memcpy)->Apply(Sizes);
-BENCHMARK(OrderInt)->Apply(Sizes);
-BENCHMARK(OrderInt_radix)->Apply(Sizes);
-BENCHMARK(OrderString)->Apply(Sizes);
-BENCHMARK(OrderString_stable_sort)->Apply(Sizes);
-BENCHMARK(Cycle)->Apply(Sizes);
-BENCHMARK(Cycle_primitives)->Apply(Sizes);
-BENCHMARK(Open)->Apply(Sizes);
-BENCHMARK(ReadFile)->Apply(Sizes);
-BENCHMARK(CyclePeakMemory)
-    ->Arg(1000000)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+// Each figure is registered right beside its baseline, size by size, so the
+// two run one after the other under the same conditions.
+const bool kRegistered = [] {
+  using Fn = void (*)(benchmark::State&);
+  const std::pair<const char*, Fn> figures[] = {
+      {"Load", Load},
+      {"Load_memcpy", Load_memcpy},
+      {"Save", Save},
+      {"Save_memcpy", Save_memcpy},
+      {"OrderInt", OrderInt},
+      {"OrderInt_radix", OrderInt_radix},
+      {"OrderString", OrderString},
+      {"OrderString_stable_sort", OrderString_stable_sort},
+      {"Cycle", Cycle},
+      {"Cycle_primitives", Cycle_primitives},
+      {"Open", Open},
+      {"ReadFile", ReadFile},
+  };
+  for (int64_t n : {10000, 100000, 1000000, 5000000}) {
+    for (const auto& [name, fn] : figures) {
+      auto* b = benchmark::RegisterBenchmark(name, fn)->Arg(n)->Unit(benchmark::kMillisecond);
+      // The flush makes single runs of the cycle noisy: take several.
+      if (std::string(name).rfind("Cycle", 0) == 0) b->MinTime(2.0);
+      b->UseRealTime();
+    }
+  }
+  benchmark::RegisterBenchmark("CyclePeakMemory", CyclePeakMemory)
+      ->Arg(1000000)
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  return true;
+}();
 
 }  // namespace
 }  // namespace bench

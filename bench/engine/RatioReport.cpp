@@ -5,14 +5,23 @@
 namespace bench {
 namespace {
 
-// "Load/1000000/real_time" and "Peak/1000000/iterations:1/real_time" ->
-// "Load/1000000", "Peak/1000000"
-std::string Key(std::string name) {
-  for (const std::string suffix : {"/real_time", "/iterations:1"}) {
-    const size_t at = name.find(suffix);
-    if (at != std::string::npos) name.erase(at, suffix.size());
+// "Load/1000000/real_time", "Cycle/1000000/min_time:2.000/real_time" and
+// "Peak/1000000/iterations:1/real_time" -> "Load/1000000" and so on: the
+// name and the record count, without the run's settings.
+std::string Key(const std::string& name) {
+  std::string key;
+  size_t start = 0;
+  while (start < name.size()) {
+    size_t end = name.find('/', start + 1);
+    if (end == std::string::npos) end = name.size();
+    const std::string part = name.substr(start, end - start);
+    if (part != "/real_time" && part.rfind("/iterations:", 0) != 0 &&
+        part.rfind("/min_time:", 0) != 0) {
+      key += part;
+    }
+    start = end;
   }
-  return name;
+  return key;
 }
 
 }  // namespace

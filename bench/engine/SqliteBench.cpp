@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <utility>
 
 #include "Baselines.h"
 #include "SchemaData.h"
@@ -121,15 +123,21 @@ void SqliteJobIndexed(benchmark::State& state) { Job(state, true); }
 void SqliteOrderedRead(benchmark::State& state) { Read(state, false); }
 void SqliteOrderedReadIndexed(benchmark::State& state) { Read(state, true); }
 
-void Sizes(benchmark::internal::Benchmark* b) {
-  for (int64_t n : {10000, 100000, 1000000, 5000000}) b->Arg(n);
-  b->Unit(benchmark::kMillisecond)->UseRealTime();
-}
-
-BENCHMARK(SqliteJob)->Apply(Sizes);
-BENCHMARK(SqliteJobIndexed)->Apply(Sizes);
-BENCHMARK(SqliteOrderedRead)->Apply(Sizes);
-BENCHMARK(SqliteOrderedReadIndexed)->Apply(Sizes);
+const bool kRegistered = [] {
+  using Fn = void (*)(benchmark::State&);
+  const std::pair<const char*, Fn> jobs[] = {
+      {"SqliteJob", SqliteJob},
+      {"SqliteJobIndexed", SqliteJobIndexed},
+      {"SqliteOrderedRead", SqliteOrderedRead},
+      {"SqliteOrderedReadIndexed", SqliteOrderedReadIndexed},
+  };
+  for (int64_t n : {10000, 100000, 1000000, 5000000}) {
+    for (const auto& [name, fn] : jobs) {
+      benchmark::RegisterBenchmark(name, fn)->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
+  }
+  return true;
+}();
 
 }  // namespace
 }  // namespace bench

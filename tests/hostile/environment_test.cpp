@@ -67,6 +67,11 @@ class Environment : public ::testing::Test {
   }
   void RequireSetpriv() {
     if (FindSetpriv().empty()) GTEST_SKIP() << "SKIPPED: setpriv is not installed";
+    // The unprivileged user must be able to reach and run this executable.
+    const ChildResult probe = RunChild({file()}, true, kChildSeconds);
+    if (!probe.exited || probe.exit_code != 0) {
+      GTEST_SKIP() << "SKIPPED: the unprivileged user cannot run the test here: " << probe.errors;
+    }
   }
 
   TempFolder dir_;
