@@ -219,11 +219,9 @@ class BinaryReader {
       std::string_view key(reinterpret_cast<const char*>(name), name_size);
       PropertyList& list =
           owner == format::kDatasetOwner ? data_->params() : data_->field_props(owner);
-      for (size_t k = 0; k < list.size(); ++k) {
-        if (list.at(k).name == key)
-          return Status::Corruption(where + " repeats the name '" + std::string(key) + "'");
+      if (!list.AddNew(key, v)) {
+        return Status::Corruption(where + " repeats the name '" + std::string(key) + "'");
       }
-      list.Set(key, v);
       pos += item;
     }
     if (pos != end) {

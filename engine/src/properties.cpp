@@ -44,17 +44,26 @@ cds_value OwnedValue::View() const {
 }
 
 void PropertyList::Set(std::string_view name, const OwnedValue& value) {
-  for (auto it = items_.begin(); it != items_.end(); ++it) {
-    if (it->name == name) {
-      if (value.kind == CDS_VK_NULL) {
-        items_.erase(it);
-      } else {
-        it->value = value;
-      }
-      return;
-    }
+  if (names_.count(std::string(name)) == 0) {
+    AddNew(name, value);  // a null value adds nothing
+    return;
   }
-  if (value.kind != CDS_VK_NULL) items_.push_back(Property{std::string(name), value});
+  for (auto it = items_.begin(); it != items_.end(); ++it) {
+    if (it->name != name) continue;
+    if (value.kind == CDS_VK_NULL) {
+      names_.erase(it->name);
+      items_.erase(it);
+    } else {
+      it->value = value;
+    }
+    return;
+  }
+}
+
+bool PropertyList::AddNew(std::string_view name, const OwnedValue& value) {
+  if (value.kind == CDS_VK_NULL || !names_.emplace(name).second) return false;
+  items_.push_back(Property{std::string(name), value});
+  return true;
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "cdsengine.h"
@@ -32,10 +33,13 @@ class PropertyList {
   // Replaces the value of `name`, or adds it at the end; a null value
   // removes it.
   void Set(std::string_view name, const OwnedValue& value);
-  void Clear() { items_.clear(); }
+  // Adds `name` at the end unless it is present (then returns false); in
+  // constant time, so a packet's many properties load in linear time.
+  bool AddNew(std::string_view name, const OwnedValue& value);
 
  private:
   std::vector<Property> items_;
+  std::unordered_set<std::string> names_;
 };
 
 }  // namespace engine

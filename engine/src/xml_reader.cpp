@@ -86,14 +86,9 @@ class XmlReader {
   }
 
   bool AddProperty(PropertyList* list, const Property& p) {
-    for (size_t i = 0; i < list->size(); ++i) {
-      if (list->at(i).name == p.name) {
-        Fail("the property '" + p.name + "' is repeated");
-        return false;
-      }
-    }
-    list->Set(p.name, p.value);
-    return true;
+    if (list->AddNew(p.name, p.value)) return true;
+    Fail("the property '" + p.name + "' is repeated");
+    return false;
   }
 
   bool MakeDataset() {
@@ -102,9 +97,8 @@ class XmlReader {
       Fail(s.message().substr(std::strlen("Invalid data packet: ")));
       return false;
     }
-    for (size_t f = 0; f < field_props_.size(); ++f) {
-      for (const Property& p : field_props_[f]) data_->field_props(f).Set(p.name, p.value);
-    }
+    for (size_t f = 0; f < field_props_.size(); ++f)
+      data_->field_props(f) = std::move(field_props_[f]);
     row_cost_ = 0;
     for (size_t f = 0; f < data_->field_count(); ++f) {
       const Column& c = data_->column(f);
@@ -175,10 +169,7 @@ class XmlReader {
         if (name != "prop") return unexpected();
         Property p;
         if (!PropertyFrom(attrs, &p)) return;
-        for (const Property& q : field_props_.back()) {
-          if (q.name == p.name) return Fail("the property '" + p.name + "' is repeated");
-        }
-        field_props_.back().push_back(std::move(p));
+        if (!AddProperty(&field_props_.back(), p)) return;
         ++depth_in_leaf_;
         return;
       }
@@ -353,7 +344,7 @@ class XmlReader {
   int section_ = 0;  // the next section expected: fields, params, rows, log
   int depth_in_leaf_ = 0;
   std::vector<FieldDef> defs_;
-  std::vector<std::vector<Property>> field_props_;
+  std::vector<PropertyList> field_props_;
   std::unique_ptr<Dataset> data_;
   std::vector<OwnedValue> row_values_;
   std::string text_;

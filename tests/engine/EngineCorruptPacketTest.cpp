@@ -211,6 +211,19 @@ TEST(EngineCorruptPacket, MemoOffsetsAreChecked) {
   }
 }
 
+TEST(EngineCorruptPacket, RepeatedPropertyNamesAreRefused) {
+  DataPtr d = Create({{"x", CDS_FT_INT32}});
+  cds_value one = Int(1);
+  ASSERT_EQ(Api().set_field_prop(d.get(), 0, "a", 1, &one), CDS_OK);
+  ASSERT_EQ(Api().set_field_prop(d.get(), 0, "b", 1, &one), CDS_OK);
+  Packet p = Save(d.get(), CDS_FORM_BINARY);
+  // Each item is a 16-byte head, the one-byte name, the 8-byte value and
+  // padding: 32 bytes. Rename the second "b" to "a".
+  p[SectionOffset(p, fmt::kProps) + 32 + fmt::kPropHeadSize] = 'a';
+  FixChecksum(p);
+  ExpectRefused(p, "property 2 repeats the name 'a'", "repeated property");
+}
+
 TEST(EngineCorruptPacket, AnyChangedByteFailsTheChecksum) {
   const Packet valid = ValidPacket();
   const size_t records = SectionOffset(valid, fmt::kRecords);
@@ -231,18 +244,30 @@ TEST(EngineCorruptPacket, GarbageIsRefused) {
     if (i % 2 == 0 && p.size() >= 8) std::memcpy(p.data(), fmt::kMagic, 8);
     ExpectRefused(p, "", "garbage " + std::to_string(i));
   }
-  // A valid packet with its bytes shuffled inside each section, checksum
-  // fixed: nothing may crash, whatever is found.
+  // A valid packet with a few bytes changed past the header, checksum
+  // fixed: each is either refused with a reason, or is a packet the engine
+  // can serialize and load back to the same bytes.
   const Packet valid = ValidPacket();
+  int refused = 0;
   for (int i = 0; i < 300; ++i) {
     Packet p = valid;
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < 4; ++k) {
       p[fmt::kHeaderSize + rng() % (p.size() - fmt::kHeaderSize - 8)] = static_cast<uint8_t>(rng());
+    }
     FixChecksum(p);
     std::string error;
     DataPtr d = Load(p, &error);
-    if (d) Save(d.get(), CDS_FORM_BINARY);
+    if (!d) {
+      EXPECT_EQ(error.rfind("Invalid data packet: ", 0), 0u) << error;
+      ++refused;
+      continue;
+    }
+    const Packet again = Save(d.get(), CDS_FORM_BINARY);
+    DataPtr back = Load(again, &error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(Save(back.get(), CDS_FORM_BINARY), again);
   }
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace

@@ -144,7 +144,8 @@ TEST(EngineOrdering, StringsCompareByBytesBeyondTheirPrefix) {
 
 // Slots of two or four bytes, as short strings have, still sort as strings.
 TEST(EngineOrdering, ShortStringFieldsSortAsStrings) {
-  DataPtr d = Create({{"s1", CDS_FT_STRING, 1}, {"s2", CDS_FT_STRING, 2}, {"w1", CDS_FT_WIDESTRING, 1}});
+  DataPtr d =
+      Create({{"s1", CDS_FT_STRING, 1}, {"s2", CDS_FT_STRING, 2}, {"w1", CDS_FT_WIDESTRING, 1}});
   const std::vector<std::string> texts = {"b", "a", "", "\xff", "ab", "a\x01"};
   const std::vector<std::string> wides = {std::string("\x00\x01", 2), std::string("\xff\x00", 2),
                                           std::string("\x01\x00", 2), ""};

@@ -76,6 +76,9 @@ TEST(EngineXml, DamagedAndHostileDocumentsAreRefused) {
        "precision=\"0\" flags=\"0\"/></fields><rows records=\"0\"/></datapacket>",
        "field 2 repeats the name 'A'"},
       {"<?xml version=\"1.0\"?><datapacket version=\"1\">junk", "XML line"},
+      {head + "<params><param name=\"A\" kind=\"int\" value=\"1\"/><param name=\"A\" kind=\"int\" "
+              "value=\"2\"/></params><rows records=\"0\"/></datapacket>",
+       "the property 'A' is repeated"},
   };
   for (const Case& c : cases) {
     std::string error;
