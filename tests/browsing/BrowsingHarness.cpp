@@ -12,48 +12,48 @@
 namespace browsing_test {
 
 FileSpec SampleFile(int records) {
-  FileSpec spec;
-  spec.fields = {{"t1", data::TFieldType::ftInteger},
+  FileSpec fileSpec;
+  fileSpec.fields = {{"t1", data::TFieldType::ftInteger},
                  {"name", data::TFieldType::ftString, 20},
                  {"price", data::TFieldType::ftFloat}};
   // t1 is a shuffle of 1..records (7 is prime to every count the tests use),
   // so neither the file's order nor the order of the texts is that of t1.
   for (int i = 0; i < records; ++i) {
     const int t1 = i * 7 % records + 1;
-    spec.rows.push_back(
+    fileSpec.rows.push_back(
         {std::to_string(t1), "n" + std::to_string(i + 1), std::to_string(i) + ".5"});
   }
-  return spec;
+  return fileSpec;
 }
 
-void WriteDataSetFile(const core::String& path, const FileSpec& spec) {
+void WriteDataSetFile(const core::String& path, const FileSpec& fileSpec) {
   data::TClientDataSet dataSet(nullptr);
-  for (const FieldSpec& field : spec.fields) {
+  for (const FieldSpec& field : fileSpec.fields) {
     dataSet.FieldDefs().Add(field.name, field.type, field.size);
   }
   dataSet.CreateDataSet();
-  for (const Row& row : spec.rows) {
+  for (const Row& row : fileSpec.rows) {
     dataSet.Append();
     for (std::size_t i = 0; i < row.size(); ++i) {
       if (!row[i].empty()) dataSet.Fields(static_cast<int>(i)).SetText(row[i]);
     }
     dataSet.Post();
   }
-  for (std::size_t i = 0; i < spec.fields.size(); ++i) {
+  for (std::size_t i = 0; i < fileSpec.fields.size(); ++i) {
     data::TClientDataSet::ParamValue value;
-    if (spec.fields[i].label != nullptr) {
+    if (fileSpec.fields[i].label != nullptr) {
       value.kind = data::TClientDataSet::ParamValue::kText;
-      value.text = spec.fields[i].label;
+      value.text = fileSpec.fields[i].label;
       dataSet.SetFieldProperty(static_cast<int>(i), "label", value);
     }
-    if (spec.fields[i].hidden) {
+    if (fileSpec.fields[i].hidden) {
       value = {};
       value.kind = data::TClientDataSet::ParamValue::kInteger;
       value.integer = 0;
       dataSet.SetFieldProperty(static_cast<int>(i), "visible", value);
     }
   }
-  for (const char* name : spec.trueParams) {
+  for (const char* name : fileSpec.trueParams) {
     data::TClientDataSet::ParamValue value;
     value.kind = data::TClientDataSet::ParamValue::kInteger;
     value.integer = 1;

@@ -47,9 +47,9 @@ struct FileSpec {
 // The usual data: t1 (integer), name (string), price (float); t1 out of order.
 FileSpec SampleFile(int records = 5);
 
-// Writes `spec` as a dataset file at `path` with its changes merged (the
+// Writes `fileSpec` as a dataset file at `path` with its changes merged (the
 // engine then reports no logged change after loading it).
-void WriteDataSetFile(const core::String& path, const FileSpec& spec);
+void WriteDataSetFile(const core::String& path, const FileSpec& fileSpec);
 
 // The field texts of record `recNo` (1-based, default order) in the file.
 std::vector<std::string> ReadRecordFromFile(const core::String& path, int recNo);

@@ -11,9 +11,9 @@
 
 namespace browsing_test {
 
-ControlsFixture::ControlsFixture(const FileSpec& spec) {
+ControlsFixture::ControlsFixture(const FileSpec& fileSpec) {
   path = folder_.filePath("xxx.cds").toStdString();
-  WriteDataSetFile(path, spec);
+  WriteDataSetFile(path, fileSpec);
 
   form = new ui::TForm(nullptr);
   form->SetBounds(119, 45, 618, 501);

@@ -23,8 +23,8 @@ namespace browsing_test {
 
 class ControlsFixture {
  public:
-  // Writes `spec` to the dataset's file; the dataset stays closed.
-  explicit ControlsFixture(const FileSpec& spec = SampleFile());
+  // Writes `fileSpec` to the dataset's file; the dataset stays closed.
+  explicit ControlsFixture(const FileSpec& fileSpec = SampleFile());
   ~ControlsFixture();
 
   // Opens the dataset and gives the grid the keyboard focus.

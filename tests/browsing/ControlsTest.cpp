@@ -135,18 +135,18 @@ void ControlsTest::openShowsDefaultColumnsAtTopLeft() {
 }
 
 void ControlsTest::storedFieldPropertiesShapeColumns() {
-  browsing_test::FileSpec spec = browsing_test::SampleFile();
-  spec.fields[0].label = "A caption much wider than the field";
-  spec.fields[1].hidden = true;
-  ControlsFixture f(spec);
+  browsing_test::FileSpec fileSpec = browsing_test::SampleFile();
+  fileSpec.fields[0].label = "A caption much wider than the field";
+  fileSpec.fields[1].hidden = true;
+  ControlsFixture f(fileSpec);
   f.Open();
   QCOMPARE(f.grid->ColumnCount(), 2);
-  QCOMPARE(f.grid->ColumnCaption(0).bytes(), std::string(spec.fields[0].label));
+  QCOMPARE(f.grid->ColumnCaption(0).bytes(), std::string(fileSpec.fields[0].label));
   QCOMPARE(f.grid->ColumnCaption(1).bytes(), std::string("price"));
   QCOMPARE(f.grid->ColumnField(1), &f.dataSet->Fields(2));
   // The caption, not the field's few characters, decides this width.
   const QFontMetrics titles(f.grid->TitleFont().ToQFont());
-  QVERIFY(f.grid->ColumnWidth(0) >= titles.horizontalAdvance(spec.fields[0].label));
+  QVERIFY(f.grid->ColumnWidth(0) >= titles.horizontalAdvance(fileSpec.fields[0].label));
 }
 
 void ControlsTest::numbersRightTextLeft() {
@@ -507,10 +507,10 @@ void ControlsTest::forbiddenChangesAreRefused() {
   QFETCH(QString, param);
   QFETCH(QString, action);
   QFETCH(std::string, message);
-  browsing_test::FileSpec spec = browsing_test::SampleFile();
+  browsing_test::FileSpec fileSpec = browsing_test::SampleFile();
   const QByteArray name = param.toLatin1();
-  spec.trueParams = {name.constData()};
-  ControlsFixture f(spec);
+  fileSpec.trueParams = {name.constData()};
+  ControlsFixture f(fileSpec);
   f.Open();
   QCOMPARE(browsing_test::EnabledPattern(*f.navigator), std::string("0011111001"));
   BoxRecorder boxes;

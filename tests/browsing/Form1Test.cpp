@@ -30,12 +30,12 @@ namespace {
 constexpr const char* kAllOff = "0000000000";
 constexpr const char* kJustOpened = "0011111001";
 
-// Form1 shown, its dataset bound to `spec` written into a fresh folder.
+// Form1 shown, its dataset bound to `fileSpec` written into a fresh folder.
 class FormFixture {
  public:
-  explicit FormFixture(const browsing_test::FileSpec& spec = browsing_test::SampleFile(12)) {
+  explicit FormFixture(const browsing_test::FileSpec& fileSpec = browsing_test::SampleFile(12)) {
     path = folder_.filePath("xxx.cds").toStdString();
-    browsing_test::WriteDataSetFile(path, spec);
+    browsing_test::WriteDataSetFile(path, fileSpec);
     Form1 = new TForm1(nullptr);
     Form1->Show();  // FormShow binds the program's folder; the test then moves it
     Form1->ClientDataSet1->SetFileName(path);
@@ -82,9 +82,9 @@ std::vector<std::string> Sorted(std::vector<std::string> texts) {
   return texts;
 }
 
-std::vector<std::string> FileColumn(const browsing_test::FileSpec& spec, int column) {
+std::vector<std::string> FileColumn(const browsing_test::FileSpec& fileSpec, int column) {
   std::vector<std::string> texts;
-  for (const auto& row : spec.rows) texts.push_back(row[column]);
+  for (const auto& row : fileSpec.rows) texts.push_back(row[column]);
   return texts;
 }
 
@@ -130,15 +130,15 @@ void Form1Test::buttonsClosedWithRecordsAndEmpty() {
 }
 
 void Form1Test::rowOrderFollowsTheCommand() {
-  const browsing_test::FileSpec spec = browsing_test::SampleFile(12);
-  FormFixture f(spec);
+  const browsing_test::FileSpec fileSpec = browsing_test::SampleFile(12);
+  FormFixture f(fileSpec);
   f.Click(Form1->Button2);
   const std::vector<std::string> ordered = ColumnTexts(f.grid(), 0);
-  QCOMPARE(ordered, Sorted(FileColumn(spec, 0)));
+  QCOMPARE(ordered, Sorted(FileColumn(fileSpec, 0)));
   QCOMPARE(CellText(f.grid(), 0, 0), std::string("1"));
   f.Click(Form1->Button1);
-  QCOMPARE(ColumnTexts(f.grid(), 0), FileColumn(spec, 0));
-  QCOMPARE(ColumnTexts(f.grid(), 1), FileColumn(spec, 1));
+  QCOMPARE(ColumnTexts(f.grid(), 0), FileColumn(fileSpec, 0));
+  QCOMPARE(ColumnTexts(f.grid(), 1), FileColumn(fileSpec, 1));
 }
 
 void Form1Test::editCycleShowsGlyphsAndStates() {
@@ -260,10 +260,10 @@ void Form1Test::forbiddenChanges() {
   QFETCH(QString, param);
   QFETCH(int, button);
   QFETCH(std::string, message);
-  browsing_test::FileSpec spec = browsing_test::SampleFile(12);
+  browsing_test::FileSpec fileSpec = browsing_test::SampleFile(12);
   const QByteArray name = param.toLatin1();
-  spec.trueParams = {name.constData()};
-  FormFixture f(spec);
+  fileSpec.trueParams = {name.constData()};
+  FormFixture f(fileSpec);
   f.Click(Form1->Button1);
   QCOMPARE(EnabledPattern(f.navigator()), std::string(kJustOpened));  // the buttons stay enabled
   BoxRecorder boxes;
