@@ -39,13 +39,18 @@ class Buffer {
   // Grows or shrinks to `size` bytes; new bytes are left uninitialised.
   // Throws std::bad_alloc.
   void Resize(size_t size) {
-    if (size > capacity_) Reserve(size < capacity_ * 2 ? capacity_ * 2 : size);
+    if (size > capacity_) Reallocate(size < capacity_ * 2 ? capacity_ * 2 : size);
     size_ = size;
   }
   // Exactly `size` bytes of capacity, for blocks whose size is known.
   void ResizeExact(size_t size) {
-    if (size > capacity_) Reserve(size);
+    if (size > capacity_) Reallocate(size);
     size_ = size;
+  }
+  // Room for exactly `capacity` bytes, so growing up to it never moves the
+  // block; never shrinks. Throws std::bad_alloc.
+  void Reserve(size_t capacity) {
+    if (capacity > capacity_) Reallocate(capacity);
   }
   void Append(const void* bytes, size_t count) {
     size_t old = size_;
@@ -67,7 +72,7 @@ class Buffer {
   }
 
  private:
-  void Reserve(size_t capacity) {
+  void Reallocate(size_t capacity) {
     void* grown = std::realloc(data_, capacity == 0 ? 1 : capacity);
     if (grown == nullptr) throw std::bad_alloc();
     data_ = static_cast<uint8_t*>(grown);

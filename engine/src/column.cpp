@@ -150,6 +150,19 @@ Status Column::Check(const cds_value& value) const {
   return Status::OK();
 }
 
+uint64_t Column::SlotStorage(uint64_t slots) const {
+  return BitmapBytes(slots) + slots * (IsVariable(def_.type) ? sizeof(Span) : width_);
+}
+
+void Column::ReserveSlots(uint32_t slots) {
+  nulls_.Reserve(BitmapBytes(slots));
+  if (IsVariable(def_.type)) {
+    spans_.Reserve(size_t{slots} * sizeof(Span));
+  } else {
+    values_.Reserve(size_t{slots} * width_);
+  }
+}
+
 void Column::GrowOne() {
   uint32_t slot = slot_count_;
   if (BitmapBytes(uint64_t{slot} + 1) > nulls_.size()) {

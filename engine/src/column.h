@@ -45,6 +45,11 @@ class Column {
   void Append(const cds_value& value);
   void Set(uint32_t slot, const cds_value& value);
   void AppendCopyOf(uint32_t slot);
+  // Room for `slots` slots (bitmap and slots or spans; not the heap), so
+  // appending up to that many never reallocates.
+  void ReserveSlots(uint32_t slots);
+  // The bytes ReserveSlots(slots) holds.
+  uint64_t SlotStorage(uint64_t slots) const;
 
   // Raw storage, for the packet readers and writers. Resize with
   // SetSlotCount so the bitmap and slots stay in step.

@@ -1,11 +1,14 @@
 // Loading the engine library (Algorithm F), each case in a fresh process
 // (the probe): present, absent, a file that is no library, a library that
-// is not the engine, and a retry after a failure.
+// is not the engine, a damaged copy of the engine, and a retry after a
+// failure.
 
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <functional>
 
 #include "DataTestSupport.h"
 
@@ -29,6 +32,16 @@ void Copy(const std::string& from, const std::string& to) {
   std::ifstream in(from, std::ios::binary);
   std::ofstream out(to, std::ios::binary);
   out << in.rdbuf();
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
 }
 
 class LoaderTest : public DataTest {
@@ -85,6 +98,45 @@ TEST_F(LoaderTest, AnUnusableLibraryFailsEachOpenUntilAUsableOneIsThere) {
     EXPECT_EQ(RunProbe({"lib=" + place, "open=" + file.bytes(), "lib=" + builtLibrary,
                         "open=" + file.bytes()}),
               loadError + "OK 3\nloaded\n");
+  }
+}
+
+// A damaged copy of the real library in its place: cut short (the system
+// loader would map segments past the end of the file and the process would
+// die), its program header table pointing past the end, or a pipe instead
+// of a file (opening it would wait for a writer). Each fails the open like
+// an absent library, and the next open with a usable library succeeds.
+TEST_F(LoaderTest, ADamagedLibraryFileFailsTheOpenWithoutACrash) {
+  const std::string library = ReadBytes(builtLibrary);
+  ASSERT_GT(library.size(), 8192u);
+  struct Damage {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+  };
+  const Damage damages[] = {
+      {"half the file",
+       [&](const std::string& path) { WriteBytes(path, library.substr(0, library.size() / 2)); }},
+      {"the headers alone",
+       [&](const std::string& path) { WriteBytes(path, library.substr(0, 4096)); }},
+      {"program headers past the end",
+       [&](const std::string& path) {
+         std::string bytes = library;
+         const std::uint64_t farAway = bytes.size();  // e_phoff of a 64-bit header
+         std::memcpy(&bytes[32], &farAway, sizeof farAway);
+         WriteBytes(path, bytes);
+       }},
+      {"a pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+  };
+  int index = 0;
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.name);
+    const std::string place = dir.Path() + "damaged" + std::to_string(index++) + "/";
+    ::mkdir(place.c_str(), 0700);
+    damage.make(place + "libcdsengine.so");
+    EXPECT_EQ(RunProbe({"lib=" + place, "open=" + file.bytes(), "open=" + file.bytes(),
+                        "lib=" + builtLibrary, "open=" + file.bytes()}),
+              loadError + loadError + "OK 3\nloaded\n");
+    EXPECT_EQ(ReadText(file), original);
   }
 }
 

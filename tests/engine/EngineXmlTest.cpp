@@ -103,5 +103,41 @@ TEST(EngineXml, EmptyValuesCannotBlowUpMemory) {
   EXPECT_NE(error.find("more memory than the packet's size justifies"), std::string::npos) << error;
 }
 
+// Three strings of the largest size take 196611 bytes a row in memory, so a
+// packet of a few hundred bytes justifies five rows (64 x its size + 1 MiB)
+// but not six: the declared size alone must not buy megabytes.
+TEST(EngineXml, DeclaredStringSizesAreBackedByThePacketSize) {
+  struct Case {
+    int rows;
+    bool loads;
+  } cases[] = {{1, true}, {5, true}, {6, false}, {40, false}};
+  for (const Case& c : cases) {
+    std::string text = "<?xml version=\"1.0\"?><datapacket version=\"1\"><fields>";
+    for (const char* name : {"a", "b", "c"}) {
+      text += std::string("<field name=\"") + name +
+              "\" type=\"string\" size=\"65535\" precision=\"0\" flags=\"0\"/>";
+    }
+    text += "</fields><rows records=\"" + std::to_string(c.rows) + "\">";
+    for (int i = 0; i < c.rows; ++i) text += "<r><v>x</v><v/><v null=\"1\"/></r>";
+    text += "</rows></datapacket>";
+    std::string error;
+    cds_status status = CDS_OK;
+    DataPtr d = Load(Bytes8(text), &error, &status);
+    if (c.loads) {
+      ASSERT_TRUE(d) << c.rows << " rows: " << error;
+      EXPECT_EQ(Table(d.get()), std::vector<std::vector<std::string>>(
+                                    c.rows, std::vector<std::string>{"bx", "b", "null"}));
+    } else {
+      EXPECT_FALSE(d) << c.rows << " rows of " << text.size() << " bytes loaded";
+      EXPECT_EQ(status, CDS_CORRUPTION);
+      EXPECT_EQ(error.rfind("Invalid data packet: XML line 1: the rows need more memory than the "
+                            "packet's size justifies: row 6 ",
+                            0),
+                0u)
+          << error;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace enginetest
