@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "DataMessages.h"
+#include "LibraryFileCheck.h"
 #include "core/AppPath.h"
 #include "core/Exceptions.h"
 #include "data/EngineLibrary.h"
@@ -63,8 +64,12 @@ std::string FirstCandidate() {
 }
 
 // Opens one candidate and checks its entry point and interface version.
-// Returns the table, or null with nothing left open.
+// Returns the table, or null with nothing left open. A path is looked at
+// first, since a damaged file would crash the loader rather than fail it;
+// a bare name is found by the loader's own search, which we do not repeat.
 const cds_api* TryOpen(const std::string& nameOrPath, void** handleOut) {
+  const bool isPath = nameOrPath.find('/') != std::string::npos;
+  if (isPath && !LibraryFileLooksWhole(nameOrPath)) return nullptr;
   void* handle = ::dlopen(nameOrPath.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) return nullptr;
   auto entry = reinterpret_cast<cds_get_api_fn>(::dlsym(handle, CDS_ENTRY_POINT_NAME));
