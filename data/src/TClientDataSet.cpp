@@ -55,8 +55,8 @@ TClientDataSet::TClientDataSet(components::TComponent* owner) : TDataSet(owner) 
 TClientDataSet::~TClientDataSet() {
   MarkDestroying();
   if (Active()) {
-    // An open dataset is saved (the close without its steps 1, 5 and 7). A
-    // failure cannot leave a destructor; it goes to the handler so the
+    // An open dataset is saved: a close without its announcements and
+    // without serializing once more into the held packet. A failure cannot leave a destructor; it goes to the handler so the
     // user's loss is reported, never dropped.
     try {
       Close();
@@ -137,8 +137,8 @@ void TClientDataSet::DoOpen() {
     BuildFromEngine();
     ApplyOrder();
   } catch (...) {
-    // Back to inactive (the state never left it) and the close's steps 3 to
-    // 6, so the file is saved. A failure here replaces the open's own.
+    // Back to inactive (the state never left it) and the close's work from
+    // the save to releasing the engine data, so the file is saved. A failure here replaces the open's own.
     //
     // A file that exists but could not be read is not replaced: nothing in
     // memory came from it, and overwriting it would destroy data the

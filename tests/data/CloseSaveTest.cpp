@@ -1,4 +1,4 @@
-// Closing (Algorithm D), saving (Algorithm E) and the destroy path: what
+// Closing, saving and the destroy path: what
 // reaches the file, when, and what a failing save leaves behind.
 
 #include <errno.h>

@@ -1,4 +1,4 @@
-// Edits between commands (Algorithm G): the edit cycle and its
+// Edits between commands: the edit cycle and its
 // announcements, the refusals the loaded data can carry, read-only, and
 // refresh, which can never reload anything.
 

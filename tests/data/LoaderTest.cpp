@@ -1,4 +1,4 @@
-// Loading the engine library (Algorithm F), each case in a fresh process
+// Loading the engine library, each case in a fresh process
 // (the probe): present, absent, a file that is no library, a library that
 // is not the engine, a damaged copy of the engine, and a retry after a
 // failure.

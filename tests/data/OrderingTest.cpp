@@ -1,4 +1,4 @@
-// Ordering on field names (Algorithm C): the list rules, the lookup without
+// Ordering on field names: the list rules, the lookup without
 // regard to case, and that the order is built anew at every open.
 
 #include "DataTestSupport.h"
