@@ -21,6 +21,11 @@ namespace {
 // and a damaged size attribute must not turn a few rows into megabytes.
 constexpr uint64_t kAllowanceFactor = 64;
 constexpr uint64_t kAllowanceFloor = uint64_t{1} << 20;
+// Of that, the parser keeps this share for itself (expat may buffer the
+// text and grows its buffers by doubling; values are held while a row is
+// read), so the columns get the rest.
+constexpr uint64_t kParserFactor = 4;
+constexpr uint64_t kParserFloor = uint64_t{128} << 10;
 // Rows the columns first make room for; the room then doubles.
 constexpr uint32_t kFirstRoom = 16;
 
@@ -31,7 +36,9 @@ std::string Num(uint64_t n) { return std::to_string(n); }
 class XmlReader {
  public:
   explicit XmlReader(size_t size)
-      : size_(size), allowance_(kAllowanceFactor * size + kAllowanceFloor) {}
+      : size_(size),
+        allowance_(kAllowanceFactor * size + kAllowanceFloor - kParserFactor * size -
+                   kParserFloor) {}
 
   Status Read(const uint8_t* packet, size_t size, std::unique_ptr<Dataset>* out) {
     XML_Parser parser = XML_ParserCreate(nullptr);
@@ -121,9 +128,9 @@ class XmlReader {
 
   void FailTooBig(uint64_t need) {
     Fail("the rows need more memory than the packet's size justifies: row " +
-         Num(uint64_t{rows_} + 1) + " would take the storage to " + Num(need) +
-         " bytes, and " + Num(size_) + " bytes of XML allow at most " + Num(allowance_) +
-         " (" + Num(kAllowanceFactor) + " x the size + 1 MiB)");
+         Num(uint64_t{rows_} + 1) + " would take the storage to " + Num(need) + " bytes, and " +
+         Num(size_) + " bytes of XML allow at most " + Num(allowance_) + " for the rows (" +
+         Num(kAllowanceFactor) + " x the size + 1 MiB in all)");
   }
 
   // The largest single block a column holds with room for `rows` rows:
@@ -152,8 +159,8 @@ class XmlReader {
     if (rows_ < reserved_rows_) return true;
     const uint64_t moving = LargestBlock(reserved_rows_);
     const uint64_t budget = allowance_ - std::min(allowance_, moving + heap_peak);
-    uint64_t room = std::min<uint64_t>(std::max<uint64_t>(kFirstRoom, uint64_t{rows_} * 2),
-                                       format::kNoRow - 1);
+    uint64_t room =
+        std::min<uint64_t>(std::max<uint64_t>(kFirstRoom, uint64_t{rows_} * 2), format::kNoRow - 1);
     if (StorageFor(room) > budget) {
       // As much room as the budget takes: n rows need at most n times a
       // 64th of 64 rows, plus one bitmap word (8 bytes) a field.
