@@ -42,6 +42,13 @@ cds_configure() {
   cmake -S "$CDS_ROOT" -B "$dir" -G Ninja "$@"
 }
 
+# The clang build of the libFuzzer targets, shared by scripts/test and
+# scripts/fuzz-long so the two never reconfigure each other's folder.
+cds_configure_fuzz() {
+  CC=clang CXX=clang++ cds_configure "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCDS_SANITIZE=ON -DCDS_BUILD_FUZZ=ON -DCDS_BUILD_TESTS=ON -DCDS_BUILD_BENCH=OFF
+}
+
 cds_jobs() {
   nproc 2>/dev/null || echo 2
 }
