@@ -42,30 +42,21 @@ void TDataSet::Edit() {
   Announce(Event::kRecordChanged);
 }
 
-void TDataSet::Insert() {
-  CheckActive();
-  CheckBrowseMode();
-  CheckModifiable();
-  CheckCanInsert();
-  buffer_.assign(fields_.size(), FieldValue{});
-  modified_ = false;
-  insertRow_ = RecordsInOrder() == 0 ? 0 : current_;
-  bof_ = false;
-  eof_ = false;
-  SetState(TDataSetState::dsInsert);
-  Announce(Event::kDataSetChanged);
-}
+void TDataSet::Insert() { StartInsertion(/*atEnd=*/false); }
 
-void TDataSet::Append() {
+void TDataSet::Append() { StartInsertion(/*atEnd=*/true); }
+
+void TDataSet::StartInsertion(bool atEnd) {
   CheckActive();
   CheckBrowseMode();
   CheckModifiable();
   CheckCanInsert();
   buffer_.assign(fields_.size(), FieldValue{});
   modified_ = false;
-  insertRow_ = RecordsInOrder();
+  // A new record goes before the current one, or after the last on Append.
+  insertRow_ = atEnd ? RecordsInOrder() : (RecordsInOrder() == 0 ? 0 : current_);
   bof_ = false;
-  eof_ = true;
+  eof_ = atEnd;
   SetState(TDataSetState::dsInsert);
   Announce(Event::kDataSetChanged);
 }

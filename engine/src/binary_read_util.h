@@ -7,15 +7,11 @@
 
 #include "field_types.h"
 #include "status.h"
+#include "unaligned.h"
 
 namespace engine::binary_read {
 
-template <typename T>
-T Load(const uint8_t* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
+using engine::Load;
 
 inline std::string Num(uint64_t n) { return std::to_string(n); }
 

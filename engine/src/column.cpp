@@ -4,20 +4,10 @@
 #include <string>
 
 #include "packet_format.h"
+#include "unaligned.h"
 
 namespace engine {
 namespace {
-
-template <typename T>
-T Load(const uint8_t* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-template <typename T>
-void Store(uint8_t* p, T v) {
-  std::memcpy(p, &v, sizeof v);
-}
 
 std::string Quoted(const FieldDef& def) { return "Field '" + def.name + "'"; }
 

@@ -8,16 +8,10 @@
 
 #include "packet_format.h"
 #include "radix_sort.h"
+#include "unaligned.h"
 
 namespace engine {
 namespace {
-
-template <typename T>
-T Load(const uint8_t* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
 
 template <typename T>
 std::unique_ptr<T[]> Uninitialised(size_t n) {

@@ -136,6 +136,8 @@ class TDataSet : public components::TComponent {
   friend class TDataSource;
   // Values of the record a field shows now, and of a view row.
   FieldValue CurrentValue(int field) const;
+  // Insert and Append: a new empty record before the current one, or at the end.
+  void StartInsertion(bool atEnd);
   FieldValue ViewValue(int row, int field) const;
   void StoreValue(TField& field, FieldValue value);
   void CheckModifiable() const;
