@@ -4,34 +4,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/Calendar.h"
+
 namespace data::calendar {
 
 namespace {
-
-// Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's
-// days_from_civil).
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-void CivilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
-  z += 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  d = doy - (153 * mp + 2) / 5 + 1;
-  m = mp < 10 ? mp + 3 : mp - 9;
-  y = static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2);
-}
-
-const std::int64_t kDayOneOffset = DaysFromCivil(1, 1, 1) - 1;
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
@@ -58,37 +35,26 @@ bool SplitNumbers(std::string_view text, std::string_view separators, std::size_
   }
 }
 
-bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int DaysInMonth(int y, int m) {
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && IsLeapYear(y) ? 29 : kDays[m - 1];
-}
-
 }  // namespace
 
 std::string FormatDate(std::int64_t dayNumber) {
-  std::int64_t y = 0;
-  unsigned m = 0;
-  unsigned d = 0;
-  CivilFromDays(dayNumber + kDayOneOffset, y, m, d);
+  const core::CivilDate date = core::DateOfDayNumber(dayNumber);
   char text[32];
-  std::snprintf(text, sizeof text, "%04lld/%02u/%02u", static_cast<long long>(y), m, d);
+  std::snprintf(text, sizeof text, "%04lld/%02d/%02d", static_cast<long long>(date.year),
+                date.month, date.day);
   return text;
 }
 
 std::string FormatTime(std::int64_t milliseconds) {
   milliseconds %= kMillisecondsPerDay;
   if (milliseconds < 0) milliseconds += kMillisecondsPerDay;
-  const auto h = static_cast<int>(milliseconds / 3'600'000);
-  const auto n = static_cast<int>(milliseconds / 60'000 % 60);
-  const auto s = static_cast<int>(milliseconds / 1000 % 60);
-  const auto z = static_cast<int>(milliseconds % 1000);
+  const core::TimeOfDay t = core::SplitTimeOfDay(milliseconds);
   char text[32];
-  if (z != 0) {
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", h, n, s, z);
+  if (t.milliseconds != 0) {
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", t.hours, t.minutes, t.seconds,
+                  t.milliseconds);
   } else {
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", h, n, s);
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.hours, t.minutes, t.seconds);
   }
   return text;
 }
@@ -99,8 +65,8 @@ bool ParseDate(std::string_view text, std::int64_t& dayNumber) {
   const int y = parts[0];
   const int m = parts[1];
   const int d = parts[2];
-  if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > DaysInMonth(y, m)) return false;
-  dayNumber = DaysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d)) - kDayOneOffset;
+  if (!core::IsValidDate(y, m, d)) return false;
+  dayNumber = core::DayNumber(y, m, d);
   return true;
 }
 
@@ -123,7 +89,7 @@ bool ParseTime(std::string_view text, std::int64_t& milliseconds) {
   const int n = parts[1];
   const int s = parts.size() == 3 ? parts[2] : 0;
   if (h > 23 || n > 59 || s > 59) return false;
-  milliseconds = ((h * 60LL + n) * 60 + s) * 1000 + z;
+  milliseconds = core::MillisecondsOfDay(h, n, s, z);
   return true;
 }
 

@@ -7,9 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/Calendar.h"
+
 namespace data::calendar {
 
-constexpr std::int64_t kMillisecondsPerDay = 86'400'000;
+using core::kMillisecondsPerDay;
 
 // "yyyy/mm/dd"; day numbers before day 1 or after 9999-12-31 still give a
 // text (the year as computed).

@@ -27,7 +27,7 @@ Summary PhaseOf(const std::string& json, const std::string& key) {
 TEST(CliBenchTest, JsonShape) {
   ScratchFolder folder;
   ASSERT_EQ(RunTool(folder, {"generate", "x.cds", "--records", "2000"}).exitCode, 0);
-  const std::string before = ReadFile(folder.Path("x.cds"));
+  const std::string before = ReadFile(folder / "x.cds");
   const ToolResult result =
       RunTool(folder, {"bench", "x.cds", "--cycles", "3", "--index", "t1", "--json"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -52,7 +52,7 @@ TEST(CliBenchTest, JsonShape) {
   EXPECT_GT(all.min, 0);
   EXPECT_LE(parts, all.max * 1.5 + 1);                // the phases are shares of the whole
   EXPECT_GT(PhaseOf(json, "read").max, 0);            // the read was seen through the file seam
-  EXPECT_EQ(ReadFile(folder.Path("x.cds")), before);  // only the copy was rewritten
+  EXPECT_EQ(ReadFile(folder / "x.cds"), before);  // only the copy was rewritten
 }
 
 TEST(CliBenchTest, TableWithoutIndex) {

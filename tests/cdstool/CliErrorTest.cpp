@@ -15,13 +15,13 @@ namespace {
 // Files every case may use, made fresh in each case's folder.
 void MakeFixtures(const ScratchFolder& folder) {
   ASSERT_EQ(RunTool(folder, {"generate", "good.cds", "--records", "20"}).exitCode, 0);
-  WriteFile(folder.Path("empty.cds"), "");
-  WriteFile(folder.Path("junk.cds"), "this is not a data packet at all");
-  std::string truncated = ReadFile(folder.Path("good.cds"));
+  WriteFile(folder / "empty.cds", "");
+  WriteFile(folder / "junk.cds", "this is not a data packet at all");
+  std::string truncated = ReadFile(folder / "good.cds");
   truncated.resize(truncated.size() / 2);
-  WriteFile(folder.Path("truncated.cds"), truncated);
-  WriteFile(folder.Path("ok.csv"), "a:integer\n1\n");
-  mkdir(folder.Path("folder.cds").c_str(), 0700);
+  WriteFile(folder / "truncated.cds", truncated);
+  WriteFile(folder / "ok.csv", "a:integer\n1\n");
+  mkdir((folder / "folder.cds").c_str(), 0700);
 }
 
 struct ErrorCase {
@@ -39,16 +39,16 @@ TEST_P(CliErrorTest, ExitCodeAndOneLine) {
   const ErrorCase& c = GetParam();
   ScratchFolder folder;
   MakeFixtures(folder);
-  const std::string good = ReadFile(folder.Path("good.cds"));
+  const std::string good = ReadFile(folder / "good.cds");
   const ToolResult result = RunTool(folder, c.args);
   EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
   EXPECT_EQ(result.err.rfind("cdstool: ", 0), 0u) << result.err;
   EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
-  EXPECT_EQ(ReadFile(folder.Path("good.cds")), good);  // a failure changes no input
-  EXPECT_FALSE(Exists(folder.Path("out.cds")));
-  EXPECT_FALSE(Exists(folder.Path("out.csv")));
+  EXPECT_EQ(ReadFile(folder / "good.cds"), good);  // a failure changes no input
+  EXPECT_FALSE(Exists(folder / "out.cds"));
+  EXPECT_FALSE(Exists(folder / "out.csv"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -168,16 +168,16 @@ class CliBadCsvTest : public ::testing::TestWithParam<BadCsvFile> {};
 TEST_P(CliBadCsvTest, LineColumnAndNoOutput) {
   const BadCsvFile& c = GetParam();
   ScratchFolder folder;
-  WriteFile(folder.Path("bad.csv"), c.csv);
+  WriteFile(folder / "bad.csv", c.csv);
   const ToolResult result = RunTool(folder, {"import", "bad.csv", "new.cds"});
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
   EXPECT_NE(result.err.find(std::string("bad.csv: ") + c.where), std::string::npos) << result.err;
-  EXPECT_FALSE(Exists(folder.Path("new.cds")));
+  EXPECT_FALSE(Exists(folder / "new.cds"));
 
-  WriteFile(folder.Path("old.cds"), "old bytes");
+  WriteFile(folder / "old.cds", "old bytes");
   EXPECT_EQ(RunTool(folder, {"import", "bad.csv", "old.cds"}).exitCode, 1);
-  EXPECT_EQ(ReadFile(folder.Path("old.cds")), "old bytes");
+  EXPECT_EQ(ReadFile(folder / "old.cds"), "old bytes");
 }
 
 const std::string kHeader = "id:integer,name:string(4)\n";

@@ -47,7 +47,7 @@ TEST(CliRoundTripTest, GenerateExportImportExport) {
     Ok(folder, {"generate", "gen.cds", "--records", "500", "--t1", t1});
     const std::string first = Ok(folder, {"export", "gen.cds"}).out;
     Ok(folder, {"export", "gen.cds", "--out", "gen.csv"});
-    EXPECT_EQ(ReadFile(folder.Path("gen.csv")), first);  // --out writes what stdout shows
+    EXPECT_EQ(ReadFile(folder / "gen.csv"), first);  // --out writes what stdout shows
 
     const std::vector<std::string> lines = Lines(first);
     ASSERT_EQ(lines.size(), 501u);
@@ -64,7 +64,7 @@ TEST(CliRoundTripTest, GenerateExportImportExport) {
     Ok(folder, {"import", "gen.csv", "again.cds"});
     EXPECT_EQ(Ok(folder, {"export", "again.cds"}).out, first);
     // The same records, nulls and empty texts apart, make the same file.
-    EXPECT_EQ(ReadFile(folder.Path("again.cds")), ReadFile(folder.Path("gen.cds")));
+    EXPECT_EQ(ReadFile(folder / "again.cds"), ReadFile(folder / "gen.cds"));
     const std::string info = Ok(folder, {"info", "again.cds"}).out;
     EXPECT_NE(info.find("records: 500\n"), std::string::npos) << info;
     EXPECT_NE(info.find("changes: 0\n"), std::string::npos) << info;
@@ -76,7 +76,7 @@ TEST(CliRoundTripTest, GenerateIsDeterministicPerSeed) {
   Ok(folder, {"generate", "a.cds", "--records", "300"});
   Ok(folder, {"generate", "b.cds", "--records", "300"});
   Ok(folder, {"generate", "c.cds", "--records", "300", "--seed", "7"});
-  EXPECT_EQ(ReadFile(folder.Path("a.cds")), ReadFile(folder.Path("b.cds")));
+  EXPECT_EQ(ReadFile(folder / "a.cds"), ReadFile(folder / "b.cds"));
   EXPECT_NE(Ok(folder, {"export", "a.cds"}).out, Ok(folder, {"export", "c.cds"}).out);
   const std::string info = Ok(folder, {"info", "a.cds"}).out;
   EXPECT_NE(info.find("changes: 0\n"), std::string::npos) << info;  // merged before saving
@@ -98,7 +98,7 @@ TEST(CliRoundTripTest, EveryTypeComesBackByteForByte) {
       // A wide string holds what code page 950 cannot: here a surrogate pair.
       "x,\xF0\x9F\x98\x80,,,,,4,,,,,,,,,\r\n";
   ScratchFolder folder;
-  WriteFile(folder.Path("all.csv"), csv);
+  WriteFile(folder / "all.csv", csv);
   Ok(folder, {"import", "all.csv", "all.cds"});
   EXPECT_EQ(Ok(folder, {"export", "all.cds"}).out, csv);
   Ok(folder, {"import", "all.csv", "all.xml"});
@@ -107,12 +107,12 @@ TEST(CliRoundTripTest, EveryTypeComesBackByteForByte) {
 
 TEST(CliRoundTripTest, SchemaOptionAndLossyImport) {
   ScratchFolder folder;
-  WriteFile(folder.Path("plain.csv"), "1,caf\xC3\xA9 \xF0\x9F\x98\x80\n2,ok\n");
+  WriteFile(folder / "plain.csv", "1,caf\xC3\xA9 \xF0\x9F\x98\x80\n2,ok\n");
   const ToolResult strict =
       RunTool(folder, {"import", "plain.csv", "p.cds", "--schema", "id:integer,note:string(20)"});
   EXPECT_EQ(strict.exitCode, 1);
   EXPECT_NE(strict.err.find("line 1, column 2 (note)"), std::string::npos) << strict.err;
-  EXPECT_FALSE(Exists(folder.Path("p.cds")));
+  EXPECT_FALSE(Exists(folder / "p.cds"));
   Ok(folder, {"import", "plain.csv", "p.cds", "--schema", "id:integer,note:string(20)", "--lossy"});
   const std::vector<std::string> lines = Lines(Ok(folder, {"export", "p.cds"}).out);
   ASSERT_EQ(lines.size(), 3u);
@@ -142,11 +142,11 @@ void AddLoggedChanges(const std::string& path) {
 
 TEST(CliRoundTripTest, BinaryToXmlToBinaryKeepsEverything) {
   ScratchFolder folder;
-  WriteFile(folder.Path("in.csv"),
+  WriteFile(folder / "in.csv",
             "id:integer,name:string(10),when:datetime\n1,a,2024-01-31T13:45:00.250\n2,b,\n3,c,"
             "2000-01-01T00:00:00.000\n");
   Ok(folder, {"import", "in.csv", "base.cds"});
-  AddLoggedChanges(folder.Path("base.cds"));
+  AddLoggedChanges(folder / "base.cds");
   Ok(folder, {"set-param", "base.cds", "DISABLE_EDITS=true", "NOTE=\xE4\xB8\xAD\xE6\x96\x87",
               "LEVEL=3", "RATIO=0.5"});
   Ok(folder, {"set-field", "base.cds", "NAME", "label=\xE5\x90\x8D\xE7\xA8\xB1", "width=30",
@@ -162,10 +162,10 @@ TEST(CliRoundTripTest, BinaryToXmlToBinaryKeepsEverything) {
   Ok(folder, {"convert", "base.cds", "mid.XML"});  // the extension's letter case does not matter
   const std::string xmlInfo = Ok(folder, {"info", "mid.XML"}).out;
   EXPECT_NE(xmlInfo.find("form: XML\n"), std::string::npos) << xmlInfo;
-  EXPECT_NE(ReadFile(folder.Path("mid.XML")), ReadFile(folder.Path("base.cds")));
+  EXPECT_NE(ReadFile(folder / "mid.XML"), ReadFile(folder / "base.cds"));
   Ok(folder, {"convert", "mid.XML", "back.cds"});
 
-  EXPECT_EQ(ReadFile(folder.Path("back.cds")), ReadFile(folder.Path("base.cds")));
+  EXPECT_EQ(ReadFile(folder / "back.cds"), ReadFile(folder / "base.cds"));
   EXPECT_EQ(InfoWithoutFileLines(Ok(folder, {"info", "back.cds"}).out), InfoWithoutFileLines(info));
   EXPECT_EQ(InfoWithoutFileLines(xmlInfo), InfoWithoutFileLines(info));
   EXPECT_EQ(Ok(folder, {"export", "back.cds"}).out, Ok(folder, {"export", "base.cds"}).out);

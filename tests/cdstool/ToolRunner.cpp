@@ -16,18 +16,6 @@ extern char** environ;
 
 namespace cdstool::testing {
 
-ScratchFolder::ScratchFolder() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/cdstool-test-XXXXXX";
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -72,7 +60,7 @@ pid_t Spawn(const ScratchFolder& folder, const std::vector<std::string>& args,
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
   }
-  posix_spawn_file_actions_addchdir_np(&actions, folder.Path("").c_str());
+  posix_spawn_file_actions_addchdir_np(&actions, folder.path().c_str());
   pid_t pid = 0;
   const int spawned =
       posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), env.data());
@@ -90,8 +78,8 @@ int Wait(pid_t pid) {
 }  // namespace
 
 ToolResult RunTool(const ScratchFolder& folder, const std::vector<std::string>& args) {
-  const std::string outPath = folder.Path(".tool-stdout");
-  const std::string errPath = folder.Path(".tool-stderr");
+  const std::string outPath = folder / ".tool-stdout";
+  const std::string errPath = folder / ".tool-stderr";
   ToolResult result;
   result.exitCode = Wait(Spawn(folder, args, outPath, errPath, -1));
   result.out = ReadFile(outPath);
@@ -102,7 +90,7 @@ ToolResult RunTool(const ScratchFolder& folder, const std::vector<std::string>& 
 }
 
 ToolResult RunToolOnTerminal(const ScratchFolder& folder, const std::vector<std::string>& args) {
-  const std::string outPath = folder.Path(".tool-stdout");
+  const std::string outPath = folder / ".tool-stdout";
   int master = -1;
   int slave = -1;
   if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
+
 namespace cdstool::testing {
 
 struct ToolResult {
@@ -13,18 +15,8 @@ struct ToolResult {
   std::string err;
 };
 
-// A temporary folder, removed with its content at the end of the test.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  std::string Path(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+// The test's folder, removed with its content at the end of the test.
+using ScratchFolder = testing_support::TempFolder;
 
 // Runs cdstool with `args` (the tool's name is added), inside `folder`.
 ToolResult RunTool(const ScratchFolder& folder, const std::vector<std::string>& args);

@@ -35,11 +35,11 @@ class CloseSaveTest : public DataTest {
     ds.FieldByName("name").SetText(name);
     ds.Post();
   }
-  core::String file = dir.File("xxx.cds");
+  core::String file{dir / "xxx.cds"};
 };
 
 TEST_F(CloseSaveTest, ClosingAClosedDataSetDoesNothing) {
-  const core::String missing = dir.File("missing.cds");
+  const core::String missing{dir / "missing.cds"};
   auto ds = NewDataSet(missing);
   data::TDataSource source(nullptr);
   source.SetDataSet(ds.get());
@@ -138,7 +138,7 @@ TEST_F(CloseSaveTest, TheFormFollowsTheExtensionLowerCased) {
       {"a.xml", true}, {"b.XML", true}, {"c.cds", false}, {"d.xml.cds", false}, {"e", false}};
   for (const auto& [name, xml] : cases) {
     SCOPED_TRACE(name);
-    const core::String path = dir.File(name);
+    const core::String path{dir / name};
     WriteDefaultPacket(path);
     auto ds = NewDataSet(path);
     ds->Open();
@@ -237,7 +237,7 @@ TEST_F(CloseSaveTest, SaveToFileWritesTheCurrentDataElsewhere) {
   auto ds = NewDataSet(file);
   ds->Open();
   RenameFirst(*ds, "copy");
-  const core::String copy = dir.File("copy.cds");
+  const core::String copy{dir / "copy.cds"};
   ds->SaveToFile(copy);
   EXPECT_EQ(NamesInFile(copy), (Texts{"copy", "a", "b"}));
   EXPECT_EQ(NamesInFile(file), (Texts{"c", "a", "b"}));

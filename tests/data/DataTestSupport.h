@@ -1,7 +1,7 @@
 #pragma once
-// Shared pieces of the dataset layer's tests: a temporary folder, a writer
-// of dataset files that goes through the engine, a link that records what
-// it is told, and small readers of a dataset's rows.
+// Shared pieces of the dataset layer's tests: a writer of dataset files
+// that goes through the engine, a link that records what it is told, and
+// small readers of a dataset's rows.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
 #include "core/Files.h"
 #include "core/String.h"
 #include "data/DataTypes.h"
@@ -16,22 +17,6 @@
 #include "data/TDataSource.h"
 
 namespace datatest {
-
-// A fresh folder under the system's temporary folder, removed with its
-// content (permissions restored first) when the object goes.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  // The folder's path with a final "/".
-  const std::string& Path() const { return path_; }
-  core::String File(const std::string& name) const { return core::String(path_ + name); }
-
- private:
-  std::string path_;
-};
 
 struct FieldDesc {
   std::string name;
@@ -110,7 +95,7 @@ class RecordingLink : public data::TDataLink {
 class DataTest : public ::testing::Test {
  protected:
   void SetUp() override { UseBuiltEngine(); }
-  TempFolder dir;
+  testing_support::TempFolder dir{"cds-data-test"};
 };
 
 }  // namespace datatest

@@ -23,7 +23,7 @@ class EditCycleTest : public DataTest {
   }
   data::TField& Name() { return ds->FieldByName("name"); }
 
-  core::String file = dir.File("xxx.cds");
+  core::String file{dir / "xxx.cds"};
   std::unique_ptr<data::TClientDataSet> ds;
   data::TDataSource source{nullptr};
   RecordingLink link;

@@ -199,7 +199,7 @@ TEST_F(FieldsTest, DisplayDefaultsAndTheirLayoutAnnouncements) {
 // Labels, widths, visibility and read-only marks stored in the file are
 // applied to the fields at every open.
 TEST_F(FieldsTest, StoredFieldPropertiesAreAppliedAtTheOpen) {
-  const core::String file = dir.File("props.cds");
+  const core::String file{dir / "props.cds"};
   WriteDefaultPacket(file);
   {
     auto maker = NewDataSet(file);

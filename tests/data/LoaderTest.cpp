@@ -50,9 +50,9 @@ class LoaderTest : public DataTest {
     DataTest::SetUp();
     WriteDefaultPacket(file);
     original = ReadText(file);
-    ::mkdir((dir.Path() + "empty").c_str(), 0700);
+    ::mkdir((dir / "empty").c_str(), 0700);
   }
-  core::String file = dir.File("xxx.cds");
+  core::String file{dir / "xxx.cds"};
   std::string original;
   const std::string builtLibrary = CDS_ENGINE_LIBRARY;
   const std::string loadError = "ERR Exception: Error loading MIDAS.DLL\n";
@@ -63,7 +63,7 @@ TEST_F(LoaderTest, ThePresentLibraryIsLoadedAtTheFirstOpenWithData) {
 }
 
 TEST_F(LoaderTest, AnOpenWithoutDataDoesNotLoadTheLibrary) {
-  const std::string none = dir.Path() + "none.cds";
+  const std::string none = dir / "none.cds";
   EXPECT_EQ(RunProbe({"lib=" + builtLibrary, "open=" + none}),
             "ERR EDatabaseError: ClientDataSet1: Missing data provider or data packet\n"
             "not loaded\n");
@@ -80,17 +80,16 @@ TEST_F(LoaderTest, AfterTheThreadIsUninitializedNoEngineObjectCanBeMade) {
 // each fails the open with the same text and no prefix, the file keeps its
 // bytes, and the next open tries again and succeeds.
 TEST_F(LoaderTest, AnUnusableLibraryFailsEachOpenUntilAUsableOneIsThere) {
-  const std::string fake = dir.Path() + "fake/";
+  const std::string fake = dir / "fake/";
   ::mkdir(fake.c_str(), 0700);
   {
     std::ofstream text(fake + "libcdsengine.so");
     text << "not a library\n";
   }
-  const std::string other = dir.Path() + "other/";
+  const std::string other = dir / "other/";
   ::mkdir(other.c_str(), 0700);
   Copy(CDS_NOT_AN_ENGINE, other + "libcdsengine.so");
-  for (const std::string& place :
-       {dir.Path() + "empty/", dir.Path() + "missing/libcdsengine.so", fake, other}) {
+  for (const std::string& place : {dir / "empty/", dir / "missing/libcdsengine.so", fake, other}) {
     SCOPED_TRACE(place);
     EXPECT_EQ(RunProbe({"lib=" + place, "open=" + file.bytes(), "open=" + file.bytes()}),
               loadError + loadError + "not loaded\n");
@@ -130,7 +129,7 @@ TEST_F(LoaderTest, ADamagedLibraryFileFailsTheOpenWithoutACrash) {
   int index = 0;
   for (const Damage& damage : damages) {
     SCOPED_TRACE(damage.name);
-    const std::string place = dir.Path() + "damaged" + std::to_string(index++) + "/";
+    const std::string place = dir / "damaged" + std::to_string(index++) + "/";
     ::mkdir(place.c_str(), 0700);
     damage.make(place + "libcdsengine.so");
     EXPECT_EQ(RunProbe({"lib=" + place, "open=" + file.bytes(), "open=" + file.bytes(),

@@ -21,7 +21,7 @@ class NavigationTest : public DataTest {
   std::string Where() {
     return std::to_string(ds->RecNo()) + (ds->Bof() ? " bof" : "") + (ds->Eof() ? " eof" : "");
   }
-  core::String file = dir.File("xxx.cds");
+  core::String file{dir / "xxx.cds"};
   std::unique_ptr<data::TClientDataSet> ds;
   data::TDataSource source{nullptr};
   RecordingLink link;

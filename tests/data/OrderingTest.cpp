@@ -11,7 +11,7 @@ using Texts = std::vector<std::string>;
 
 class OrderingTest : public DataTest {
  protected:
-  core::String file = dir.File("xxx.cds");
+  core::String file{dir / "xxx.cds"};
   // t1 has ties so the second key shows; the default order is by insertion.
   void SetUp() override {
     DataTest::SetUp();
@@ -61,7 +61,7 @@ TEST_F(OrderingTest, EachUnknownNameFailsWithItsOwnName) {
 }
 
 TEST_F(OrderingTest, AFieldNamedT1CountsAsT1) {
-  const core::String upper = dir.File("upper.cds");
+  const core::String upper{dir / "upper.cds"};
   WritePacket(upper, {{"T1", data::TFieldType::ftInteger}}, {{"2"}, {"1"}});
   auto ds = NewDataSet(upper);
   ds->SetIndexFieldNames("t1");

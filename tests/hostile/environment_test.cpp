@@ -16,11 +16,15 @@
 #include <filesystem>
 #include <sstream>
 
+#include "TempFolder.h"
 #include "child_process.h"
-#include "temp_folder.h"
 
 namespace hostile {
 namespace {
+
+using testing_support::ReadBytes;
+using testing_support::TempFolder;
+using testing_support::WriteBytes;
 
 constexpr int kChildSeconds = 30;
 const char kMissing[] = "EDatabaseError: ClientDataSet1: Missing data provider or data packet";
@@ -57,6 +61,8 @@ std::string BinDir() {
 
 class Environment : public ::testing::Test {
  protected:
+  // The unprivileged child must be able to reach into the folder.
+  Environment() { dir_.OpenToOthers(); }
   std::string file() const { return dir_ / "xxx.cds"; }
   // A valid file of three records, made through the dataset in a child.
   std::vector<unsigned char> MakeValidFile() {
@@ -74,7 +80,7 @@ class Environment : public ::testing::Test {
     }
   }
 
-  TempFolder dir_;
+  TempFolder dir_{"cds-hostile"};
 };
 
 TEST_F(Environment, NoFileIsMissingDataAndLeavesAnEmptyFile) {

@@ -7,39 +7,6 @@ namespace cdstool {
 
 namespace {
 
-// Days from 1970-01-01 to a date of the proleptic Gregorian calendar, and
-// back (the well-known era algorithm: 400-year eras of 146097 days).
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const auto yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-void CivilFromDays(std::int64_t z, int& year, int& month, int& day) {
-  z += 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const auto doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  year = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (month <= 2));
-}
-
-// Day number 1 is 0001-01-01.
-const std::int64_t kDayNumberOffset = 1 - DaysFromCivil(1, 1, 1);
-
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int DaysInMonth(int y, int m) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && IsLeap(y) ? 29 : kDays[m - 1];
-}
-
 // Reads exactly `n` digits at `pos`.
 bool Digits(std::string_view text, std::size_t pos, std::size_t n, int& out) {
   if (pos + n > text.size()) return false;
@@ -53,26 +20,21 @@ bool Digits(std::string_view text, std::size_t pos, std::size_t n, int& out) {
 
 }  // namespace
 
-std::int64_t DayNumber(int year, int month, int day) {
-  return DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) +
-         kDayNumberOffset;
-}
-
 std::optional<std::string> FormatDate(std::int64_t dayNumber) {
   if (dayNumber < kFirstDay || dayNumber > kLastDay) return std::nullopt;
-  int y = 0, m = 0, d = 0;
-  CivilFromDays(dayNumber - kDayNumberOffset, y, m, d);
+  const core::CivilDate date = core::DateOfDayNumber(dayNumber);
   char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", y, m, d);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", static_cast<int>(date.year), date.month,
+                date.day);
   return std::string(text);
 }
 
 std::optional<std::string> FormatTime(std::int64_t ms) {
   if (ms < 0 || ms >= kMsPerDay) return std::nullopt;
+  const core::TimeOfDay t = core::SplitTimeOfDay(ms);
   char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", static_cast<int>(ms / 3'600'000),
-                static_cast<int>(ms / 60'000 % 60), static_cast<int>(ms / 1000 % 60),
-                static_cast<int>(ms % 1000));
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", t.hours, t.minutes, t.seconds,
+                t.milliseconds);
   return std::string(text);
 }
 
@@ -95,7 +57,7 @@ std::optional<std::int64_t> ParseDate(std::string_view text) {
       text[7] != '-' || !Digits(text, 8, 2, d)) {
     return std::nullopt;
   }
-  if (y < 1 || m < 1 || m > 12 || d < 1 || d > DaysInMonth(y, m)) return std::nullopt;
+  if (!core::IsValidDate(y, m, d)) return std::nullopt;
   return DayNumber(y, m, d);
 }
 
@@ -114,7 +76,7 @@ std::optional<std::int64_t> ParseTime(std::string_view text) {
     for (std::size_t i = digits; i < 3; ++i) ms *= 10;
   }
   if (h > 23 || mi > 59 || s > 59) return std::nullopt;
-  return ((h * 60LL + mi) * 60 + s) * 1000 + ms;
+  return core::MillisecondsOfDay(h, mi, s, ms);
 }
 
 std::optional<double> ParseDateTime(std::string_view text) {

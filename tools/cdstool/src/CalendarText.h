@@ -8,14 +8,16 @@
 #include <string>
 #include <string_view>
 
+#include "core/Calendar.h"
+
 namespace cdstool {
 
-inline constexpr std::int64_t kMsPerDay = 86'400'000;
+inline constexpr std::int64_t kMsPerDay = core::kMillisecondsPerDay;
 // Day numbers of 0001-01-01 and 9999-12-31, the dates the text can write.
-inline constexpr std::int64_t kFirstDay = 1;
-inline constexpr std::int64_t kLastDay = 3'652'059;
+inline constexpr std::int64_t kFirstDay = core::kFirstDayNumber;
+inline constexpr std::int64_t kLastDay = core::kLastDayNumber;
 
-std::int64_t DayNumber(int year, int month, int day);
+using core::DayNumber;
 
 // "2024-01-31" from a day number in [kFirstDay, kLastDay]; nothing outside.
 std::optional<std::string> FormatDate(std::int64_t dayNumber);

@@ -1,6 +1,8 @@
 #include "TempFolder.h"
 
 #include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -10,25 +12,38 @@
 
 namespace testing_support {
 
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "cds-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+namespace fs = std::filesystem;
+
+TempFolder::TempFolder(const std::string& prefix) {
+  std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
 
 TempFolder::~TempFolder() {
+  for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it) umount2(it->c_str(), MNT_DETACH);
+  // Owner rights back on everything first: a test may have taken them away,
+  // and removal needs to list and write every folder.
   std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
+  chmod(path_.c_str(), 0700);
+  fs::recursive_directory_iterator entry(path_, fs::directory_options::skip_permission_denied,
+                                         ignored);
+  for (; !ignored && entry != fs::recursive_directory_iterator(); entry.increment(ignored)) {
+    if (!entry->is_symlink(ignored)) chmod(entry->path().c_str(), 0700);
+  }
+  fs::remove_all(path_, ignored);
 }
 
 std::vector<std::string> TempFolder::Names() const {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+  for (const auto& entry : fs::directory_iterator(path_)) {
     names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
   return names;
 }
+
+void TempFolder::OpenToOthers() const { chmod(path_.c_str(), 0755); }
 
 void WriteBytes(const std::string& path, const core::Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
