@@ -138,7 +138,8 @@ void TClientDataSet::DoOpen() {
     ApplyOrder();
   } catch (...) {
     // Back to inactive (the state never left it) and the close's work from
-    // the save to releasing the engine data, so the file is saved. A failure here replaces the open's own.
+    // the save to releasing the engine data, so the file is saved. A failure
+    // here replaces the open's own.
     //
     // A file that exists but could not be read is not replaced: nothing in
     // memory came from it, and overwriting it would destroy data the
