@@ -3,6 +3,7 @@
 // a repeated text, the user's decimal separator, a failure, and a click that
 // arrives while a command runs.
 
+#include "PaintCounter.h"
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
@@ -123,18 +124,7 @@ TEST_F(Form1Command, UsesTheUsersDecimalSeparator) {
   EXPECT_EQ(Form1->Panel1->Caption(), OpenTimeText("1,234"));
 }
 
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
- public:
-  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-  int count = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++count;
-    return false;
-  }
-};
+using testing_support::PaintCounter;
 
 TEST_F(Form1Command, TheSameTimeAgainLeavesThePanelUntouched) {
   WriteDataSet(DataSetPath(), 3);

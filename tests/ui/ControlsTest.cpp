@@ -1,6 +1,7 @@
 // The button and the panel on a plain form: keys on the focused button,
 // the panel's caption and repainting, and what a screen reader is told.
 
+#include "PaintCounter.h"
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -19,18 +20,7 @@
 namespace ui {
 namespace {
 
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
- public:
-  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-  int count = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++count;
-    return false;
-  }
-};
+using testing_support::PaintCounter;
 
 class ControlsTest : public ::testing::Test {
  protected:
