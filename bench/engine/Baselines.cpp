@@ -101,10 +101,16 @@ uint8_t* ReadWholeFile(const std::string& path, size_t* size) {
   return out;
 }
 
-std::string TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "cdsbench.XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp");
-  return pattern;
+const std::string& ScratchFolder() {
+  static const std::string folder = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "cdsbench.XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp");
+    return pattern;
+  }();
+  static const bool removedAtExit =
+      std::atexit([] { std::filesystem::remove_all(folder); }) == 0;
+  (void)removedAtExit;
+  return folder;
 }
 
 size_t ResidentBytes() { return StatusField("VmRSS:"); }

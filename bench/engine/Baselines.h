@@ -22,8 +22,9 @@ void WriteFileSynced(const std::string& path, const uint8_t* bytes, size_t size)
 // The whole file in a fresh allocation; free with std::free.
 uint8_t* ReadWholeFile(const std::string& path, size_t* size);
 
-// A folder of its own under the system's temporary folder.
-std::string TempFolder();
+// One folder of the process's own under the system's temporary folder,
+// made at the first call and removed with its files at exit.
+const std::string& ScratchFolder();
 
 // Resident set size now, and its high-water mark since ResetPeakResident.
 size_t ResidentBytes();

@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -14,17 +13,7 @@
 namespace bench {
 namespace {
 
-const std::string& Folder() {
-  static const std::string folder = [] {
-    std::string f = TempFolder();
-    static std::string to_remove = f;
-    std::atexit([] { std::filesystem::remove_all(to_remove); });
-    return f;
-  }();
-  return folder;
-}
-
-std::string FileFor(size_t n) { return Folder() + "/cycle" + std::to_string(n) + ".cds"; }
+std::string FileFor(size_t n) { return ScratchFolder() + "/cycle" + std::to_string(n) + ".cds"; }
 
 void Check(bool ok, const char* what) {
   if (!ok) {

@@ -27,18 +27,8 @@ void Ok(int rc, sqlite3* db, const char* what) {
   }
 }
 
-const std::string& Folder() {
-  static const std::string folder = [] {
-    std::string f = TempFolder();
-    static std::string to_remove = f;
-    std::atexit([] { std::filesystem::remove_all(to_remove); });
-    return f;
-  }();
-  return folder;
-}
-
 std::string DbFor(size_t n, bool indexed) {
-  return Folder() + "/t" + std::to_string(n) + (indexed ? "i" : "") + ".db";
+  return ScratchFolder() + "/t" + std::to_string(n) + (indexed ? "i" : "") + ".db";
 }
 
 void WriteTable(const std::string& path, const SchemaRows& rows, bool indexed) {
