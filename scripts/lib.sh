@@ -11,18 +11,20 @@ CDS_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   clang libclang-rt-14-dev
   fonts-arphic-uming
-  xvfb xauth
+  xvfb xauth xdotool x11-utils
+  help2man groff-base desktop-file-utils appstream
 )
 
 cds_sudo() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-# Installs the packages that are not installed yet; a second run is quick.
+# Installs the packages that are not installed yet, CDS_PACKAGES and any
+# named as arguments; a second run is quick.
 cds_install_packages() {
   local missing=()
   local p
-  for p in "${CDS_PACKAGES[@]}"; do
+  for p in "${CDS_PACKAGES[@]}" "$@"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$p")
     fi
@@ -49,6 +51,40 @@ cds_configure_fuzz() {
     -DCDS_SANITIZE=ON -DCDS_BUILD_FUZZ=ON -DCDS_BUILD_TESTS=ON -DCDS_BUILD_BENCH=OFF
 }
 
+# Build and test jobs: CDS_JOBS, else one per core.
 cds_jobs() {
-  nproc 2>/dev/null || echo 2
+  if [ -n "${CDS_JOBS:-}" ]; then
+    echo "$CDS_JOBS"
+  else
+    nproc 2>/dev/null || echo 2
+  fi
+}
+
+# The release build that scripts/run starts, in build/.
+cds_build_release() {
+  CDS_RELEASE_BUILD="$CDS_ROOT/build"
+  cds_configure "$CDS_RELEASE_BUILD" -DCMAKE_BUILD_TYPE=Release -DCDS_BUILD_TESTS=OFF \
+    -DCDS_BUILD_BENCH=OFF
+  cmake --build "$CDS_RELEASE_BUILD" -j "$(cds_jobs)"
+}
+
+# cds_write_demo_dataset BIN_DIR: gives the program in BIN_DIR a dataset to
+# open. A press without a dataset leaves an empty file behind, which holds no
+# records either, so an empty file is replaced too; a dataset with records is
+# left as it is.
+cds_write_demo_dataset() {
+  local dataset="$1/xxx.cds"
+  local me="scripts/${0##*/}"
+  [ -s "$dataset" ] && return 0
+  if [ ! -x "$1/cdstool" ]; then
+    echo "$me: $dataset is missing or empty, and there is no $1/cdstool to write one" >&2
+    return 0
+  fi
+  if [ -e "$dataset" ]; then
+    echo "$me: $dataset is empty; writing a demo dataset of 100000 records in its place"
+    rm -f -- "$dataset"
+  else
+    echo "$me: $dataset is missing; writing a demo dataset of 100000 records"
+  fi
+  "$1/cdstool" generate "$dataset" --records 100000
 }

@@ -45,6 +45,8 @@ std::unique_ptr<QApplication> OpenDisplay(int& argc, char** argv) {
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   previousHandler = qInstallMessageHandler(HoldMessage);
   auto app = std::make_unique<QApplication>(argc, argv);
+  // The desktop's name for the window: the installed desktop entry's id.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.cdstimer.cdstimer"));
   qInstallMessageHandler(previousHandler);
   for (const auto& [type, text] : heldMessages) {
     qt_message_output(type, QMessageLogContext(), QString::fromStdString(text));
