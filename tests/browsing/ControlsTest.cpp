@@ -654,6 +654,16 @@ void ControlsTest::navigatorButtonsForScreenReaders() {
   ControlsFixture f;
   const char* names[] = {"First",  "Prior", "Next", "Last",   "Insert",
                          "Delete", "Edit",  "Post", "Cancel", "Refresh"};
+  const char* descriptions[] = {"Go to the first record",
+                                "Go to the previous record",
+                                "Go to the next record",
+                                "Go to the last record",
+                                "Insert a new record",
+                                "Delete the current record",
+                                "Edit the current record",
+                                "Post the changes to the record",
+                                "Cancel the changes to the record",
+                                "Refresh the records"};
   f.Open();
   int previousRight = -1;
   for (int i = 0; i < ui::kNavigateButtonCount; ++i) {
@@ -661,6 +671,7 @@ void ControlsTest::navigatorButtonsForScreenReaders() {
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(button);
     QCOMPARE(iface->role(), QAccessible::Button);
     QCOMPARE(iface->text(QAccessible::Name), QString(names[i]));
+    QCOMPARE(iface->text(QAccessible::Description), QString(descriptions[i]));
     QCOMPARE(iface->state().disabled, !button->isEnabled());
     QCOMPARE(button->focusPolicy(), Qt::NoFocus);
     QVERIFY(button->toolTip().isEmpty());

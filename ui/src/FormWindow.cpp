@@ -1,5 +1,6 @@
 #include "FormWindow.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QResizeEvent>
@@ -9,8 +10,23 @@
 
 namespace ui {
 
+namespace {
+
+// A plain top-level widget would be read as a nameless pane; the form's
+// window is a window, named by its title.
+QAccessibleInterface* FormWindowFactory(const QString& /*className*/, QObject* object) {
+  if (auto* window = dynamic_cast<FormWindow*>(object)) {
+    return new QAccessibleWidget(window, QAccessible::Window);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 FormWindow::FormWindow(TForm& form)
     : form_(form), scroller_(new QScrollArea(this)), client_(new FormClient()) {
+  static const bool installed = (QAccessible::installFactory(FormWindowFactory), true);
+  (void)installed;
   scroller_->setFrameShape(QFrame::NoFrame);
   scroller_->setFocusPolicy(Qt::NoFocus);
   scroller_->setWidgetResizable(false);

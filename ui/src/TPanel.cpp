@@ -4,6 +4,8 @@
 #include <QAccessibleWidget>
 #include <QFrame>
 #include <QPainter>
+#include <algorithm>
+#include <utility>
 
 #include "core/String.h"
 #include "ui/Colors.h"
@@ -17,10 +19,14 @@ class PanelWidget : public QFrame {
 
   const QString& Text() const { return text_; }
   void SetText(QString text) {
-    text_ = std::move(text);
+    const QString old = std::exchange(text_, std::move(text));
     update();
-    QAccessibleEvent event(this, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&event);
+    // A status bar's new text: screen readers speak on the name change or
+    // on the text change, whichever they listen to.
+    QAccessibleEvent named(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
+    QAccessibleTextUpdateEvent replaced(this, 0, old, text_);
+    QAccessible::updateAccessibility(&replaced);
   }
 
  protected:
@@ -44,16 +50,58 @@ class PanelWidget : public QFrame {
   QString text_;
 };
 
-// Screen readers read the caption as the panel's name and value.
-class PanelAccessible : public QAccessibleWidget {
+// Screen readers read the caption as the panel's name, value and text.
+class PanelAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
  public:
   explicit PanelAccessible(PanelWidget* panel) : QAccessibleWidget(panel, QAccessible::StatusBar) {}
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Name || t == QAccessible::Value) {
-      return static_cast<PanelWidget*>(widget())->Text();
-    }
+    if (t == QAccessible::Name || t == QAccessible::Value) return Caption();
     return QAccessibleWidget::text(t);
   }
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+
+  // Read-only text: no caret, no selection.
+  void selection(int, int* startOffset, int* endOffset) const override {
+    *startOffset = *endOffset = 0;
+  }
+  int selectionCount() const override { return 0; }
+  void addSelection(int, int) override {}
+  void removeSelection(int) override {}
+  void setSelection(int, int, int) override {}
+  int cursorPosition() const override { return 0; }
+  void setCursorPosition(int) override {}
+  QString text(int startOffset, int endOffset) const override {
+    const QString caption = Caption();
+    startOffset = std::clamp(startOffset, 0, static_cast<int>(caption.size()));
+    endOffset = std::clamp(endOffset, startOffset, static_cast<int>(caption.size()));
+    return caption.mid(startOffset, endOffset - startOffset);
+  }
+  int characterCount() const override { return static_cast<int>(Caption().size()); }
+  QRect characterRect(int offset) const override {
+    const QString caption = Caption();
+    if (offset < 0 || offset >= caption.size()) return {};
+    // The caption is drawn centred on one line.
+    const QFontMetrics metrics(widget()->font());
+    const QRect area = widget()->rect();
+    const int left = area.center().x() - metrics.horizontalAdvance(caption) / 2 +
+                     metrics.horizontalAdvance(caption.left(offset));
+    const QRect local(left, area.center().y() - metrics.height() / 2,
+                      metrics.horizontalAdvance(caption.at(offset)), metrics.height());
+    return QRect(widget()->mapToGlobal(local.topLeft()), local.size());
+  }
+  int offsetAtPoint(const QPoint&) const override { return -1; }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int, int* startOffset, int* endOffset) const override {
+    *startOffset = 0;
+    *endOffset = characterCount();
+    return {};
+  }
+
+ private:
+  QString Caption() const { return static_cast<PanelWidget*>(widget())->Text(); }
 };
 
 QAccessibleInterface* PanelAccessibleFactory(const QString&, QObject* object) {

@@ -69,6 +69,9 @@ class TDBGrid : public TControl {
   bool EditorMode() const;
   // The dataset row drawn in the first data row.
   int TopRow() const;
+  // How many cell interfaces the grid's accessible table holds: cells are
+  // made only when a screen reader asks for them (0 before any is asked).
+  int AccessibleCellsMade() const;
 
  protected:
   void Notification(components::TComponent* component, components::TOperation operation) override;

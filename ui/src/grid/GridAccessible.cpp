@@ -1,15 +1,26 @@
 #include "grid/GridAccessible.h"
 
+#include <climits>
+
+#include "grid/EditorAccessible.h"
 #include "grid/GridAccessibleCell.h"
 #include "grid/GridText.h"
 #include "grid/GridView.h"
+#include "grid/InplaceEditor.h"
 
 namespace ui::grid {
 
 namespace {
 
+// What a screen reader says of the grid; the description tells how to leave it.
+constexpr const char* kTableName = "Records";
+constexpr const char* kTableDescription =
+    "Tab and Shift+Tab move between cells; Ctrl+Tab leaves the table, Ctrl+Shift+Tab goes back.";
+
 QAccessibleInterface* GridFactory(const QString& /*className*/, QObject* object) {
   if (auto* view = qobject_cast<GridView*>(object)) return new GridAccessible(*view);
+  // The editor declares no meta-object of its own: it is asked for as a line edit.
+  if (auto* editor = dynamic_cast<InplaceEditor*>(object)) return new EditorAccessible(*editor);
   return nullptr;
 }
 
@@ -30,13 +41,30 @@ void NotifyGridReset(GridView& view) {
   QAccessible::updateAccessibility(&event);
 }
 
+void RenewEditorAccessible(GridView& view) {
+  if (!QAccessible::isActive()) return;
+  if (QAccessibleInterface* editor = QAccessible::queryAccessibleInterface(view.editor_)) {
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(editor));
+  }
+}
+
 void NotifyCurrentCell(GridView& view) {
-  if (!QAccessible::isActive() || !view.hasFocus()) return;
-  QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&view);
-  QAccessibleInterface* cell = table ? table->focusChild() : nullptr;
-  if (cell == nullptr) return;
-  QAccessibleEvent event(cell, QAccessible::Focus);
+  if (!QAccessible::isActive()) return;
+  QAccessibleInterface* focused = nullptr;
+  if (view.editor_->hasFocus()) {
+    // The editor moved to another cell with the record or the column.
+    focused = QAccessible::queryAccessibleInterface(view.editor_);
+  } else if (view.hasFocus()) {
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&view);
+    focused = table ? table->focusChild() : nullptr;
+  }
+  if (focused == nullptr) return;
+  QAccessibleEvent event(focused, QAccessible::Focus);
   QAccessible::updateAccessibility(&event);
+}
+
+int GridView::AccessibleCellsMade() const {
+  return accessible_ != nullptr ? accessible_->CellsMade() : 0;
 }
 
 GridAccessible::GridAccessible(GridView& view) : QAccessibleWidget(&view, QAccessible::Table) {
@@ -67,17 +95,39 @@ QAccessibleInterface* GridAccessible::Cell(int row, int column) const {
   return cell;
 }
 
+QString GridAccessible::text(QAccessible::Text type) const {
+  switch (type) {
+    case QAccessible::Name:
+      return QString::fromLatin1(kTableName);
+    case QAccessible::Description:
+      return QString::fromLatin1(kTableDescription);
+    default:
+      return QAccessibleWidget::text(type);
+  }
+}
+
+QAccessibleInterface* GridAccessible::EditorAt(int row, int column) const {
+  const GridView& view = View();
+  if (!view.EditorShown() || view.EditorColumn() != column || view.CurrentRow() != row) {
+    return nullptr;
+  }
+  return QAccessible::queryAccessibleInterface(view.editor_);
+}
+
 void* GridAccessible::interface_cast(QAccessible::InterfaceType type) {
   if (type == QAccessible::TableInterface) return static_cast<QAccessibleTableInterface*>(this);
   return QAccessibleWidget::interface_cast(type);
 }
 
 // Children: the title cells first, then the data cells row by row.
-int GridAccessible::childCount() const { return (rowCount() + 1) * columnCount(); }
+int GridAccessible::childCount() const {
+  const long long cells = (static_cast<long long>(rowCount()) + 1) * columnCount();
+  return cells > INT_MAX ? INT_MAX : static_cast<int>(cells);
+}
 
 QAccessibleInterface* GridAccessible::child(int index) const {
   const int columns = columnCount();
-  if (index < 0 || columns == 0) return nullptr;
+  if (index < 0 || index >= childCount() || columns == 0) return nullptr;
   return Cell(index / columns - 1, index % columns);
 }
 

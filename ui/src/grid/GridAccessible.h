@@ -2,7 +2,9 @@
 // The grid for screen readers: a table whose rows are the dataset's rows,
 // whose columns carry the captions, and whose current cell is its focus.
 // Cells are made on demand and read the dataset when asked, so nothing is
-// copied and a table of millions of rows costs nothing until read.
+// copied and a table of millions of rows costs nothing until read: its
+// child count and a cell by index are answered without visiting the others.
+// The in-place editor is the one child of the cell it edits.
 
 #include <QAccessibleWidget>
 #include <QHash>
@@ -15,7 +17,11 @@ class GridView;
 void InstallGridAccessibility();
 // The grid's columns or rows changed as a whole (open, close, column move).
 void NotifyGridReset(GridView& view);
-// The current cell moved.
+// The editor is shown over another cell: screen readers keep an object's
+// name and parent once read, so the editor becomes a new object for them.
+void RenewEditorAccessible(GridView& view);
+// The current cell moved, or the focus came back to it: the focus event
+// for the cell, or for the editor when it has the focus.
 void NotifyCurrentCell(GridView& view);
 
 class GridAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
@@ -28,8 +34,14 @@ class GridAccessible : public QAccessibleWidget, public QAccessibleTableInterfac
   QAccessibleInterface* Cell(int row, int column) const;
   // Forgets the cells made so far.
   void Reset();
+  // How many cell interfaces exist now (made on demand, kept until Reset).
+  int CellsMade() const { return static_cast<int>(cells_.size()); }
+
+  // The editor's interface while it is shown over (row, column), else null.
+  QAccessibleInterface* EditorAt(int row, int column) const;
 
   // QAccessibleInterface
+  QString text(QAccessible::Text type) const override;
   void* interface_cast(QAccessible::InterfaceType type) override;
   int childCount() const override;
   QAccessibleInterface* child(int index) const override;

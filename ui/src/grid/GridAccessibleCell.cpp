@@ -15,6 +15,28 @@ bool GridAccessibleCell::isValid() const {
          row_ < view_->RowCount();
 }
 
+QAccessibleInterface* GridAccessibleCell::Editor() const {
+  if (!isValid() || row_ < 0) return nullptr;
+  auto* grid = dynamic_cast<GridAccessible*>(table());
+  return grid != nullptr ? grid->EditorAt(row_, column_) : nullptr;
+}
+
+QAccessibleInterface* GridAccessibleCell::childAt(int x, int y) const {
+  QAccessibleInterface* editor = Editor();
+  return editor != nullptr && editor->rect().contains(x, y) ? editor : nullptr;
+}
+
+QAccessibleInterface* GridAccessibleCell::child(int index) const {
+  return index == 0 ? Editor() : nullptr;
+}
+
+int GridAccessibleCell::childCount() const { return Editor() != nullptr ? 1 : 0; }
+
+int GridAccessibleCell::indexOfChild(const QAccessibleInterface* child) const {
+  QAccessibleInterface* editor = Editor();
+  return editor != nullptr && editor == child ? 0 : -1;
+}
+
 QWindow* GridAccessibleCell::window() const {
   return view_ ? view_->window()->windowHandle() : nullptr;
 }

@@ -17,11 +17,12 @@ class GridAccessibleCell : public QAccessibleInterface, public QAccessibleTableC
   bool isValid() const override;
   QObject* object() const override { return nullptr; }
   QWindow* window() const override;
-  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  // A cell's one child is the in-place editor while it edits the cell.
+  QAccessibleInterface* childAt(int x, int y) const override;
   QAccessibleInterface* parent() const override { return table(); }
-  QAccessibleInterface* child(int) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessibleInterface* child(int index) const override;
+  int childCount() const override;
+  int indexOfChild(const QAccessibleInterface* child) const override;
   QString text(QAccessible::Text type) const override;
   void setText(QAccessible::Text, const QString&) override {}
   QRect rect() const override;
@@ -40,6 +41,8 @@ class GridAccessibleCell : public QAccessibleInterface, public QAccessibleTableC
   QAccessibleInterface* table() const override;
 
  private:
+  QAccessibleInterface* Editor() const;
+
   QPointer<GridView> view_;
   int row_;
   int column_;

@@ -6,6 +6,7 @@
 #include "core/String.h"
 #include "data/TDataSet.h"
 #include "data/TField.h"
+#include "grid/GridAccessible.h"
 #include "grid/GridText.h"
 #include "grid/GridView.h"
 #include "grid/InplaceEditor.h"
@@ -47,6 +48,7 @@ void GridView::ShowEditor(const QString& text, bool modified) {
   if (!CanEditCurrentCell()) return;
   editorColumn_ = currentColumn_;
   editorModified_ = modified;
+  RenewEditorAccessible(*this);
   const bool right = columns_.At(editorColumn_).alignment == data::TAlignment::taRightJustify;
   editor_->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
   editor_->setFont(font());
@@ -66,7 +68,8 @@ void GridView::HideEditor() {
   if (editorColumn_ < 0) return;
   editorColumn_ = -1;
   editorModified_ = false;
-  // Take the focus back before hiding, or Qt would pass it out of the grid.
+  // Take the focus back before hiding, or Qt would pass it out of the grid
+  // (a screen reader then hears the cell's focus from focusInEvent).
   if (editor_->hasFocus()) setFocus(Qt::OtherFocusReason);
   editor_->hide();
   editor_->clear();

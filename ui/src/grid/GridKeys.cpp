@@ -1,5 +1,6 @@
-// The grid's keys: moving between records and cells, starting and ending
-// edits, inserting and deleting.
+// The grid's keys: one table of key and modifiers to action, for the grid
+// and for its in-place editor, and the actions themselves (moving between
+// records and cells, starting and ending edits, inserting and deleting).
 
 #include <QKeyEvent>
 
@@ -15,19 +16,75 @@
 
 namespace ui::grid {
 
+struct GridView::KeyBinding {
+  int key;
+  // The modifiers that decide, and the value they must have; a mask of
+  // none lets every modifier through.
+  Qt::KeyboardModifiers mask;
+  Qt::KeyboardModifiers wanted;
+  // Also the grid's while the in-place editor has the focus; the others
+  // (plain Left, Right, Home, End) move the editor's caret.
+  bool inEditor;
+  // Does nothing while the grid shows no dataset.
+  bool needsData;
+  void (GridView::*action)();
+};
+
+const GridView::KeyBinding* GridView::BindingFor(const QKeyEvent& event, bool inEditor) {
+  constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
+  constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
+  constexpr Qt::KeyboardModifiers kShift = Qt::ShiftModifier;
+  constexpr Qt::KeyboardModifiers kCtrlShift = kCtrl | kShift;
+  static const KeyBinding kBindings[] = {
+      // Ctrl+Tab and Ctrl+Shift+Tab always leave the grid, which keeps Tab
+      // for its cells.
+      {Qt::Key_Tab, kCtrlShift, kCtrl, true, false, &GridView::LeaveForward},
+      {Qt::Key_Tab, kCtrlShift, kCtrlShift, true, false, &GridView::LeaveBackward},
+      {Qt::Key_Backtab, kCtrl, kCtrl, true, false, &GridView::LeaveBackward},
+      {Qt::Key_Tab, kCtrlShift, kNone, true, true, &GridView::TabForward},
+      {Qt::Key_Tab, kCtrlShift, kShift, true, true, &GridView::TabBackward},
+      {Qt::Key_Backtab, kCtrl, kNone, true, true, &GridView::TabBackward},
+      {Qt::Key_Up, kNone, kNone, true, true, &GridView::PriorRow},
+      {Qt::Key_Down, kNone, kNone, true, true, &GridView::NextRow},
+      {Qt::Key_PageUp, kNone, kNone, true, true, &GridView::PageUp},
+      {Qt::Key_PageDown, kNone, kNone, true, true, &GridView::PageDown},
+      {Qt::Key_Home, kCtrl, kCtrl, true, true, &GridView::FirstRecord},
+      {Qt::Key_End, kCtrl, kCtrl, true, true, &GridView::LastRecord},
+      {Qt::Key_Home, kCtrl, kNone, false, true, &GridView::FirstColumn},
+      {Qt::Key_End, kCtrl, kNone, false, true, &GridView::LastColumn},
+      {Qt::Key_Left, kNone, kNone, false, true, &GridView::ColumnLeft},
+      {Qt::Key_Right, kNone, kNone, false, true, &GridView::ColumnRight},
+      {Qt::Key_Escape, kNone, kNone, true, true, &GridView::CancelEdit},
+      {Qt::Key_Return, kNone, kNone, true, true, &GridView::ToggleEditor},
+      {Qt::Key_Enter, kNone, kNone, true, true, &GridView::ToggleEditor},
+      {Qt::Key_F2, kNone, kNone, true, true, &GridView::ToggleEditor},
+      // Shift+Insert pastes and Ctrl+Insert copies in the editor.
+      {Qt::Key_Insert, kCtrlShift, kNone, true, true, &GridView::InsertRecord},
+      {Qt::Key_Delete, kCtrl, kCtrl, true, true, &GridView::DeleteRecord},
+  };
+  for (const KeyBinding& binding : kBindings) {
+    if (binding.key == event.key() && (event.modifiers() & binding.mask) == binding.wanted &&
+        (binding.inEditor || !inEditor)) {
+      return &binding;
+    }
+  }
+  return nullptr;
+}
+
+bool GridView::HandleKey(const QKeyEvent& event, bool fromEditor) {
+  const KeyBinding* binding = BindingFor(event, fromEditor);
+  if (binding == nullptr) return false;
+  if (binding->needsData && OpenDataSet() == nullptr) return true;  // closed: nothing to do
+  (this->*binding->action)();
+  return true;
+}
+
 void GridView::keyPressEvent(QKeyEvent* event) {
   Guarded([this, event] {
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    const bool alt = event->modifiers() & Qt::AltModifier;
-    if (ctrl && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)) {
-      // The grid keeps Tab for its cells; Ctrl+Tab leaves it.
-      const bool back = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
-      QAbstractScrollArea::focusNextPrevChild(!back);
-      return;
-    }
-    if (HandleKey(event)) return;
+    if (HandleKey(*event, false)) return;
     const QString text = event->text();
-    if (!text.isEmpty() && text.at(0).isPrint() && !ctrl && !alt) {
+    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (!text.isEmpty() && text.at(0).isPrint() && plain) {
       TypeText(text);
       return;
     }
@@ -37,96 +94,44 @@ void GridView::keyPressEvent(QKeyEvent* event) {
 
 bool GridView::focusNextPrevChild(bool next) {
   return GuardedResult(false, [this, next] {
-    // With tabs on, Tab and Shift+Tab move between cells (keyPressEvent).
-    return !TDBGrid::HasOption(TDBGridOption::dgTabs) &&
-           QAbstractScrollArea::focusNextPrevChild(next);
+    // With tabs on, Tab and Shift+Tab move between cells (keyPressEvent);
+    // a grid without cells passes them on to the form's tab order.
+    if (TDBGrid::HasOption(TDBGridOption::dgTabs) && !columns_.Empty()) return false;
+    return QAbstractScrollArea::focusNextPrevChild(next);
   });
 }
 
-bool GridView::HandleKey(QKeyEvent* event) {
-  const bool ctrl = event->modifiers() & Qt::ControlModifier;
-  const bool shift = event->modifiers() & Qt::ShiftModifier;
+void GridView::LeaveForward() { QAbstractScrollArea::focusNextPrevChild(true); }
+void GridView::LeaveBackward() { QAbstractScrollArea::focusNextPrevChild(false); }
+void GridView::TabForward() { Tab(true); }
+void GridView::TabBackward() { Tab(false); }
+void GridView::PageUp() { OpenDataSet()->MoveBy(-RowCapacity()); }
+void GridView::PageDown() { OpenDataSet()->MoveBy(RowCapacity()); }
+void GridView::FirstRecord() { OpenDataSet()->First(); }
+void GridView::LastRecord() { OpenDataSet()->Last(); }
+void GridView::FirstColumn() { MoveColumn(0); }
+void GridView::LastColumn() { MoveColumn(columns_.Count() - 1); }
+
+void GridView::ColumnLeft() {
+  if (currentColumn_ > 0) MoveColumn(currentColumn_ - 1);
+}
+
+void GridView::ColumnRight() {
+  if (currentColumn_ < columns_.Count() - 1) MoveColumn(currentColumn_ + 1);
+}
+
+void GridView::ToggleEditor() {
+  if (EditorShown()) {
+    WriteEditorToField();
+    HideEditor();
+  } else if (CanEditCurrentCell()) {
+    ShowEditor(ToQString(columns_.At(currentColumn_).field->Text()), false);
+  }
+}
+
+void GridView::InsertRecord() {
   data::TDataSet* dataSet = OpenDataSet();
-  const int key = event->key();
-  switch (key) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_F2:
-      break;
-    case Qt::Key_Insert:
-      if (shift || ctrl) return false;
-      break;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-      if (ctrl) return false;
-      break;
-    case Qt::Key_Delete:
-      if (!ctrl) return false;
-      break;
-    default:
-      return false;
-  }
-  if (dataSet == nullptr) return true;  // closed: the grid's keys do nothing
-  const int last = columns_.Count() - 1;
-  switch (key) {
-    case Qt::Key_Up:
-      PriorRow();
-      break;
-    case Qt::Key_Down:
-      NextRow();
-      break;
-    case Qt::Key_PageUp:
-      dataSet->MoveBy(-RowCapacity());
-      break;
-    case Qt::Key_PageDown:
-      dataSet->MoveBy(RowCapacity());
-      break;
-    case Qt::Key_Home:
-      ctrl ? dataSet->First() : MoveColumn(0);
-      break;
-    case Qt::Key_End:
-      ctrl ? dataSet->Last() : MoveColumn(last);
-      break;
-    case Qt::Key_Left:
-      if (currentColumn_ > 0) MoveColumn(currentColumn_ - 1);
-      break;
-    case Qt::Key_Right:
-      if (currentColumn_ < last) MoveColumn(currentColumn_ + 1);
-      break;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-      Tab(key == Qt::Key_Tab && !shift);
-      break;
-    case Qt::Key_Escape:
-      CancelEdit();
-      break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_F2:
-      if (EditorShown()) {
-        WriteEditorToField();
-        HideEditor();
-      } else if (CanEditCurrentCell()) {
-        ShowEditor(ToQString(columns_.At(currentColumn_).field->Text()), false);
-      }
-      break;
-    case Qt::Key_Insert:
-      if (TDBGrid::HasOption(TDBGridOption::dgEditing) && dataSet->CanModify()) dataSet->Insert();
-      break;
-    case Qt::Key_Delete:
-      DeleteRecord();
-      break;
-  }
-  return true;
+  if (TDBGrid::HasOption(TDBGridOption::dgEditing) && dataSet->CanModify()) dataSet->Insert();
 }
 
 bool GridView::NewRecordIsLast(const data::TDataSet& dataSet) {
@@ -176,9 +181,14 @@ void GridView::MoveColumn(int column) {
   if (column != currentColumn_) {
     const bool reopen = EditorShown();
     WriteEditorToField();
-    HideEditor();
     currentColumn_ = column;
-    if (reopen) ShowEditor(ToQString(columns_.At(currentColumn_).field->Text()), false);
+    if (reopen && CanEditCurrentCell()) {
+      // The editor moves over the new cell and keeps the focus, so that a
+      // screen reader hears the new cell's text and not the table between.
+      ShowEditor(ToQString(columns_.At(currentColumn_).field->Text()), false);
+    } else {
+      HideEditor();
+    }
   }
   KeepCurrentColumnVisible();
   Changed();

@@ -147,6 +147,19 @@ void GridView::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
     if (EditorShown()) editor_->setFocus(Qt::OtherFocusReason);
     viewport()->update();
+    // Qt tells screen readers that the table has the focus once this
+    // handler has returned; the current cell's focus must come after that,
+    // or the reader would not hear which cell it is on.
+    if (QAccessible::isActive()) {
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            Guarded([this] {
+              if (hasFocus()) NotifyCurrentCell(*this);
+            });
+          },
+          Qt::QueuedConnection);
+    }
   });
 }
 

@@ -119,7 +119,10 @@ void GridView::DataSetChanged() {
 
 void GridView::DataSetScrolled(int /*distance*/) {
   if (EditorShown() && !link_.Editing()) HideEditor();
-  if (EditorShown()) ReloadEditorText();
+  if (EditorShown()) {
+    ReloadEditorText();
+    RenewEditorAccessible(*this);  // it now edits another record's cell
+  }
   KeepCurrentRowVisible();
   Changed();
   NotifyCurrentCell(*this);

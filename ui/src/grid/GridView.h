@@ -46,6 +46,9 @@ class GridView : public QAbstractScrollArea, private GridLinkListener {
   int CurrentColumn() const { return columns_.Empty() ? -1 : currentColumn_; }
   int TopRow() const { return topRow_; }
   bool EditorShown() const;
+  int EditorColumn() const { return editorColumn_; }  // -1 while hidden
+  // Cell interfaces made for screen readers so far (0 without a reader).
+  int AccessibleCellsMade() const;
   core::String EditorText() const;
   // Rows of the dataset's view; 0 while closed.
   int RowCount() const;
@@ -81,6 +84,8 @@ class GridView : public QAbstractScrollArea, private GridLinkListener {
   friend class InplaceEditor;
   friend class GridAccessible;
   friend void NotifyGridReset(GridView& view);
+  friend void NotifyCurrentCell(GridView& view);
+  friend void RenewEditorAccessible(GridView& view);
 
   // GridLinkListener
   void ActiveChanged() override;
@@ -112,8 +117,27 @@ class GridView : public QAbstractScrollArea, private GridLinkListener {
   void PaintIndicator(QPainter& painter, const QRect& cell);
   void PaintLines(QPainter& painter, int rowsDrawn);
 
-  // Keys (GridKeys.cpp); true when the key was the grid's.
-  bool HandleKey(QKeyEvent* event);
+  // Keys (GridKeys.cpp): one table of key and modifiers to action.
+  struct KeyBinding;
+  // The binding of `event`, or null; `inEditor`: the in-place editor has
+  // the focus, and keeps the keys that move its caret.
+  static const KeyBinding* BindingFor(const QKeyEvent& event, bool inEditor);
+  // Performs the key's action; true when the key was the grid's.
+  bool HandleKey(const QKeyEvent& event, bool fromEditor);
+  void LeaveForward();
+  void LeaveBackward();
+  void TabForward();
+  void TabBackward();
+  void PageUp();
+  void PageDown();
+  void FirstRecord();
+  void LastRecord();
+  void FirstColumn();
+  void LastColumn();
+  void ColumnLeft();
+  void ColumnRight();
+  void ToggleEditor();
+  void InsertRecord();
   void NextRow();
   void PriorRow();
   void Tab(bool forward);
@@ -169,9 +193,8 @@ class GridView : public QAbstractScrollArea, private GridLinkListener {
   int dragStartX_ = 0;
   int dragStartWidth_ = 0;
   int dropTarget_ = -1;
-  int wheelRemainder_ = 0;
-  GridAccessible* accessible_ = nullptr;  // set while Qt holds one for this view  // eighths of a
-                                          // degree not yet turned into moves
+  int wheelRemainder_ = 0;                // eighths of a degree not yet turned into moves
+  GridAccessible* accessible_ = nullptr;  // set while Qt holds one for this view
 };
 
 }  // namespace ui::grid

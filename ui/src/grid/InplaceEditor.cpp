@@ -17,33 +17,6 @@ InplaceEditor::InplaceEditor(GridView& grid) : QLineEdit(grid.viewport()), grid_
           [this](const QString&) { Guarded([this] { grid_.OnEditorTextEdited(); }); });
 }
 
-bool InplaceEditor::IsGridKey(const QKeyEvent& event) {
-  const bool ctrl = event.modifiers() & Qt::ControlModifier;
-  const bool shift = event.modifiers() & Qt::ShiftModifier;
-  switch (event.key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_F2:
-      return true;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-      return !ctrl;
-    case Qt::Key_Insert:
-      return !shift && !ctrl;  // Shift+Insert pastes, Ctrl+Insert copies
-    case Qt::Key_Delete:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-      return ctrl;
-    default:
-      return false;
-  }
-}
-
 bool InplaceEditor::ChangesText(const QKeyEvent& event) {
   if (event.matches(QKeySequence::Paste) || event.matches(QKeySequence::Cut) ||
       event.matches(QKeySequence::Undo) || event.matches(QKeySequence::Redo) ||
@@ -56,10 +29,7 @@ bool InplaceEditor::ChangesText(const QKeyEvent& event) {
 
 void InplaceEditor::keyPressEvent(QKeyEvent* event) {
   Guarded([this, event] {
-    if (IsGridKey(*event)) {
-      grid_.HandleKey(event);
-      return;
-    }
+    if (grid_.HandleKey(*event, true)) return;
     const QString typed = event->text();
     const bool printable =
         !typed.isEmpty() && typed.at(0).isPrint() && !(event->modifiers() & Qt::ControlModifier);

@@ -14,14 +14,16 @@ class InplaceEditor : public QLineEdit {
  public:
   explicit InplaceEditor(GridView& grid);
 
+  GridView& Grid() const { return grid_; }
+  // The caret's rectangle in the editor's coordinates.
+  QRect CaretRect() const { return cursorRect(); }
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
 
  private:
-  // Keys the grid handles even while the editor has the focus.
-  static bool IsGridKey(const QKeyEvent& event);
   // True when `event` would change the text.
   static bool ChangesText(const QKeyEvent& event);
 

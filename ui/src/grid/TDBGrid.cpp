@@ -99,4 +99,6 @@ bool TDBGrid::EditorMode() const { return state_->view->EditorShown(); }
 
 int TDBGrid::TopRow() const { return state_->view->TopRow(); }
 
+int TDBGrid::AccessibleCellsMade() const { return state_->view->AccessibleCellsMade(); }
+
 }  // namespace ui

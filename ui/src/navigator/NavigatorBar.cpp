@@ -31,6 +31,7 @@ NavigatorBar::NavigatorBar(std::function<void(TNavigateBtn)> onClick, QWidget* p
     auto* button = new QPushButton(this);
     button->setObjectName(QString::fromLatin1(ButtonName(which)));
     button->setAccessibleName(QString::fromLatin1(ButtonName(which)));
+    button->setAccessibleDescription(QString::fromLatin1(ButtonDescription(which)));
     button->setFocusPolicy(Qt::NoFocus);
     button->setFlat(false);
     button->setAutoDefault(false);

@@ -23,19 +23,30 @@ namespace {
 
 struct ButtonText {
   const char* name;
+  const char* description;
   const char* glyph;
 };
 
 constexpr ButtonText kButtons[kNavigateButtonCount] = {
-    {"First", "DBN_FIRST"},     {"Prior", "DBN_PRIOR"},   {"Next", "DBN_NEXT"},
-    {"Last", "DBN_LAST"},       {"Insert", "DBN_INSERT"}, {"Delete", "DBN_DELETE"},
-    {"Edit", "DBN_EDIT"},       {"Post", "DBN_POST"},     {"Cancel", "DBN_CANCEL"},
-    {"Refresh", "DBN_REFRESH"},
+    {"First", "Go to the first record", "DBN_FIRST"},
+    {"Prior", "Go to the previous record", "DBN_PRIOR"},
+    {"Next", "Go to the next record", "DBN_NEXT"},
+    {"Last", "Go to the last record", "DBN_LAST"},
+    {"Insert", "Insert a new record", "DBN_INSERT"},
+    {"Delete", "Delete the current record", "DBN_DELETE"},
+    {"Edit", "Edit the current record", "DBN_EDIT"},
+    {"Post", "Post the changes to the record", "DBN_POST"},
+    {"Cancel", "Cancel the changes to the record", "DBN_CANCEL"},
+    {"Refresh", "Refresh the records", "DBN_REFRESH"},
 };
 
 }  // namespace
 
 const char* ButtonName(TNavigateBtn button) { return kButtons[static_cast<int>(button)].name; }
+
+const char* ButtonDescription(TNavigateBtn button) {
+  return kButtons[static_cast<int>(button)].description;
+}
 
 const char* ButtonGlyph(TNavigateBtn button) { return kButtons[static_cast<int>(button)].glyph; }
 

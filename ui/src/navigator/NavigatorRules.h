@@ -22,6 +22,8 @@ ButtonStates EnabledButtons(const DataSetFlags& flags);
 
 // The name a screen reader announces ("First", ..., "Refresh").
 const char* ButtonName(TNavigateBtn button);
+// What the button does, for screen readers ("Go to the first record", ...).
+const char* ButtonDescription(TNavigateBtn button);
 // The glyph resource ("DBN_FIRST", ..., "DBN_REFRESH").
 const char* ButtonGlyph(TNavigateBtn button);
 
