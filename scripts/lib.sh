@@ -13,6 +13,7 @@ CDS_PACKAGES=(
   fonts-arphic-uming
   xvfb xauth xdotool x11-utils
   help2man groff-base desktop-file-utils appstream
+  locales
 )
 
 cds_sudo() {

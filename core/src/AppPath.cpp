@@ -13,15 +13,19 @@ String& FileNameOverride() {
 }
 
 // The position just past the last byte in `fileName` for which `isMark`
-// holds, scanning whole code page 950 characters from the start so that the
-// second byte of a double-byte character is never taken for a mark; 0 when
-// there is none.
+// holds, 0 when there is none. The name is the system's bytes: under code
+// page 950 it is scanned in whole characters, so a mark byte that is the
+// second byte of a valid double-byte character never counts, while a lead
+// byte without a valid trail byte is a byte of its own and hides nothing.
+// Other encodings never put an ASCII byte inside a character.
 template <typename Predicate>
 std::size_t EndOfLastMark(const String& fileName, Predicate isMark) {
+  const bool doubleByte = SystemUsesCp950();
   std::size_t end = 0;
   for (std::size_t i = 0; i < fileName.size(); ++i) {
-    if (IsLeadByte(fileName[i])) {
-      ++i;  // Skip the trail byte with its lead byte.
+    if (doubleByte && IsLeadByte(fileName[i]) && i + 1 < fileName.size() &&
+        IsTrailByte(fileName[i + 1])) {
+      ++i;  // The trail byte goes with its lead byte.
     } else if (isMark(fileName[i])) {
       end = i + 1;
     }
@@ -31,7 +35,7 @@ std::size_t EndOfLastMark(const String& fileName, Predicate isMark) {
 
 bool IsSeparator(unsigned char byte) { return byte == '/'; }
 
-// The link /proc/self/exe names the executable, in the system's encoding.
+// The link /proc/self/exe names the executable in the system's own bytes.
 std::string ExecutablePath() {
   std::string buffer(256, '\0');
   for (;;) {
@@ -49,7 +53,7 @@ std::string ExecutablePath() {
 
 String ApplicationFileName() {
   if (!FileNameOverride().empty()) return FileNameOverride();
-  return FromSystemPath(ExecutablePath());
+  return String(ExecutablePath());
 }
 
 void SetApplicationFileNameOverride(const String& path) { FileNameOverride() = path; }

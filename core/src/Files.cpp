@@ -9,6 +9,7 @@
 
 #include "core/Exceptions.h"
 #include "core/FileIo.h"
+#include "core/FileLock.h"
 #include "core/Messages.h"
 
 namespace core {
@@ -17,7 +18,7 @@ namespace {
 constexpr std::size_t kFirstReadSize = 64 * 1024;
 
 [[noreturn]] void ThrowOpenError(const String& path) {
-  throw EFOpenError(Format(messages::kCannotOpenFile, path.c_str()));
+  throw EFOpenError(Format(messages::kCannotOpenFile, PathForMessage(path).c_str()));
 }
 
 // Closes the descriptor on every way out of a read. The content has been
@@ -66,7 +67,9 @@ Bytes ReadWholeFile(const String& path) {
 
   struct stat st {};
   if (io.Fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) ThrowOpenError(path);
-  if (!LockShared(io, fd)) ThrowOpenError(path);
+  // A writer of this process that holds the file exclusively reads it
+  // under its own lock; any other lock would be refused by that one.
+  if (!ExclusiveFileLock::HeldByThisProcess(st) && !LockShared(io, fd)) ThrowOpenError(path);
 
   // The size is only a hint: read until the end, however far that is.
   Bytes bytes(std::max<std::size_t>(static_cast<std::size_t>(st.st_size) + 1, kFirstReadSize));

@@ -18,6 +18,7 @@
 #include "core/FileIo.h"
 #include "core/Files.h"
 #include "core/Messages.h"
+#include "core/StaleTemps.h"
 
 namespace core {
 namespace {
@@ -31,11 +32,11 @@ constexpr mode_t kPermissionBits = 0777;
 constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
 
 [[noreturn]] void ThrowCreateError(const String& path) {
-  throw EFCreateError(Format(messages::kCannotCreateFile, path.c_str()));
+  throw EFCreateError(Format(messages::kCannotCreateFile, PathForMessage(path).c_str()));
 }
 
 [[noreturn]] void ThrowWriteError(const char* format, const String& path, int error) {
-  throw EWriteError(Format(format, path.c_str(), std::strerror(error)));
+  throw EWriteError(Format(format, PathForMessage(path).c_str(), std::strerror(error)));
 }
 
 // The folder part of a system path, with its final "/"; empty for a bare name.
@@ -61,11 +62,8 @@ bool ResolveLinks(FileIo& io, std::string& path) {
 // Creates a new, unique file beside `target`; returns its descriptor, or -1.
 int CreateTemporary(FileIo& io, const std::string& target, mode_t mode, std::string& name) {
   static std::atomic<unsigned> counter{0};
-  std::string folder = FolderOf(target);
-  std::string base = target.substr(folder.size());
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-    name = folder + "." + base + "." + std::to_string(getpid()) + "-" + std::to_string(counter++) +
-           ".tmp";
+    name = TemporaryNameFor(target, static_cast<long>(getpid()), counter++);
     int fd = io.Open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -144,6 +142,8 @@ void ReplaceFile(const String& path, const std::uint8_t* data, std::size_t size)
     fail(messages::kCannotReplaceFile, errno);
   }
   FlushFolder(io, FolderOf(target), path);
+  // The files that killed saves of this file left behind go with this one.
+  RemoveStaleTemporaries(target);
 }
 
 }  // namespace core

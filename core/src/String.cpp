@@ -24,8 +24,7 @@ using CharLength = std::size_t (*)(const unsigned char* p, std::size_t left);
 
 std::size_t Cp950CharLength(const unsigned char* p, std::size_t left) {
   if (!IsLeadByte(p[0]) || left < 2) return 1;
-  bool trail = (p[1] >= 0x40 && p[1] <= 0x7E) || (p[1] >= 0xA1 && p[1] <= 0xFE);
-  return trail ? 2 : 1;
+  return IsTrailByte(p[1]) ? 2 : 1;
 }
 
 std::size_t Utf8CharLength(const unsigned char* p, std::size_t left) {
@@ -149,6 +148,10 @@ std::string Convert(const std::string& from, const std::string& to, std::string_
 
 bool IsLeadByte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
 
+bool IsTrailByte(unsigned char byte) {
+  return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0xA1 && byte <= 0xFE);
+}
+
 std::string ToUtf8(const String& cp950) { return Convert(kCp950, kUtf8, cp950.view()); }
 
 String FromUtf8(std::string_view utf8) { return Convert(kUtf8, kCp950, utf8); }
@@ -159,16 +162,12 @@ bool TryFromUtf8(std::string_view utf8, String& out) {
   return exact;
 }
 
-std::string ToSystemPath(const String& path) {
-  std::string encoding = SystemEncoding();
-  if (encoding == kCp950) return path.bytes();
-  return Convert(kCp950, encoding, path.view());
-}
+bool SystemUsesCp950() { return SystemEncoding() == kCp950; }
 
-String FromSystemPath(std::string_view path) {
+String PathForMessage(const String& path) {
   std::string encoding = SystemEncoding();
-  if (encoding == kCp950) return String(path);
-  return Convert(encoding, kCp950, path);
+  if (encoding == kCp950) return path;
+  return Convert(encoding, kCp950, path.view());
 }
 
 String Format(const char* format, ...) {

@@ -102,10 +102,15 @@ void TClientDataSet::MergeChangeLog() {
   CheckActive();
   CheckBrowseMode();
   RequireData().MergeChanges();
+  unsavedEdits_ = true;
   Announce(Event::kDataSetChanged);
 }
 
 bool TClientDataSet::LoadedPacketIsXml() const { return loadedXml_; }
+
+std::size_t TClientDataSet::LoadedPacketSize() const { return loadedSize_; }
+
+void TClientDataSet::SetReadOnlyFile(bool readOnlyFile) { readOnlyFile_ = readOnlyFile; }
 
 void TClientDataSet::SaveToFile(const core::String& fileName) {
   if (Active()) CheckBrowseMode();
@@ -121,6 +126,7 @@ TClientDataSet::ParamValue TClientDataSet::GetOptionalParam(const core::String& 
 
 void TClientDataSet::SetOptionalParam(const core::String& name, const ParamValue& value) {
   RequireData().SetParam(name, ToFieldValue(value));
+  unsavedEdits_ = true;
 }
 
 std::vector<core::String> TClientDataSet::OptionalParamNames() const {
@@ -135,6 +141,7 @@ TClientDataSet::ParamValue TClientDataSet::GetFieldProperty(int field,
 void TClientDataSet::SetFieldProperty(int field, const core::String& name,
                                       const ParamValue& value) {
   RequireData().SetFieldProp(static_cast<std::size_t>(field), name, ToFieldValue(value));
+  unsavedEdits_ = true;
 }
 
 std::vector<core::String> TClientDataSet::FieldPropertyNames(int field) const {

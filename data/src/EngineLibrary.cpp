@@ -58,9 +58,11 @@ std::string FirstCandidate() {
     }
     return pathOverride;
   }
+  // The executable's path is the system's bytes, so the library is looked
+  // for in exactly the folder the program runs from, whatever the locale.
   const core::String folder = core::ExtractFilePath(core::ApplicationFileName());
   if (folder.empty()) return {};  // never the current directory
-  return core::ToSystemPath(folder) + kLibraryFileName;
+  return folder.bytes() + kLibraryFileName;
 }
 
 // Opens one candidate and checks its entry point and interface version.

@@ -5,12 +5,14 @@
 #include "data/TClientDataSet.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "DataMessages.h"
 #include "EngineData.h"
 #include "EngineLibrary.h"
 #include "NameMatch.h"
 #include "PacketBuffer.h"
+#include "PacketSizeCheck.h"
 #include "core/AppPath.h"
 #include "data/Fields.h"
 
@@ -54,12 +56,20 @@ TClientDataSet::TClientDataSet(components::TComponent* owner) : TDataSet(owner) 
 
 TClientDataSet::~TClientDataSet() {
   MarkDestroying();
-  if (Active()) {
-    // An open dataset is saved: a close without its announcements and
-    // without serializing once more into the held packet. A failure cannot leave a destructor; it goes to the handler so the
-    // user's loss is reported, never dropped.
+  // Data kept after a failed save is the user's work as much as an open
+  // dataset's, when it holds posted changes that the file does not.
+  const bool keptEdits = !Active() && data_ != nullptr && unsavedEdits_;
+  if (Active() || keptEdits) {
+    // Saved through the close's own steps, without its announcements and
+    // without serializing once more into the held packet. A failure cannot
+    // leave a destructor; it goes to the handler so the user's loss is
+    // reported, never dropped.
     try {
-      Close();
+      if (Active()) {
+        Close();
+      } else {
+        CloseSteps();
+      }
     } catch (const core::Exception& error) {
       if (destroyErrorHandler != nullptr) {
         destroyErrorHandler(error);
@@ -76,7 +86,7 @@ TClientDataSet::~TClientDataSet() {
     }
   }
   DestroyFields();
-  data_.reset();
+  ReleaseEngineData();
 }
 
 void TClientDataSet::SetDestroyErrorHandler(DestroyErrorHandler handler) {
@@ -123,12 +133,15 @@ int TClientDataSet::ChangeCount() const {
 
 void TClientDataSet::DoOpen() {
   openCompleted_ = false;
+  fileContent_ = FileContent::kUnknown;
   bool readFailed = false;
   try {
     if (!creating_) {
       try {
         ReadFile();
-      } catch (const core::EFOpenError&) {
+      } catch (...) {
+        // Nothing of the file reached memory: it could not be read, was
+        // refused by its header, or the engine to judge it is missing.
         readFailed = true;
         throw;
       }
@@ -148,18 +161,29 @@ void TClientDataSet::DoOpen() {
     if (readFailed) {
       DestroyFields();
     } else {
-      CloseSteps();
+      CloseSteps(/*afterFailedOpen=*/true);
     }
     throw;
   }
   openCompleted_ = true;
   heldPacket_.reset();
+  fileContent_ = FileContent::kUnknown;
+  // Taken afresh: a lock kept with data from a failed close may be on a
+  // file that has been replaced since.
+  fileLock_.reset();
+  if (!readOnlyFile_ && !fileName_.empty()) fileLock_ = core::SharedFileLock::TryAcquire(fileName_);
 }
 
 void TClientDataSet::ReadFile() {
   if (fileName_.empty() || !core::FileExists(fileName_)) return;
+  CheckDeclaredSize(fileName_);
   core::Bytes bytes = core::ReadWholeFile(fileName_);
-  if (!bytes.empty()) heldPacket_ = std::make_unique<PacketBuffer>(std::move(bytes));
+  if (bytes.empty()) {
+    fileContent_ = FileContent::kEmpty;
+    return;
+  }
+  heldPacket_ = std::make_unique<PacketBuffer>(std::move(bytes));
+  fileContent_ = FileContent::kHeldPacket;
 }
 
 void TClientDataSet::LoadHeldPacket() {
@@ -169,6 +193,8 @@ void TClientDataSet::LoadHeldPacket() {
   loadedXml_ = api.detect_form(heldPacket_->data(), heldPacket_->size(), &form) == CDS_OK &&
                form == CDS_FORM_XML;
   data_ = EngineData::Load(*heldPacket_);
+  loadedSize_ = heldPacket_->size();
+  unsavedEdits_ = false;
 }
 
 void TClientDataSet::BuildFromEngine() {
@@ -245,25 +271,60 @@ void TClientDataSet::ReorderOpenDataSet() {
 
 void TClientDataSet::DoClose() { CloseSteps(); }
 
-void TClientDataSet::CloseSteps() {
+void TClientDataSet::CloseSteps(bool afterFailedOpen) {
+  const bool writes = !fileName_.empty() && !readOnlyFile_;
   // A save that fails stops the close here: the engine data and the fields
   // stay, and the next open works on them.
-  if (!fileName_.empty()) SaveToOwnFile();
+  if (writes) SaveToOwnFile(afterFailedOpen);
   DestroyFields();
-  if (openCompleted_ && !fileName_.empty() && !Destroying() && data_ != nullptr) {
+  if (openCompleted_ && writes && !Destroying() && data_ != nullptr) {
     heldPacket_ = data_->Save(CDS_FORM_BINARY);
   }
-  data_.reset();
+  fileContent_ = FileContent::kUnknown;
+  ReleaseEngineData();
 }
 
-void TClientDataSet::SaveToOwnFile() {
+void TClientDataSet::ReleaseEngineData() {
+  data_.reset();
+  unsavedEdits_ = false;
+  fileLock_.reset();
+}
+
+namespace {
+
+bool SameBytes(const PacketBuffer& packet, const PacketBuffer* other) {
+  const std::size_t size = other != nullptr ? other->size() : 0;
+  return packet.size() == size &&
+         (size == 0 || std::memcmp(packet.data(), other->data(), size) == 0);
+}
+
+}  // namespace
+
+void TClientDataSet::SaveToOwnFile(bool afterFailedOpen) {
+  // After a failed open, bytes equal to those the open has just read are
+  // not written again: the file already holds them, and rewriting would
+  // only detach its links, fill in its holes and, where the folder cannot
+  // be written, report that instead of the open's own failure.
+  const bool knowsFile = afterFailedOpen && fileContent_ != FileContent::kUnknown;
+  const PacketBuffer* read = fileContent_ == FileContent::kHeldPacket ? heldPacket_.get() : nullptr;
   const cds_packet_form form = FormForFile(fileName_);
-  if (data_ != nullptr) heldPacket_ = data_->Save(form);
+  if (data_ != nullptr) {
+    std::unique_ptr<PacketBuffer> packet = data_->Save(form);
+    const bool same = knowsFile && SameBytes(*packet, read);
+    heldPacket_ = std::move(packet);
+    if (same) {
+      unsavedEdits_ = false;
+      return;
+    }
+  } else if (knowsFile && (read != nullptr || heldPacket_ == nullptr)) {
+    return;  // What would be written is the file's content, or nothing for an empty file.
+  }
   if (heldPacket_ != nullptr) {
     core::ReplaceFile(fileName_, heldPacket_->data(), heldPacket_->size());
   } else {
     core::ReplaceFile(fileName_, core::Bytes{});
   }
+  unsavedEdits_ = false;
 }
 
 // ---- Records ----
@@ -299,19 +360,23 @@ int TClientDataSet::InsertRecord(int position, const std::vector<FieldValue>& va
   const cds_record_id before = position < RecordsInOrder()
                                    ? data.RecordAt(static_cast<std::size_t>(position))
                                    : CDS_NO_RECORD;
-  return static_cast<int>(data.PositionOf(data.Insert(before, values)));
+  const cds_record_id id = data.Insert(before, values);
+  unsavedEdits_ = true;
+  return static_cast<int>(data.PositionOf(id));
 }
 
 int TClientDataSet::ModifyRecord(int position, const std::vector<FieldValue>& values) {
   EngineData& data = RequireData();
   const cds_record_id id = data.RecordAt(static_cast<std::size_t>(position));
   data.Modify(id, values);
+  unsavedEdits_ = true;
   return static_cast<int>(data.PositionOf(id));
 }
 
 void TClientDataSet::DeleteRecord(int position) {
   EngineData& data = RequireData();
   data.Remove(data.RecordAt(static_cast<std::size_t>(position)));
+  unsavedEdits_ = true;
 }
 
 void TClientDataSet::DoRefresh() {

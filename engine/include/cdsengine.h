@@ -236,7 +236,16 @@ typedef struct cds_api {
   /* Tells which form a packet is in by its first bytes, without loading it;
    * CDS_CORRUPTION when it is neither. */
   cds_status (*detect_form)(const void* packet, size_t size, cds_packet_form* form);
+
+  /* Checks a packet's first bytes (at most CDS_SIZE_CHECK_PREFIX are looked
+   * at) against the size of the whole packet, before the rest is read:
+   * CDS_CORRUPTION, last_error() telling, when the header declares another
+   * size, with the text load would give; CDS_OK otherwise, also when the
+   * first bytes declare no size (the XML form) and load must judge. */
+  cds_status (*check_size)(const void* prefix, size_t prefix_size, uint64_t packet_size);
 } cds_api;
+
+#define CDS_SIZE_CHECK_PREFIX 4096u
 
 #define CDS_NO_RECORD ((cds_record_id)UINT64_MAX)
 

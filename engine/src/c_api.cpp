@@ -347,6 +347,13 @@ cds_status Detect(const void* packet, size_t size, cds_packet_form* form) {
   });
 }
 
+cds_status CheckSize(const void* prefix, size_t prefix_size, uint64_t packet_size) {
+  return Guard([&] {
+    if (prefix == nullptr && prefix_size != 0) return Status::InvalidArgument("No packet given");
+    return CheckDeclaredSize(static_cast<const uint8_t*>(prefix), prefix_size, packet_size);
+  });
+}
+
 constexpr cds_api kApi = {
     CDS_API_VERSION, sizeof(cds_api), LastError,   LoadPacket,
     CreateData,      ReleaseData,     Save,        ReleasePacket,
@@ -354,7 +361,7 @@ constexpr cds_api kApi = {
     SetParam,        FieldPropCount,  FieldPropAt, SetFieldProp,
     SetOrder,        RecordCount,     RecordAt,    PositionOf,
     GetValue,        Insert,          Modify,      Remove,
-    ChangeCount,     MergeChanges,    Detect,
+    ChangeCount,     MergeChanges,    Detect,      CheckSize,
 };
 
 }  // namespace

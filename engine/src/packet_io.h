@@ -13,6 +13,9 @@
 namespace engine {
 
 Status DetectForm(const uint8_t* packet, size_t size, cds_packet_form* form);
+// Refuses, from its first bytes, a packet whose header declares a size
+// other than `packet_size`.
+Status CheckDeclaredSize(const uint8_t* prefix, size_t prefix_size, uint64_t packet_size);
 
 // Each reader checks everything before it is used; a damaged packet gives a
 // Corruption status that says where and what.

@@ -126,7 +126,8 @@ TEST(ReplaceFileTest, WorksInAFolderWithBig5Name) {
   TempFolder folder;
   std::string utf8Folder = folder / "許功蓋";
   ASSERT_EQ(mkdir(utf8Folder.c_str(), 0755), 0);
-  core::String path = core::FromUtf8(utf8Folder + "/xxx.cds");
+  // The path is the system's bytes, taken as they are.
+  core::String path(utf8Folder + "/xxx.cds");
   core::ReplaceFile(path, kNew);
   EXPECT_TRUE(core::FileExists(path));
   EXPECT_EQ(core::ReadWholeFile(path), kNew);

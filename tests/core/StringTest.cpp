@@ -89,14 +89,18 @@ TEST(StringTest, ExceptionsCarryTheirMessageAndClass) {
   EXPECT_STREQ(ole.ClassName(), "EOleSysError");
 }
 
-TEST(StringTest, PathsMeetTheFileSystemInTheLocaleEncoding) {
-  // No locale, the C locale and a UTF-8 locale all mean UTF-8 file names.
+TEST(StringTest, PathsKeepTheSystemsBytesAndConvertOnlyForMessages) {
+  const std::string utf8 = "/tmp/許功蓋/café/xxx.cds";
   for (const char* locale : {"", "C", "C.UTF-8"}) {
     SCOPED_TRACE(locale);
     setenv("LC_ALL", locale, 1);
-    core::String path = core::FromUtf8("/tmp/許功蓋/xxx.cds");
-    EXPECT_EQ(core::ToSystemPath(path), "/tmp/許功蓋/xxx.cds");
-    EXPECT_EQ(core::FromSystemPath("/tmp/許功蓋/xxx.cds"), path);
+    EXPECT_EQ(core::ToSystemPath(core::FromSystemPath(utf8)), utf8);
+    // 許功蓋 has code page 950 forms, é has none; bytes that are no UTF-8
+    // at all are one "?" each.
+    EXPECT_EQ(core::PathForMessage(core::String(utf8)), core::FromUtf8("/tmp/許功蓋/caf?/xxx.cds"));
+    EXPECT_EQ(core::PathForMessage(core::String("/a\xff\xfe/b")), core::String("/a?"
+                                                                               "?/b"));
+    EXPECT_FALSE(core::SystemUsesCp950());
   }
   unsetenv("LC_ALL");
 }

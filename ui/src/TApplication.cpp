@@ -25,11 +25,12 @@ namespace {
 
 bool engineThreadInitialized = false;
 
-// The program file's name without its folder and extension.
+// The program file's name without its folder and extension, as text to
+// show (the path itself is the system's bytes).
 core::String TitleFromFileName(const core::String& fileName) {
   std::string name = fileName.bytes().substr(core::ExtractFilePath(fileName).size());
   const std::size_t ext = core::ExtractFileExt(core::String(name)).size();
-  return core::String(name.substr(0, name.size() - ext));
+  return core::PathForMessage(core::String(name.substr(0, name.size() - ext)));
 }
 
 void ReportDestroyError(const core::Exception& error) {

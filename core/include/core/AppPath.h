@@ -5,7 +5,7 @@
 
 namespace core {
 
-// Full path of the running executable, in code page 950.
+// Full path of the running executable: the system's bytes, as they are.
 String ApplicationFileName();
 
 // Test seam: makes ApplicationFileName() report `path`; an empty String
@@ -13,8 +13,9 @@ String ApplicationFileName();
 void SetApplicationFileNameOverride(const String& path);
 
 // The path up to and including its last "/", or empty when there is none.
-// Scans code page 950 characters, so the second byte of a double-byte
-// character never counts as a separator.
+// Under a code page 950 locale the second byte of a valid double-byte
+// character never counts as a separator, and a lead byte that has no valid
+// trail byte after it never hides the byte that follows.
 String ExtractFilePath(const String& fileName);
 
 // The extension from the last "." after the last separator, "." included;

@@ -10,6 +10,8 @@ inline constexpr const char* kCannotCreateFile = "Cannot create file %s";
 inline constexpr const char* kCannotWriteFile = "Cannot write file %s: %s";
 inline constexpr const char* kCannotReplaceFile = "Cannot replace file %s: %s";
 inline constexpr const char* kCannotFlushFolder = "Cannot flush the folder of file %s: %s";
+// A file that a writer outside the program may not change now.
+inline constexpr const char* kFileInUse = "Cannot change file %s: it is open in another program";
 inline constexpr const char* kResourceNotFound = "Resource %s not found";
 
 }  // namespace core::messages

@@ -1,8 +1,10 @@
 #pragma once
 // core::String: the program's byte string. Every text of the program is held
 // as code page 950 (Big5) bytes; conversion to Unicode happens only where
-// text meets Qt, and to the system's encoding only where a path meets the
-// file system.
+// text meets Qt. Paths are the exception: a String that holds a path holds
+// the system's own bytes (as /proc/self/exe, argv and the file system give
+// them), never re-encoded, so that the path that reaches the file system is
+// the one the system named. Only a message that shows a path converts it.
 
 #include <cstddef>
 #include <string>
@@ -41,6 +43,8 @@ class String {
 
 // Code page 950: true for a byte that begins a double-byte character.
 bool IsLeadByte(unsigned char byte);
+// Code page 950: true for a byte that may end a double-byte character.
+bool IsTrailByte(unsigned char byte);
 
 // Conversions through iconv. A character that cannot be converted becomes "?".
 std::string ToUtf8(const String& cp950);
@@ -49,10 +53,19 @@ String FromUtf8(std::string_view utf8);
 // or the input is not valid UTF-8; `out` then holds the lossy conversion.
 bool TryFromUtf8(std::string_view utf8, String& out);
 
-// Paths: code page 950 to and from the encoding of the user's locale
-// (LC_ALL, LC_CTYPE, LANG), as the file system expects it.
-std::string ToSystemPath(const String& path);
-String FromSystemPath(std::string_view path);
+// Paths between a String and the system's calls: the bytes pass unchanged
+// whatever the locale; only the type changes.
+inline std::string ToSystemPath(const String& path) { return path.bytes(); }
+inline String FromSystemPath(std::string_view path) { return String(path); }
+
+// True when the user's locale (LC_ALL, LC_CTYPE, LANG) uses code page 950,
+// so that a path's bytes may hold its double-byte characters.
+bool SystemUsesCp950();
+
+// A path as a message shows it: converted from the locale's encoding to
+// code page 950, each character that has no code page 950 form (or bytes
+// that are no character at all) shown as "?". Never for the file system.
+String PathForMessage(const String& path);
 
 // printf-style formatting over byte strings ("%s" takes a const char*).
 String Format(const char* format, ...) __attribute__((format(printf, 1, 2)));

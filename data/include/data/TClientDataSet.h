@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Exceptions.h"
+#include "core/FileLock.h"
 #include "core/String.h"
 #include "data/TDataSet.h"
 #include "data/TDefs.h"
@@ -21,8 +22,11 @@ class TClientDataSet : public TDataSet {
  public:
   explicit TClientDataSet(components::TComponent* owner);
   // An open dataset is saved to its file (the close without re-serializing
-  // into the held packet); a save that fails here is reported through the
-  // handler set with SetDestroyErrorHandler.
+  // into the held packet), and so is data kept after a failed save that
+  // holds posted changes the file lacks; a save that fails here is reported
+  // through the handler set with SetDestroyErrorHandler. A dataset never
+  // opened, or whose open failed on the file's own data, leaves the file
+  // untouched.
   ~TClientDataSet() override;
   const char* ClassName() const override { return "TClientDataSet"; }
 
@@ -44,6 +48,11 @@ class TClientDataSet : public TDataSet {
   int ChangeCount() const;
 
   // -- For the tools; never on the program's command path --
+  // With this set, the file is only ever read: no close, no failed open's
+  // clean-up and no destructor writes it, and no lock is held on it.
+  void SetReadOnlyFile(bool readOnlyFile);
+  // The size of the packet the last completed open loaded.
+  std::size_t LoadedPacketSize() const;
   // Makes an empty open dataset from FieldDefs.
   void CreateDataSet();
   // Makes the current records the base data and empties the change log.
@@ -96,8 +105,10 @@ class TClientDataSet : public TDataSet {
   void BuildFromEngine();
   void ApplyOrder();
   // The close after the state turned inactive: save, release.
-  void CloseSteps();
-  void SaveToOwnFile();
+  // `afterFailedOpen`: the clean-up of an open that read the file.
+  void CloseSteps(bool afterFailedOpen = false);
+  void SaveToOwnFile(bool afterFailedOpen);
+  void ReleaseEngineData();
   EngineData& RequireData() const;
   void ReorderOpenDataSet();
 
@@ -118,6 +129,15 @@ class TClientDataSet : public TDataSet {
   bool disableInserts_ = false;
   bool disableDeletes_ = false;
   bool loadedXml_ = false;  // the form of the packet the last load took
+  std::size_t loadedSize_ = 0;
+  bool readOnlyFile_ = false;
+  // Posted changes in the engine data that no save has written yet.
+  bool unsavedEdits_ = false;
+  // What the file held when the current open read it (see ReadFile).
+  enum class FileContent { kUnknown, kEmpty, kHeldPacket } fileContent_ = FileContent::kUnknown;
+  // Shows other writers that the file is open here, from a completed open
+  // until the engine data is released.
+  std::unique_ptr<core::SharedFileLock> fileLock_;
 };
 
 }  // namespace data

@@ -1,6 +1,8 @@
 #include "DatasetIo.h"
 
+#include "core/Exceptions.h"
 #include "core/Files.h"
+#include "core/Messages.h"
 
 namespace cdstool {
 
@@ -8,31 +10,38 @@ namespace {
 
 using data::TFieldType;
 
-core::String DatasetPath(const std::string& systemPath) { return core::FromSystemPath(systemPath); }
+// Paths pass to the data layer as the system's bytes, never re-encoded.
+core::String DatasetPath(const std::string& systemPath) { return core::String(systemPath); }
 
 }  // namespace
 
 std::string Utf8(const core::String& text) { return core::ToUtf8(text); }
 
-OpenedDataset::OpenedDataset(const std::string& path) {
-  const core::Bytes bytes = core::ReadWholeFile(DatasetPath(path));
-  fileSize_ = bytes.size();
-  // The engine tells the forms apart by their first bytes, so the copy's
-  // name does not matter; it is never saved.
-  const std::string copy = folder_.PathOf("copy.cds");
-  core::ReplaceFile(DatasetPath(copy), bytes);
-  dataSet_ = NewDataset(path);
-  dataSet_->SetFileName(DatasetPath(copy));
+OpenedDataset::OpenedDataset(const std::string& path) : dataSet_(NewDataset(path)) {
+  // The dataset takes a missing file for no data; a tool asked to read a
+  // file says that it cannot.
+  if (!core::IsRegularFile(DatasetPath(path))) {
+    throw core::EFOpenError(core::Format(core::messages::kCannotOpenFile,
+                                         core::PathForMessage(DatasetPath(path)).c_str()));
+  }
+  dataSet_->SetReadOnlyFile(true);
+  dataSet_->SetFileName(DatasetPath(path));
   dataSet_->Open();
-  dataSet_->SetFileName(core::String());
 }
 
 OpenedDataset::~OpenedDataset() = default;
 
+ChangedDataset::ChangedDataset(const std::string& path)
+    : path_(path), lock_(DatasetPath(path)), opened_(path) {}
+
+void ChangedDataset::Save() { SaveDataset(DataSet(), path_, /*mergeChanges=*/false); }
+
 std::unique_ptr<data::TClientDataSet> NewDataset(const std::string& path) {
   auto dataSet = std::make_unique<data::TClientDataSet>(nullptr);
   const std::size_t slash = path.rfind('/');
-  dataSet->SetName(DatasetPath(slash == std::string::npos ? path : path.substr(slash + 1)));
+  // The name is shown in messages, so it is text, not the path's bytes.
+  dataSet->SetName(core::PathForMessage(
+      DatasetPath(slash == std::string::npos ? path : path.substr(slash + 1))));
   return dataSet;
 }
 

@@ -10,18 +10,17 @@
 
 #include "CellValue.h"
 #include "Schema.h"
-#include "TempFolder.h"
+#include "core/FileLock.h"
 #include "data/TClientDataSet.h"
 
 namespace cdstool {
 
-// An open dataset on a private copy of a file. The copy lives in a
-// temporary folder, so a failed open's clean-up close can never touch the
-// user's file; after the open the file name is cleared, so neither a close
-// nor the destructor writes anything.
+// An open dataset on a file that is only ever read: the data layer's
+// read-only-file mode, in which no close, no failed open's clean-up and no
+// destructor writes it, so no copy of the file is needed.
 class OpenedDataset {
  public:
-  // `path` in the system's encoding. Throws the core exception of a failed
+  // `path` as the system gave it. Throws the core exception of a failed
   // read or open (e.g. "Cannot open file %s", the engine's error text).
   explicit OpenedDataset(const std::string& path);
   ~OpenedDataset();
@@ -30,12 +29,26 @@ class OpenedDataset {
 
   data::TClientDataSet& DataSet() { return *dataSet_; }
   // Size of the file as it was read.
-  std::size_t FileSize() const { return fileSize_; }
+  std::size_t FileSize() const { return dataSet_->LoadedPacketSize(); }
 
  private:
-  TempFolder folder_;
   std::unique_ptr<data::TClientDataSet> dataSet_;
-  std::size_t fileSize_ = 0;
+};
+
+// A dataset file changed in place: an exclusive lock across the whole
+// read-modify-write, so that two writers never lose each other's change,
+// and a refusal naming the file when the program has it open.
+class ChangedDataset {
+ public:
+  explicit ChangedDataset(const std::string& path);
+  data::TClientDataSet& DataSet() { return opened_.DataSet(); }
+  // Writes the dataset back to its file, still under the lock.
+  void Save();
+
+ private:
+  std::string path_;
+  core::ExclusiveFileLock lock_;
+  OpenedDataset opened_;
 };
 
 // A dataset named after the file it is for (the last part of `path`), so
@@ -47,8 +60,8 @@ std::unique_ptr<data::TClientDataSet> NewDataset(const std::string& path);
 std::unique_ptr<data::TClientDataSet> CreateDataset(const std::vector<CsvColumn>& columns,
                                                     const std::string& path);
 
-// Empties the change log and writes the dataset to `path` (system
-// encoding), in the form the extension chooses.
+// Empties the change log and writes the dataset to `path` (as the system
+// gave it), in the form the extension chooses.
 void SaveDataset(data::TClientDataSet& dataSet, const std::string& path, bool mergeChanges);
 
 // The columns of an open dataset's fields.

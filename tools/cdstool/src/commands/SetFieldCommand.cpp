@@ -84,12 +84,12 @@ class SetFieldCommand : public Command {
                        "cannot hold");
     }
 
-    OpenedDataset opened(file_);
-    data::TClientDataSet& dataSet = opened.DataSet();
+    ChangedDataset changed(file_);
+    data::TClientDataSet& dataSet = changed.DataSet();
     const data::TField* field = dataSet.FindField(fieldName);
     if (!field) throw ToolError(file_ + " has no field named \"" + field_ + "\"");
     for (const auto& [key, value] : changes) dataSet.SetFieldProperty(field->Index(), key, value);
-    SaveDataset(dataSet, file_, /*mergeChanges=*/false);
+    changed.Save();
     return 0;
   }
 

@@ -39,9 +39,9 @@ class SetParamCommand : public Command {
       }
       changes.emplace_back(cp950Name, ParseParamValue(value));
     }
-    OpenedDataset opened(file_);
-    for (const auto& [name, value] : changes) opened.DataSet().SetOptionalParam(name, value);
-    SaveDataset(opened.DataSet(), file_, /*mergeChanges=*/false);
+    ChangedDataset changed(file_);
+    for (const auto& [name, value] : changes) changed.DataSet().SetOptionalParam(name, value);
+    changed.Save();
     return 0;
   }
 

@@ -1,0 +1,68 @@
+// Linked only into the scripted test build of the program: once the main
+// window is up, runs the steps that CDS_TEST_STEPS lists (comma-separated)
+// and closes the window as its close box does, so the program ends by its
+// own path. Steps: "1" and "2" press Button1 and Button2, "insert" posts a
+// new record through the dataset, "ro" and "rw" make the dataset file
+// read-only and writable again, "sleep" holds the program for two seconds
+// (for a person trying what another program does meanwhile). Each step is
+// logged on standard output.
+
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "Unit1.h"
+#include "data/TField.h"
+
+namespace {
+
+void Press(ui::TButton* button) { static_cast<QPushButton*>(button->Widget())->click(); }
+
+void RunStep(const std::string& step) {
+  const std::string file = Form1->ClientDataSet1->FileName().bytes();
+  if (step == "1") {
+    Press(Form1->Button1);
+  } else if (step == "2") {
+    Press(Form1->Button2);
+  } else if (step == "insert") {
+    data::TClientDataSet& ds = *Form1->ClientDataSet1;
+    ds.Append();
+    ds.Fields(0).SetText("424242");
+    ds.Post();
+  } else if (step == "ro") {
+    ::chmod(file.c_str(), 0444);
+  } else if (step == "rw") {
+    ::chmod(file.c_str(), 0644);
+  } else if (step == "sleep") {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+  }
+  std::printf("step %s\n", step.c_str());
+  std::fflush(stdout);
+}
+
+void RunSteps() {
+  // The loop may turn before the main window is shown; the steps wait.
+  if (Form1 == nullptr || Form1->Widget() == nullptr || !Form1->Widget()->isVisible()) {
+    QTimer::singleShot(10, &RunSteps);
+    return;
+  }
+  const char* steps = std::getenv("CDS_TEST_STEPS");
+  std::istringstream list(steps != nullptr ? steps : "");
+  for (std::string step; std::getline(list, step, ',');) RunStep(step);
+  Form1->Close();
+}
+
+void Schedule() { QTimer::singleShot(0, &RunSteps); }
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(Schedule)
