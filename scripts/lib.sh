@@ -87,5 +87,5 @@ cds_write_demo_dataset() {
   else
     echo "$me: $dataset is missing; writing a demo dataset of 100000 records"
   fi
-  "$1/cdstool" generate "$dataset" --records 100000
+  "$1/cdstool" generate "$dataset" --records 100000 --force
 }

@@ -1,11 +1,15 @@
 // Every failure of the tool: its exit code (1 failure, 2 usage) and its one
-// line on standard error, one table of cases; bad CSV files leave no output
-// file behind.
+// line on standard error naming the file it is about, one table of cases;
+// no failure changes a file, and bad CSV files leave no output file behind.
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <map>
 
 #include "ToolRunner.h"
 
@@ -17,11 +21,27 @@ void MakeFixtures(const ScratchFolder& folder) {
   ASSERT_EQ(RunTool(folder, {"generate", "good.cds", "--records", "20"}).exitCode, 0);
   WriteFile(folder / "empty.cds", "");
   WriteFile(folder / "junk.cds", "this is not a data packet at all");
+  // A name that the engine's own text holds as a word part.
+  WriteFile(folder / "data", "this is not a data packet at all");
   std::string truncated = ReadFile(folder / "good.cds");
   truncated.resize(truncated.size() / 2);
   WriteFile(folder / "truncated.cds", truncated);
   WriteFile(folder / "ok.csv", "a:integer\n1\n");
   mkdir((folder / "folder.cds").c_str(), 0700);
+  // Other names of good.cds, and a file no one may replace.
+  ASSERT_EQ(symlink("good.cds", (folder / "link.cds").c_str()), 0);
+  ASSERT_EQ(link((folder / "good.cds").c_str(), (folder / "hard.cds").c_str()), 0);
+  WriteFile(folder / "readonly.cds", "old");
+  ASSERT_EQ(chmod((folder / "readonly.cds").c_str(), 0444), 0);
+}
+
+// Every file in the folder with its bytes.
+std::map<std::string, std::string> Files(const ScratchFolder& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    if (entry.is_regular_file()) files[entry.path().filename()] = ReadFile(entry.path());
+  }
+  return files;
 }
 
 struct ErrorCase {
@@ -39,16 +59,15 @@ TEST_P(CliErrorTest, ExitCodeAndOneLine) {
   const ErrorCase& c = GetParam();
   ScratchFolder folder;
   MakeFixtures(folder);
-  const std::string good = ReadFile(folder / "good.cds");
+  const std::map<std::string, std::string> before = Files(folder);
   const ToolResult result = RunTool(folder, c.args);
   EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
   EXPECT_EQ(result.err.rfind("cdstool: ", 0), 0u) << result.err;
   EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
-  EXPECT_EQ(ReadFile(folder / "good.cds"), good);  // a failure changes no input
-  EXPECT_FALSE(Exists(folder / "out.cds"));
-  EXPECT_FALSE(Exists(folder / "out.csv"));
+  EXPECT_EQ(Files(folder), before);  // a failure changes no file and leaves none behind
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.cds"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -56,8 +75,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The command line itself.
         ErrorCase{"NoCommand", {}, 2, "subcommand"},
-        ErrorCase{"UnknownCommand", {"frobnicate"}, 2, "frobnicate"},
-        ErrorCase{"MissingArgument", {"generate"}, 2, "OUT"},
+        ErrorCase{"UnknownCommand", {"frobnicate"}, 2, "\"frobnicate\" (see cdstool --help)"},
+        ErrorCase{"MistypedCommand",
+                  {"exprot", "good.cds"},
+                  2,
+                  "\"exprot\"; did you mean \"export\"? (see cdstool export --help)"},
+        ErrorCase{
+            "MissingArgument", {"generate"}, 2, "OUT is required (see cdstool generate --help)"},
         ErrorCase{"NegativeRecords", {"generate", "out.cds", "--records", "-1"}, 2, "records"},
         ErrorCase{"BadT1Type", {"generate", "out.cds", "--t1", "float"}, 2, "float"},
         ErrorCase{"ExtraArgument", {"info", "good.cds", "more"}, 2, "more"},
@@ -78,8 +102,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "true or false"},
         ErrorCase{"ZeroCycles", {"bench", "good.cds", "--cycles", "0"}, 2, "cycles"},
         // Files that are not there or not datasets: the dataset's own messages.
-        ErrorCase{"InfoMissingFile", {"info", "missing.cds"}, 1, "Cannot open file"},
-        ErrorCase{"InfoFolder", {"info", "folder.cds"}, 1, "Cannot open file"},
+        ErrorCase{"InfoMissingFile",
+                  {"info", "missing.cds"},
+                  1,
+                  "Cannot open file missing.cds: No such file or directory"},
+        ErrorCase{
+            "InfoFolder", {"info", "folder.cds"}, 1, "Cannot open file folder.cds: Is a directory"},
+        ErrorCase{"InfoJunk", {"info", "junk.cds"}, 1, "cdstool: junk.cds: Invalid data packet: "},
+        ErrorCase{"InfoJunkNamedLikeTheText",
+                  {"info", "data"},
+                  1,
+                  "cdstool: data: Invalid data packet: the data is"},
+        ErrorCase{"InfoEmptyStandardInput",
+                  {"info", "-"},
+                  1,
+                  "cdstool: standard input: Missing data provider or data packet"},
         ErrorCase{"ExportEmptyFile",
                   {"export", "empty.cds", "--out", "out.csv"},
                   1,
@@ -97,10 +134,46 @@ INSTANTIATE_TEST_SUITE_P(
                   1,
                   "Field 'nosuch' not found"},
         ErrorCase{"BenchMissingFile", {"bench", "missing.cds"}, 1, "Cannot open file"},
+        ErrorCase{"GenerateIntoMissingFolder",
+                  {"generate", "no/such/out.cds"},
+                  1,
+                  "Cannot create file no/such/out.cds: No such file or directory"},
+        ErrorCase{"ConvertIntoFolder",
+                  {"convert", "good.cds", "folder.cds"},
+                  1,
+                  "Cannot create file folder.cds: Is a directory"},
+        ErrorCase{"ConvertOverReadOnly",
+                  {"convert", "good.cds", "readonly.cds", "--force"},
+                  1,
+                  "Cannot create file readonly.cds: Permission denied"},
+        // No command writes over one of its inputs, --force or not, and
+        // only --force replaces an existing OUT.
+        ErrorCase{"ImportOverItself",
+                  {"import", "ok.csv", "ok.csv", "--force"},
+                  1,
+                  "ok.csv: refusing to write over the input ok.csv"},
+        ErrorCase{"ConvertOverItsLink",
+                  {"convert", "good.cds", "link.cds", "--force"},
+                  1,
+                  "link.cds: refusing to write over the input good.cds"},
+        ErrorCase{"ConvertOverItsHardLink",
+                  {"convert", "hard.cds", "./good.cds", "--force"},
+                  1,
+                  "./good.cds: refusing to write over the input hard.cds"},
+        ErrorCase{"ExportOverItself",
+                  {"export", "link.cds", "--out", "hard.cds"},
+                  1,
+                  "hard.cds: refusing to write over the input link.cds"},
+        ErrorCase{"GenerateOverExisting",
+                  {"generate", "good.cds"},
+                  1,
+                  "good.cds: the file exists (--force replaces it)"},
         ErrorCase{
-            "GenerateIntoMissingFolder", {"generate", "no/such/out.cds"}, 1, "Cannot create file"},
-        ErrorCase{
-            "ConvertIntoFolder", {"convert", "good.cds", "folder.cds"}, 1, "Cannot create file"},
+            "ImportOverExisting", {"import", "ok.csv", "junk.cds"}, 1, "junk.cds: the file exists"},
+        ErrorCase{"ConvertOverExisting",
+                  {"convert", "good.cds", "junk.cds"},
+                  1,
+                  "junk.cds: the file exists"},
         ErrorCase{
             "VerifyEmpty", {"verify", "empty.cds"}, 1, "Missing data provider or data packet"},
         ErrorCase{"VerifyMissing", {"verify", "missing.cds"}, 1, "Cannot open file missing.cds"},
@@ -116,8 +189,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {"set-field", "missing.cds", "t1", "width=3"},
                   1,
                   "Cannot open file"},
-        ErrorCase{"BenchOnJunk", {"bench", "junk.cds"}, 1, "packet"},
-        ErrorCase{"ConvertJunk", {"convert", "junk.cds", "out.cds"}, 1, "packet"}),
+        ErrorCase{"BenchOnJunk", {"bench", "junk.cds"}, 1, "junk.cds: Invalid data packet: "},
+        ErrorCase{"ConvertJunk",
+                  {"convert", "junk.cds", "out.cds"},
+                  1,
+                  "junk.cds: Invalid data packet: "}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
 // verify's two outcomes; a refusal carries the engine's text.
@@ -176,7 +252,7 @@ TEST_P(CliBadCsvTest, LineColumnAndNoOutput) {
   EXPECT_FALSE(Exists(folder / "new.cds"));
 
   WriteFile(folder / "old.cds", "old bytes");
-  EXPECT_EQ(RunTool(folder, {"import", "bad.csv", "old.cds"}).exitCode, 1);
+  EXPECT_EQ(RunTool(folder, {"import", "bad.csv", "old.cds", "--force"}).exitCode, 1);
   EXPECT_EQ(ReadFile(folder / "old.cds"), "old bytes");
 }
 

@@ -33,15 +33,14 @@ bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
 namespace {
 
-// Spawns the tool with stdin from /dev/null, stdout to `outPath` and stderr
-// to `errFd` (or to `errPath` when errFd is negative); returns the pid.
-pid_t Spawn(const ScratchFolder& folder, const std::vector<std::string>& args,
-            const std::string& outPath, const std::string& errPath, int errFd,
-            const char* extraEnv = nullptr) {
+// Spawns the tool with stdin from `io.in`, stdout to `outPath` and stderr to
+// `errFd` (or to `errPath` when errFd is negative); returns the pid.
+pid_t Spawn(const ScratchFolder& folder, const std::vector<std::string>& args, const ToolIo& io,
+            const std::string& outPath, const std::string& errPath, int errFd) {
+  std::vector<std::string> extra = io.env;
   std::vector<char*> env;
   for (char** e = environ; *e; ++e) env.push_back(*e);
-  std::string extra = extraEnv ? extraEnv : "";
-  if (!extra.empty()) env.push_back(extra.data());
+  for (std::string& entry : extra) env.push_back(entry.data());
   env.push_back(nullptr);
   std::vector<std::string> argv{CDSTOOL_PATH};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -51,9 +50,10 @@ pid_t Spawn(const ScratchFolder& folder, const std::vector<std::string>& args,
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  // Read-write, so opening a FIFO never waits for a writer.
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, io.in.c_str(), O_RDWR, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                                   O_WRONLY | O_CREAT | (io.appendOut ? O_APPEND : O_TRUNC), 0600);
   if (errFd >= 0) {
     posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
   } else {
@@ -78,15 +78,34 @@ int Wait(pid_t pid) {
 }  // namespace
 
 ToolResult RunTool(const ScratchFolder& folder, const std::vector<std::string>& args) {
-  const std::string outPath = folder / ".tool-stdout";
+  return RunTool(folder, args, ToolIo{});
+}
+
+ToolResult RunTool(const ScratchFolder& folder, const std::vector<std::string>& args,
+                   const ToolIo& io) {
+  const std::string outPath = io.out.empty() ? folder / ".tool-stdout" : io.out;
   const std::string errPath = folder / ".tool-stderr";
   ToolResult result;
-  result.exitCode = Wait(Spawn(folder, args, outPath, errPath, -1));
-  result.out = ReadFile(outPath);
+  result.exitCode = Wait(Spawn(folder, args, io, outPath, errPath, -1));
+  if (io.out.empty()) {
+    result.out = ReadFile(outPath);
+    std::filesystem::remove(outPath);
+  }
   result.err = ReadFile(errPath);
-  std::filesystem::remove(outPath);
   std::filesystem::remove(errPath);
   return result;
+}
+
+pid_t StartTool(const ScratchFolder& folder, const std::vector<std::string>& args,
+                const ToolIo& io) {
+  const std::string outPath = io.out.empty() ? folder / ".tool-stdout" : io.out;
+  return Spawn(folder, args, io, outPath, folder / ".tool-stderr", -1);
+}
+
+int WaitTool(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
 }
 
 ToolResult RunToolOnTerminal(const ScratchFolder& folder, const std::vector<std::string>& args) {
@@ -97,7 +116,9 @@ ToolResult RunToolOnTerminal(const ScratchFolder& folder, const std::vector<std:
     throw std::runtime_error("openpty failed");
   }
   // No waiting before the bar, so the test needs no long work.
-  const pid_t pid = Spawn(folder, args, outPath, "", slave, "CDSTOOL_PROGRESS_DELAY_MS=0");
+  ToolIo io;
+  io.env.push_back("CDSTOOL_PROGRESS_DELAY_MS=0");
+  const pid_t pid = Spawn(folder, args, io, outPath, "", slave);
   close(slave);
   ToolResult result;
   // Read while the child runs, so a full terminal buffer never stalls it;

@@ -2,6 +2,8 @@
 // Runs the real cdstool binary as a child process in a temporary folder and
 // collects its exit code and output, for the command-line tests.
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -18,8 +20,26 @@ struct ToolResult {
 // The test's folder, removed with its content at the end of the test.
 using ScratchFolder = testing_support::TempFolder;
 
+// Where the child's standard streams go, and what it finds in its
+// environment besides the test's own.
+struct ToolIo {
+  std::string in = "/dev/null";  // standard input, opened read-write (a FIFO needs no writer)
+  std::string out;               // standard output; empty: captured into ToolResult::out
+  bool appendOut = false;        // open `out` for appending instead of truncating it
+  std::vector<std::string> env;  // NAME=VALUE entries added
+};
+
 // Runs cdstool with `args` (the tool's name is added), inside `folder`.
 ToolResult RunTool(const ScratchFolder& folder, const std::vector<std::string>& args);
+ToolResult RunTool(const ScratchFolder& folder, const std::vector<std::string>& args,
+                   const ToolIo& io);
+
+// Starts cdstool in the background (standard output and error into files of
+// `folder` unless `io.out` says otherwise); WaitTool gives its wait status,
+// so a test tells an exit from a death by a signal.
+pid_t StartTool(const ScratchFolder& folder, const std::vector<std::string>& args,
+                const ToolIo& io);
+int WaitTool(pid_t pid);
 // The same with standard error on a pseudo-terminal (`err` is what the
 // terminal received).
 ToolResult RunToolOnTerminal(const ScratchFolder& folder, const std::vector<std::string>& args);

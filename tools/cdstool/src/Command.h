@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "CommandFiles.h"
+
 namespace cdstool {
 
 class Command {
@@ -16,6 +18,11 @@ class Command {
   virtual CLI::App* Register(CLI::App& app) = 0;
   // Does the work; returns the exit code (0 on success).
   virtual int Run() = 0;
+  // The file a failure whose message names none is about.
+  const FileSubject& Subject() const { return subject_; }
+
+ protected:
+  FileSubject subject_;
 };
 
 // Every command of the tool, in the order --help lists them.

@@ -15,10 +15,12 @@ TempFolder::TempFolder() {
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/cdstool-XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
+  const HeldSignals held;  // made and registered as one step
   if (!mkdtemp(buffer.data())) {
     throw ToolError("cannot make a temporary folder from " + pattern + ": " + std::strerror(errno));
   }
   path_ = buffer.data();
+  cleanup_ = SignalCleanup::Folder(path_);
 }
 
 TempFolder::~TempFolder() {

@@ -1,8 +1,11 @@
 #pragma once
 // A private folder under the system's temporary folder ($TMPDIR or /tmp),
-// removed with everything in it when the object goes.
+// removed with everything in it when the object goes, or by the signal
+// clean-up when the tool is stopped.
 
 #include <string>
+
+#include "SignalCleanup.h"
 
 namespace cdstool {
 
@@ -18,6 +21,7 @@ class TempFolder {
 
  private:
   std::string path_;
+  SignalCleanup cleanup_;
 };
 
 }  // namespace cdstool

@@ -48,6 +48,7 @@ class BenchCommand : public Command {
   }
 
   int Run() override {
+    subject_.Set(file_, file_);
     core::String indexNames;
     if (!core::TryFromUtf8(index_, indexNames)) {
       throw UsageError("--index has a character that code page 950 cannot hold");

@@ -1,4 +1,4 @@
-// cdstool convert IN OUT
+// cdstool convert IN OUT [--force]
 
 #include "../Command.h"
 #include "../DatasetIo.h"
@@ -15,20 +15,27 @@ class ConvertCommand : public Command {
         "Rewrites a dataset file in the form OUT's name chooses: XML when its "
         "extension, lower-cased, is \".xml\", binary otherwise. Records, parameters, "
         "properties and logged changes are kept.");
-    sub->add_option("IN", in_, "The dataset file to read")->required();
-    sub->add_option("OUT", out_, "The dataset file to write")->required();
+    sub->add_option("IN", in_, "The dataset file to read (- reads standard input)")->required();
+    sub->add_option("OUT", out_, "The dataset file to write (- writes standard output)")
+        ->required();
+    sub->add_flag("--force", force_, "Replace OUT when it exists");
     return sub;
   }
 
   int Run() override {
-    OpenedDataset opened(in_);
-    SaveDataset(opened.DataSet(), out_, /*mergeChanges=*/false);
+    InputFile in(in_);
+    OutputFile out(out_);
+    out.Check(in, force_);
+    subject_.Set(in);
+    OpenedDataset opened(in.Path());
+    out.Save(opened.DataSet(), /*mergeChanges=*/false);
     return 0;
   }
 
  private:
   std::string in_;
   std::string out_;
+  bool force_ = false;
 };
 
 }  // namespace

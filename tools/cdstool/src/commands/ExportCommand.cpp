@@ -22,13 +22,17 @@ class ExportCommand : public Command {
         "export",
         "Writes a dataset's records as CSV (UTF-8, a header row of name:type values), "
         "in the file's own order.");
-    sub->add_option("FILE", file_, "The dataset file")->required();
-    sub->add_option("--out", out_, "The CSV file to write (default: standard output)");
+    sub->add_option("FILE", file_, "The dataset file (- reads standard input)")->required();
+    sub->add_option("--out", out_, "The CSV file to write (default and -: standard output)");
     return sub;
   }
 
   int Run() override {
-    OpenedDataset opened(file_);
+    InputFile in(file_);
+    OutputFile out(out_.empty() ? "-" : out_);
+    out.Check(in, /*force=*/true);  // export replaces an existing CSV file
+    subject_.Set(in);
+    OpenedDataset opened(in.Path());
     data::TClientDataSet& dataSet = opened.DataSet();
     const std::vector<CsvColumn> columns = DatasetColumns(dataSet);
 
@@ -53,30 +57,24 @@ class ExportCommand : public Command {
         try {
           FormatCell(columns[i], value, text);
         } catch (const ValueError& e) {
-          throw ToolError("record " + std::to_string(record) + ", field " + columns[i].utf8Name +
-                          ": " + e.what());
+          throw ToolError(in.Name() + ": record " + std::to_string(record) + ", field " +
+                          columns[i].utf8Name + ": " + e.what());
         }
         AppendCsvValue(csv, text, /*quoteEmpty=*/true);
       }
       AppendCsvRecordEnd(csv);
-      if (out_.empty() && csv.size() >= kFlushSize) WriteOut(csv);
+      if (out.Streams() && csv.size() >= kFlushSize) WriteOut(out, csv);
       if (record % 1024 == 0) progress.Update(record);
     }
-    if (out_.empty()) {
-      WriteOut(csv);
-    } else {
-      // Written whole in one step, so a failure leaves no half-written CSV.
-      core::ReplaceFile(core::FromSystemPath(out_),
-                        reinterpret_cast<const std::uint8_t*>(csv.data()), csv.size());
-    }
+    // A file is written whole in one step, so a failure leaves no
+    // half-written CSV.
+    out.Replace(csv.data(), csv.size());
     return 0;
   }
 
  private:
-  static void WriteOut(std::string& csv) {
-    if (std::fwrite(csv.data(), 1, csv.size(), stdout) != csv.size() || std::fflush(stdout) != 0) {
-      throw ToolError("cannot write to standard output");
-    }
+  static void WriteOut(OutputFile& out, std::string& csv) {
+    out.Write(csv.data(), csv.size());
     csv.clear();
   }
 

@@ -1,4 +1,4 @@
-// cdstool generate OUT [--records N] [--seed S] [--t1 integer|string]
+// cdstool generate OUT [--records N] [--seed S] [--t1 integer|string] [--force]
 
 #include "../BenchSchema.h"
 #include "../Command.h"
@@ -16,7 +16,9 @@ class GenerateCommand : public Command {
         "generate",
         "Writes a dataset of the benchmark schema (t1, name, amount, qty, created, "
         "note, flag) filled from a seeded generator.");
-    sub->add_option("OUT", out_, "The dataset file to write (\".xml\" gives the XML form)")
+    sub->add_option(
+           "OUT", out_,
+           "The dataset file to write (\".xml\" gives the XML form; - writes standard output)")
         ->required();
     sub->add_option("--records", records_, "How many records")
         ->capture_default_str()
@@ -26,10 +28,14 @@ class GenerateCommand : public Command {
     sub->add_option("--t1", t1_, "The type of t1: integer, or string (16 letters and digits)")
         ->capture_default_str()
         ->check(CLI::IsMember({"integer", "string"}));
+    sub->add_flag("--force", force_, "Replace OUT when it exists");
     return sub;
   }
 
   int Run() override {
+    OutputFile out(out_);
+    out.Check({}, force_);
+    subject_.Set(out.Name(), out_);
     const bool stringT1 = t1_ == "string";
     std::unique_ptr<data::TClientDataSet> dataSet = CreateDataset(BenchColumns(stringT1), out_);
     BenchRecordGenerator generator(seed_, stringT1);
@@ -40,7 +46,7 @@ class GenerateCommand : public Command {
       AppendRecord(*dataSet, values);
       if (i % 1024 == 0) progress.Update(static_cast<std::size_t>(i));
     }
-    SaveDataset(*dataSet, out_, /*mergeChanges=*/true);
+    out.Save(*dataSet, /*mergeChanges=*/true);
     return 0;
   }
 
@@ -49,6 +55,7 @@ class GenerateCommand : public Command {
   std::int64_t records_ = kDefaultRecordCount;
   std::uint64_t seed_ = kDefaultSeed;
   std::string t1_ = "integer";
+  bool force_ = false;
 };
 
 }  // namespace

@@ -1,4 +1,4 @@
-// cdstool import CSV OUT [--schema COLUMNS] [--lossy] [--allow-empty]
+// cdstool import CSV OUT [--schema COLUMNS] [--lossy] [--allow-empty] [--force]
 
 #include <optional>
 
@@ -45,21 +45,28 @@ class ImportCommand : public Command {
                            "written unless every value fits its field.");
     sub->add_option("CSV", csv_,
                     "The CSV file; its first row is a header of name:type values "
-                    "unless --schema is given")
+                    "unless --schema is given; - reads standard input")
         ->required();
-    sub->add_option("OUT", out_, "The dataset file to write (\".xml\" gives the XML form)")
+    sub->add_option(
+           "OUT", out_,
+           "The dataset file to write (\".xml\" gives the XML form; - writes standard output)")
         ->required();
     sub->add_option("--schema", schema_,
                     "The fields, as in \"t1:integer,name:string(24),amount:float\"");
     sub->add_flag("--lossy", lossy_, "Store \"?\" for characters code page 950 cannot hold");
     sub->add_flag("--allow-empty", allowEmpty_, "Accept a CSV file without records");
+    sub->add_flag("--force", force_, "Replace OUT when it exists");
     return sub;
   }
 
   int Run() override {
     std::optional<std::vector<CsvColumn>> schema;
     if (!schema_.empty()) schema = ParseSchema(schema_);
-    const core::Bytes bytes = core::ReadWholeFile(core::FromSystemPath(csv_));
+    InputFile in(csv_);
+    OutputFile out(out_);
+    out.Check(in, force_);
+    subject_.Set(in);
+    const core::Bytes bytes = core::ReadWholeFile(core::FromSystemPath(in.Path()));
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 
     Progress progress("import", text.size());
@@ -72,9 +79,9 @@ class ImportCommand : public Command {
     try {
       ImportCsv(text, options, sink);
     } catch (const InputError& e) {
-      throw ToolError(csv_ + ": " + e.what());
+      throw ToolError(in.Name() + ": " + e.what());
     }
-    SaveDataset(sink.DataSet(), out_, /*mergeChanges=*/true);
+    out.Save(sink.DataSet(), /*mergeChanges=*/true);
     return 0;
   }
 
@@ -84,6 +91,7 @@ class ImportCommand : public Command {
   std::string schema_;
   bool lossy_ = false;
   bool allowEmpty_ = false;
+  bool force_ = false;
 };
 
 }  // namespace

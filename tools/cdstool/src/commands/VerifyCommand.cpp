@@ -1,9 +1,10 @@
-// cdstool verify FILE
-
-#include <cstdio>
+// cdstool verify FILE [--json]
 
 #include "../Command.h"
 #include "../DatasetIo.h"
+#include "../JsonText.h"
+#include "../ToolError.h"
+#include "core/Exceptions.h"
 
 namespace cdstool {
 
@@ -16,24 +17,47 @@ class VerifyCommand : public Command {
         "verify",
         "Checks that a file holds a valid data packet: prints \"ok\" and exits 0, or "
         "prints the engine's error text and exits 1.");
-    sub->add_option("FILE", file_, "The dataset file")->required();
+    sub->add_option("FILE", file_, "The dataset file (- reads standard input)")->required();
+    sub->add_flag("--json", json_,
+                  "Print the outcome as one JSON object: {\"file\":...,\"ok\":true}, or "
+                  "\"ok\":false with the \"error\"");
     return sub;
   }
 
   int Run() override {
-    OpenedDataset opened(file_);
+    InputFile in(file_);
+    subject_.Set(in);
+    if (!json_) {
+      Check(in);
+      WriteStandardOutput("ok\n");
+      return 0;
+    }
+    const std::string head = "{\"file\":" + JsonString(in.Name()) + ",\"ok\":";
+    try {
+      Check(in);
+    } catch (const core::Exception& e) {
+      const std::string message = subject_.About(
+          Utf8(e.Message()), dynamic_cast<const core::EFOpenError*>(&e) != nullptr, false);
+      WriteStandardOutput(head + "false,\"error\":" + JsonString(message) + "}\n");
+      throw ToolError(message);
+    }
+    WriteStandardOutput(head + "true}\n");
+    return 0;
+  }
+
+ private:
+  static void Check(InputFile& in) {
+    OpenedDataset opened(in.Path());
     // Every value is read once, so nothing the load left unchecked escapes.
     data::TClientDataSet& dataSet = opened.DataSet();
     CellValue value;
     for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
       for (int i = 0; i < dataSet.FieldCount(); ++i) ReadField(dataSet.Fields(i), value);
     }
-    std::puts("ok");
-    return 0;
   }
 
- private:
   std::string file_;
+  bool json_ = false;
 };
 
 }  // namespace

@@ -1,0 +1,42 @@
+#include "JsonText.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "DatasetIo.h"
+
+namespace cdstool {
+
+std::string JsonString(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string JsonValue(const ParamValue& value) {
+  switch (value.kind) {
+    case ParamValue::kNull:
+      return "null";
+    case ParamValue::kInteger:
+      return std::to_string(value.integer);
+    case ParamValue::kFloat:
+      return std::isfinite(value.real) ? ParamValueText(value) : JsonString(ParamValueText(value));
+    case ParamValue::kText:
+      return JsonString(Utf8(value.text));
+  }
+  return "null";
+}
+
+}  // namespace cdstool
