@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", std::string("cdstool ") + CDSTOOL_VERSION,
                        "Print the version and exit");
   std::vector<std::unique_ptr<cdstool::Command>> commands = cdstool::MakeCommands();
+  commands.push_back(cdstool::MakeStudyCommand());
   std::vector<CLI::App*> subcommands;
   for (const auto& command : commands) subcommands.push_back(command->Register(app));
 

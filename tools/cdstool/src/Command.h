@@ -37,5 +37,7 @@ std::unique_ptr<Command> MakeSetParamCommand();
 std::unique_ptr<Command> MakeSetFieldCommand();
 std::unique_ptr<Command> MakeVerifyCommand();
 std::unique_ptr<Command> MakeBenchCommand();
+// In its own library (cdstool_study), the one that links the chart's Qt.
+std::unique_ptr<Command> MakeStudyCommand();
 
 }  // namespace cdstool

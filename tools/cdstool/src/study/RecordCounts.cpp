@@ -1,0 +1,94 @@
+#include "RecordCounts.h"
+
+#include <algorithm>
+#include <string>
+
+#include "../ToolError.h"
+
+namespace cdstool {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits, an optional fraction, an optional exponent; a leading minus is
+// read too, so that "-5" is reported as a count below 1. Exact arithmetic
+// on the digits: a count is never rounded into or out of range.
+std::int64_t ParseCount(std::string_view text) {
+  const std::string shown(text);
+  const auto notACount = [&] {
+    return UsageError("--records: \"" + shown +
+                      "\" is not a record count (write 100000, 1e6 or 2.5e5)");
+  };
+  bool negative = false;
+  if (!text.empty() && text.front() == '-') {
+    negative = true;
+    text.remove_prefix(1);
+  }
+  std::string digits;  // mantissa digits, without the point
+  int fractionDigits = 0;
+  std::size_t i = 0;
+  while (i < text.size() && IsDigit(text[i])) digits += text[i++];
+  if (digits.empty()) throw notACount();
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    const std::size_t start = i;
+    while (i < text.size() && IsDigit(text[i])) digits += text[i++];
+    fractionDigits = static_cast<int>(i - start);
+    if (fractionDigits == 0) throw notACount();
+  }
+  int exponent = 0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    const std::size_t start = i;
+    while (i < text.size() && IsDigit(text[i])) {
+      exponent = std::min(exponent * 10 + (text[i++] - '0'), 1000);  // far past any limit
+    }
+    if (i == start || i < text.size()) throw notACount();
+  }
+  if (i != text.size()) throw notACount();
+
+  // value = digits * 10^(exponent - fractionDigits), which must be whole.
+  int shift = exponent - fractionDigits;
+  while (shift < 0 && digits.size() > 1 && digits.back() == '0') {
+    digits.pop_back();
+    ++shift;
+  }
+  digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+  if (shift < 0 && digits != "0") {
+    throw ToolError("--records: \"" + shown + "\" is not a whole number of records");
+  }
+  const bool zero = digits == "0";
+  // Anything with more than 10 digits is beyond the limit already.
+  const bool huge = !zero && digits.size() + static_cast<std::size_t>(std::max(shift, 0)) > 10;
+  std::int64_t value = 0;
+  if (!huge && !zero) {
+    value = std::stoll(digits);
+    for (int s = 0; s < shift; ++s) value *= 10;
+  }
+  if (negative || zero) {
+    throw ToolError("--records: " + shown + " is below 1; a study needs at least one record");
+  }
+  if (huge || value > kMaxStudyRecords) {
+    throw ToolError("--records: " + shown + " is above " + std::to_string(kMaxStudyRecords) +
+                    ", the most records a dataset holds");
+  }
+  return value;
+}
+
+}  // namespace
+
+std::vector<std::int64_t> ParseRecordCounts(std::string_view text) {
+  std::vector<std::int64_t> counts;
+  while (true) {
+    const std::size_t comma = text.find(',');
+    counts.push_back(ParseCount(text.substr(0, comma)));
+    if (comma == std::string_view::npos) break;
+    text.remove_prefix(comma + 1);
+  }
+  std::sort(counts.begin(), counts.end());
+  counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+  return counts;
+}
+
+}  // namespace cdstool
