@@ -30,17 +30,3 @@ function(cds_add_test name)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()
 endfunction()
-
-# cds_layer_library(NAME SOURCES...): a layer's static library. While a layer
-# has no sources yet it is an interface library, so the tree still configures.
-function(cds_layer_library name)
-  set(sources ${ARGN})
-  list(FILTER sources INCLUDE REGEX "\\.(cpp|qrc)$")
-  if(sources)
-    add_library(${name} STATIC ${ARGN})
-    set(${name}_SCOPE PUBLIC PARENT_SCOPE)
-  else()
-    add_library(${name} INTERFACE)
-    set(${name}_SCOPE INTERFACE PARENT_SCOPE)
-  endif()
-endfunction()

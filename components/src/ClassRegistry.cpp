@@ -3,12 +3,13 @@
 #include <deque>
 
 #include "core/String.h"
+#include "core/TextRules.h"
 
 namespace components {
 namespace {
 
 bool Same(const core::String& a, const core::String& b) {
-  return PropertyValue::SameName(a.view(), b.view());
+  return core::SameName(a.view(), b.view());
 }
 
 // Entries are never moved once registered (a deque keeps their addresses),

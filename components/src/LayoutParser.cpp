@@ -105,8 +105,8 @@ class Parser {
     if (c == '[') return PropertyValue::Set(ParseSet());
     if (c == '<') return PropertyValue::Collection(ParseCollection());
     core::String name = Identifier("value");
-    if (PropertyValue::SameName(name.view(), "True")) return PropertyValue::Boolean(true);
-    if (PropertyValue::SameName(name.view(), "False")) return PropertyValue::Boolean(false);
+    if (core::SameName(name.view(), "True")) return PropertyValue::Boolean(true);
+    if (core::SameName(name.view(), "False")) return PropertyValue::Boolean(false);
     return PropertyValue::Identifier(std::move(name));
   }
 

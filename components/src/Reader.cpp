@@ -101,7 +101,7 @@ class LayoutReader {
   }
 
   TComponent* Find(const core::String& name) const {
-    if (PropertyValue::SameName(name.view(), root_.Name().view())) return &root_;
+    if (core::SameName(name.view(), root_.Name().view())) return &root_;
     return root_.FindComponent(name);
   }
 
@@ -130,7 +130,7 @@ class LayoutReader {
 void ReadComponent(TComponent& root, std::string_view layout) {
   StoredObject stored = ParseLayout(layout);
   const ClassInfo& rootClass = GetClass(root.ClassName());
-  if (!PropertyValue::SameName(stored.className.view(), root.ClassName())) {
+  if (!core::SameName(stored.className.view(), root.ClassName())) {
     throw EReadError(
         core::Format(messages::kWrongRootClass, stored.className.c_str(), root.ClassName()));
   }

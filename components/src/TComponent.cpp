@@ -1,19 +1,12 @@
 #include "components/TComponent.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "core/TextRules.h"
 
 namespace components {
 
 namespace {
-
-bool SameNameAscii(const core::String& a, const core::String& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(a[i]) != std::tolower(b[i])) return false;
-  }
-  return true;
-}
 
 void Erase(std::vector<TComponent*>& list, TComponent* item) {
   list.erase(std::remove(list.begin(), list.end(), item), list.end());
@@ -48,7 +41,7 @@ TComponent::~TComponent() {
 TComponent* TComponent::FindComponent(const core::String& name) const {
   if (name.empty()) return nullptr;
   for (TComponent* child : components_) {
-    if (SameNameAscii(child->Name(), name)) return child;
+    if (core::SameName(child->Name().view(), name.view())) return child;
   }
   return nullptr;
 }

@@ -5,16 +5,11 @@
 #include <vector>
 
 #include "core/Calendar.h"
+#include "core/TextRules.h"
 
 namespace data::calendar {
 
 namespace {
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
-  return text;
-}
 
 // Splits on any of `separators`; each part must be 1 to `maxDigits` digits.
 bool SplitNumbers(std::string_view text, std::string_view separators, std::size_t maxDigits,
@@ -61,7 +56,7 @@ std::string FormatTime(std::int64_t milliseconds) {
 
 bool ParseDate(std::string_view text, std::int64_t& dayNumber) {
   std::vector<int> parts;
-  if (!SplitNumbers(Trim(text), "/-.", 4, parts) || parts.size() != 3) return false;
+  if (!SplitNumbers(core::TrimBlanks(text), "/-.", 4, parts) || parts.size() != 3) return false;
   const int y = parts[0];
   const int m = parts[1];
   const int d = parts[2];
@@ -71,7 +66,7 @@ bool ParseDate(std::string_view text, std::int64_t& dayNumber) {
 }
 
 bool ParseTime(std::string_view text, std::int64_t& milliseconds) {
-  text = Trim(text);
+  text = core::TrimBlanks(text);
   int z = 0;
   const std::size_t dot = text.find('.');
   if (dot != std::string_view::npos) {

@@ -8,6 +8,7 @@
 #include "NameMatch.h"
 #include "PacketBuffer.h"
 #include "core/AppPath.h"
+#include "core/TextRules.h"
 #include "data/TClientDataSet.h"
 
 namespace data {
@@ -114,9 +115,8 @@ void TClientDataSet::SetReadOnlyFile(bool readOnlyFile) { readOnlyFile_ = readOn
 
 void TClientDataSet::SaveToFile(const core::String& fileName) {
   if (Active()) CheckBrowseMode();
-  const core::String ext = core::LowerCase(core::ExtractFileExt(fileName));
   const std::unique_ptr<PacketBuffer> packet =
-      RequireData().Save(ext == core::String(".xml") ? CDS_FORM_XML : CDS_FORM_BINARY);
+      RequireData().Save(core::HasXmlExtension(fileName) ? CDS_FORM_XML : CDS_FORM_BINARY);
   core::ReplaceFile(fileName, packet->data(), packet->size());
 }
 

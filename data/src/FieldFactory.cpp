@@ -4,56 +4,63 @@
 
 namespace data {
 
-std::unique_ptr<TField> MakeField(TDataSet& dataSet, const TFieldDef& def, int index) {
-  std::unique_ptr<TField> field;
-  switch (def.DataType) {
+namespace {
+
+using Factory = std::unique_ptr<TField> (*)(TDataSet&, const TFieldDef&, int);
+
+template <typename Field>
+std::unique_ptr<TField> Plain(TDataSet& dataSet, const TFieldDef& def, int index) {
+  return std::make_unique<Field>(dataSet, def.Name, index);
+}
+
+// The string classes take the definition's size as well.
+template <typename Field>
+std::unique_ptr<TField> Sized(TDataSet& dataSet, const TFieldDef& def, int index) {
+  return std::make_unique<Field>(dataSet, def.Name, def.Size, index);
+}
+
+// The class of each type; a type the program does not know reads as a string.
+Factory FactoryFor(TFieldType type) {
+  switch (type) {
     case TFieldType::ftWideString:
-      field = std::make_unique<TWideStringField>(dataSet, def.Name, def.Size, index);
-      break;
+      return Sized<TWideStringField>;
     case TFieldType::ftSmallint:
-      field = std::make_unique<TSmallintField>(dataSet, def.Name, index);
-      break;
+      return Plain<TSmallintField>;
     case TFieldType::ftInteger:
-      field = std::make_unique<TIntegerField>(dataSet, def.Name, index);
-      break;
+      return Plain<TIntegerField>;
     case TFieldType::ftLargeint:
-      field = std::make_unique<TLargeintField>(dataSet, def.Name, index);
-      break;
+      return Plain<TLargeintField>;
     case TFieldType::ftWord:
-      field = std::make_unique<TWordField>(dataSet, def.Name, index);
-      break;
+      return Plain<TWordField>;
     case TFieldType::ftAutoInc:
-      field = std::make_unique<TAutoIncField>(dataSet, def.Name, index);
-      break;
+      return Plain<TAutoIncField>;
     case TFieldType::ftBoolean:
-      field = std::make_unique<TBooleanField>(dataSet, def.Name, index);
-      break;
+      return Plain<TBooleanField>;
     case TFieldType::ftFloat:
-      field = std::make_unique<TFloatField>(dataSet, def.Name, index);
-      break;
+      return Plain<TFloatField>;
     case TFieldType::ftCurrency:
-      field = std::make_unique<TCurrencyField>(dataSet, def.Name, index);
-      break;
+      return Plain<TCurrencyField>;
     case TFieldType::ftDate:
-      field = std::make_unique<TDateField>(dataSet, def.Name, index);
-      break;
+      return Plain<TDateField>;
     case TFieldType::ftTime:
-      field = std::make_unique<TTimeField>(dataSet, def.Name, index);
-      break;
+      return Plain<TTimeField>;
     case TFieldType::ftDateTime:
-      field = std::make_unique<TDateTimeField>(dataSet, def.Name, index);
-      break;
+      return Plain<TDateTimeField>;
     case TFieldType::ftMemo:
-      field = std::make_unique<TMemoField>(dataSet, def.Name, index);
-      break;
+      return Plain<TMemoField>;
     case TFieldType::ftBlob:
-      field = std::make_unique<TBlobField>(dataSet, def.Name, index);
-      break;
+      return Plain<TBlobField>;
     case TFieldType::ftString:
     case TFieldType::ftUnknown:
-      field = std::make_unique<TStringField>(dataSet, def.Name, def.Size, index);
       break;
   }
+  return Sized<TStringField>;
+}
+
+}  // namespace
+
+std::unique_ptr<TField> MakeField(TDataSet& dataSet, const TFieldDef& def, int index) {
+  std::unique_ptr<TField> field = FactoryFor(def.DataType)(dataSet, def, index);
   field->SetRequired(def.Required);
   field->SetReadOnly(def.ReadOnly);
   if (def.Hidden) field->SetVisible(false);

@@ -1,19 +1,28 @@
 #pragma once
-// Small text helpers the field classes share.
+// Small text helpers the field classes share, and the number parsing that
+// both the fields' text input and TField::AsInteger/AsFloat use. None of it
+// consults the process's locale.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "core/TextRules.h"
+
 namespace data {
 
-// Without the bytes up to the blank at both ends.
-inline std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
-  return text;
-}
+using core::TrimBlanks;
 
 inline std::string DecimalText(std::int64_t value) { return std::to_string(value); }
+
+enum class NumberText { kOk, kMalformed, kOutOfRange };
+
+// A whole number in decimal digits with an optional sign, blanks at either
+// end allowed: kOutOfRange when it does not fit in 64 bits.
+NumberText ParseWholeNumber(std::string_view text, std::int64_t& value);
+
+// A finite decimal number with "." as the separator and an optional sign and
+// exponent, blanks at either end allowed; "nan" and "inf" are refused.
+bool ParseDecimal(std::string_view text, double& value);
 
 }  // namespace data

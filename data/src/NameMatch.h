@@ -5,12 +5,15 @@
 #include <vector>
 
 #include "core/String.h"
+#include "core/TextRules.h"
 
 namespace data {
 
-// Letter case is folded for single-byte characters only; the two bytes of a
-// code page 950 character compare as they are.
-bool SameFieldName(const core::String& a, const core::String& b);
+// Field names are the same name under the rule every layer shares
+// (core::SameName).
+inline bool SameFieldName(const core::String& a, const core::String& b) {
+  return core::SameName(a.view(), b.view());
+}
 
 // Splits "a; b ;c" into its names, in order, each trimmed of bytes <= ' '
 // at both ends. An empty last piece (a trailing ";") is not a name; any

@@ -1,7 +1,6 @@
 // The number fields: whole numbers within their ranges, booleans, floating
 // point and currency, with their messages and accepted characters.
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -16,16 +15,10 @@ namespace data {
 
 namespace {
 
+// True when `prefix` is a non-empty beginning of `word`, letter case aside.
 bool StartsCaseless(std::string_view word, std::string_view prefix) {
   if (prefix.empty() || prefix.size() > word.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(prefix[i]);
-    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
-    unsigned char w = static_cast<unsigned char>(word[i]);
-    if (w >= 'A' && w <= 'Z') w = static_cast<unsigned char>(w + 32);
-    if (c != w) return false;
-  }
-  return true;
+  return core::SameName(word.substr(0, prefix.size()), prefix);
 }
 
 }  // namespace
@@ -54,16 +47,16 @@ void TIntegerFieldBase::RangeError(const core::String& valueText) const {
 }
 
 FieldValue TIntegerFieldBase::ParseText(const core::String& text) const {
-  std::string_view digits = TrimBlanks(text.view());
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
   std::int64_t value = 0;
-  const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (digits.empty() || result.ptr != digits.data() + digits.size() ||
-      result.ec == std::errc::invalid_argument) {
-    throw core::EConvertError(core::Format(messages::kInvalidInteger, text.c_str()));
+  switch (ParseWholeNumber(text.view(), value)) {
+    case NumberText::kMalformed:
+      throw core::EConvertError(core::Format(messages::kInvalidInteger, text.c_str()));
+    case NumberText::kOutOfRange:
+      // A whole number too large even for 64 bits is out of range, not malformed.
+      RangeError(core::String(std::string(TrimBlanks(text.view()))));
+    case NumberText::kOk:
+      break;
   }
-  // A whole number too large even for 64 bits is out of range, not malformed.
-  if (result.ec == std::errc::result_out_of_range) RangeError(core::String(std::string(digits)));
   return FromInteger(value);
 }
 
@@ -149,13 +142,9 @@ FieldValue TFloatField::ParseText(const core::String& text) const {
   for (char& c : number) {
     if (c == separator) c = '.';
   }
-  std::string_view digits = number;
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
   double value = 0;
-  const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  ok = ok && !digits.empty() && result.ec == std::errc() &&
-       result.ptr == digits.data() + digits.size() && std::isfinite(value);
-  if (!ok) throw core::EConvertError(core::Format(messages::kInvalidFloat, text.c_str()));
+  if (!ok || !ParseDecimal(number, value))
+    throw core::EConvertError(core::Format(messages::kInvalidFloat, text.c_str()));
   return FieldValue::Double(value);
 }
 

@@ -14,6 +14,7 @@
 #include "PacketBuffer.h"
 #include "PacketSizeCheck.h"
 #include "core/AppPath.h"
+#include "core/TextRules.h"
 #include "data/Fields.h"
 
 namespace data {
@@ -33,8 +34,7 @@ TFieldType FieldTypeOf(cds_field_type type) {
 }
 
 cds_packet_form FormForFile(const core::String& fileName) {
-  return core::LowerCase(core::ExtractFileExt(fileName)) == core::String(".xml") ? CDS_FORM_XML
-                                                                                 : CDS_FORM_BINARY;
+  return core::HasXmlExtension(fileName) ? CDS_FORM_XML : CDS_FORM_BINARY;
 }
 
 // A dataset-level parameter counts only when present with the value true.

@@ -4,11 +4,10 @@
 
 #include "data/TField.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 
 #include "DataMessages.h"
+#include "FieldText.h"
 #include "core/Exceptions.h"
 #include "core/FormatSettings.h"
 #include "data/TDataSet.h"
@@ -99,10 +98,8 @@ std::int64_t TField::AsLargeInt() const {
       }
       return std::llround(value.d);
     case FieldValue::kBytes: {
-      errno = 0;
-      char* end = nullptr;
-      const long long parsed = std::strtoll(value.bytes.c_str(), &end, 10);
-      if (value.bytes.empty() || *end != '\0' || errno == ERANGE) {
+      std::int64_t parsed = 0;
+      if (ParseWholeNumber(value.bytes, parsed) != NumberText::kOk) {
         throw core::EConvertError(core::Format(messages::kInvalidInteger, value.bytes.c_str()));
       }
       return parsed;
@@ -121,9 +118,8 @@ double TField::AsFloat() const {
     case FieldValue::kDouble:
       return value.d;
     case FieldValue::kBytes: {
-      char* end = nullptr;
-      const double parsed = std::strtod(value.bytes.c_str(), &end);
-      if (value.bytes.empty() || *end != '\0') {
+      double parsed = 0;
+      if (!ParseDecimal(value.bytes, parsed)) {
         throw core::EConvertError(core::Format(messages::kInvalidFloat, value.bytes.c_str()));
       }
       return parsed;

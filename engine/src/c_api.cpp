@@ -64,8 +64,19 @@ Status CheckValue(const cds_value* value) {
   return Status::OK();
 }
 
-Status CheckName(const char* name, size_t size) {
-  if (size == 0 || name == nullptr) return Status::InvalidArgument("A name is empty");
+// A parameter's or property's name and value, held to the limits that the
+// readers enforce, so that whatever is set can be saved and loaded again.
+Status CheckProperty(const std::string& where, const char* name, size_t size,
+                     const cds_value* value) {
+  if (name == nullptr && size != 0) return Status::InvalidArgument(where + " has no name");
+  CDS_RETURN_IF_ERROR(CheckNameSize(size, where, false));
+  CDS_RETURN_IF_ERROR(CheckValue(value));
+  // The packet gives a property's value length in 32 bits.
+  if (value->kind == CDS_VK_BYTES && value->u.bytes.size > UINT32_MAX) {
+    return Status::InvalidArgument(where + " has a value of " +
+                                   std::to_string(value->u.bytes.size) + " bytes (at most " +
+                                   std::to_string(UINT32_MAX) + ")");
+  }
   return Status::OK();
 }
 
@@ -205,8 +216,7 @@ cds_status ParamAt(const cds_data* data, size_t index, const char** name, size_t
 cds_status SetParam(cds_data* data, const char* name, size_t name_size, const cds_value* value) {
   return Guard([&] {
     if (data == nullptr) return NoData();
-    CDS_RETURN_IF_ERROR(CheckName(name, name_size));
-    CDS_RETURN_IF_ERROR(CheckValue(value));
+    CDS_RETURN_IF_ERROR(CheckProperty("Parameter", name, name_size, value));
     data->dataset->params().Set(std::string_view(name, name_size), OwnedValue::From(*value));
     return Status::OK();
   });
@@ -236,8 +246,8 @@ cds_status SetFieldProp(cds_data* data, size_t field, const char* name, size_t n
   return Guard([&] {
     if (data == nullptr) return NoData();
     CDS_RETURN_IF_ERROR(CheckField(*data->dataset, field));
-    CDS_RETURN_IF_ERROR(CheckName(name, name_size));
-    CDS_RETURN_IF_ERROR(CheckValue(value));
+    CDS_RETURN_IF_ERROR(
+        CheckProperty("Property of field " + std::to_string(field + 1), name, name_size, value));
     data->dataset->field_props(field).Set(std::string_view(name, name_size),
                                           OwnedValue::From(*value));
     return Status::OK();

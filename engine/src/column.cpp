@@ -1,5 +1,6 @@
 #include "column.h"
 
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -10,6 +11,120 @@ namespace engine {
 namespace {
 
 std::string Quoted(const FieldDef& def) { return "Field '" + def.name + "'"; }
+
+Status CheckNull(const FieldDef& def) {
+  if ((def.flags & CDS_FIELD_REQUIRED) && def.type != CDS_FT_AUTOINC) {
+    return Status::Constraint(Quoted(def) + " must have a value");
+  }
+  return Status::OK();
+}
+
+// The value's kind is the field's, or an integer for a field of doubles.
+Status CheckKind(const FieldDef& def, const cds_value& value) {
+  const cds_value_kind want = KindOf(def.type);
+  if (value.kind == want || (want == CDS_VK_DOUBLE && value.kind == CDS_VK_INT)) {
+    return Status::OK();
+  }
+  return Status::InvalidArgument(Quoted(def) + " of type " + std::string(TypeName(def.type)) +
+                                 " cannot take a value of kind " + std::to_string(value.kind));
+}
+
+Status OutOfRange(const FieldDef& def, const std::string& value, const std::string& range) {
+  return Status::Constraint(Quoted(def) + " value " + value + " is out of range (" + range + ")");
+}
+
+Status CheckInteger(const FieldDef& def, int64_t value) {
+  int64_t lo = INT64_MIN;
+  int64_t hi = INT64_MAX;
+  switch (def.type) {
+    case CDS_FT_INT16:
+      lo = INT16_MIN, hi = INT16_MAX;
+      break;
+    case CDS_FT_UINT16:
+      lo = 0, hi = UINT16_MAX;
+      break;
+    case CDS_FT_INT32:
+    case CDS_FT_AUTOINC:
+      lo = INT32_MIN, hi = INT32_MAX;
+      break;
+    case CDS_FT_BOOLEAN:
+      lo = 0, hi = 1;
+      break;
+    case CDS_FT_DATE:
+      lo = kMinDay, hi = kMaxDay;
+      break;
+    case CDS_FT_TIME:
+      lo = 0, hi = kMillisecondsPerDay - 1;
+      break;
+    default:
+      break;
+  }
+  if (value >= lo && value <= hi) return Status::OK();
+  return OutOfRange(def, std::to_string(value), std::to_string(lo) + " to " + std::to_string(hi));
+}
+
+Status CheckWideString(const FieldDef& def, const cds_value& value) {
+  const size_t size = value.u.bytes.size;
+  if (size % 2 != 0) {
+    return Status::InvalidArgument(Quoted(def) + " value has an odd number of bytes");
+  }
+  if (size / 2 > def.size) {
+    return Status::Constraint(Quoted(def) + " value of " + std::to_string(size / 2) +
+                              " characters is longer than its size " + std::to_string(def.size));
+  }
+  return Status::OK();
+}
+
+Status CheckBytes(const FieldDef& def, const cds_value& value) {
+  if (value.u.bytes.size != 0 && value.u.bytes.data == nullptr) {
+    return Status::InvalidArgument(Quoted(def) + " value has no bytes");
+  }
+  if (def.type == CDS_FT_WIDESTRING) return CheckWideString(def, value);
+  if (def.type == CDS_FT_STRING && value.u.bytes.size > def.size) {
+    return Status::Constraint(Quoted(def) + " value of " + std::to_string(value.u.bytes.size) +
+                              " bytes is longer than its size " + std::to_string(def.size));
+  }
+  return Status::OK();
+}
+
+// Writes a fixed-width value into its zeroed slot `p`.
+void StoreFixed(uint8_t* p, const FieldDef& def, const cds_value& value) {
+  switch (def.type) {
+    case CDS_FT_INT16:
+      Store(p, static_cast<int16_t>(value.u.i));
+      break;
+    case CDS_FT_UINT16:
+      Store(p, static_cast<uint16_t>(value.u.i));
+      break;
+    case CDS_FT_INT32:
+    case CDS_FT_AUTOINC:
+    case CDS_FT_DATE:
+    case CDS_FT_TIME:
+      Store(p, static_cast<int32_t>(value.u.i));
+      break;
+    case CDS_FT_INT64:
+      Store(p, value.u.i);
+      break;
+    case CDS_FT_BOOLEAN:
+      *p = value.u.i != 0;
+      break;
+    case CDS_FT_FLOAT:
+    case CDS_FT_CURRENCY:
+    case CDS_FT_DATETIME:
+      Store(p, value.kind == CDS_VK_INT ? static_cast<double>(value.u.i) : value.u.d);
+      break;
+    case CDS_FT_STRING:
+    case CDS_FT_WIDESTRING: {
+      const size_t size = value.u.bytes.size;
+      Store(p, static_cast<uint16_t>(def.type == CDS_FT_WIDESTRING ? size / 2 : size));
+      if (size != 0) std::memcpy(p + format::kStringLengthSize, value.u.bytes.data, size);
+      break;
+    }
+    case CDS_FT_MEMO:
+    case CDS_FT_BLOB:
+      break;
+  }
+}
 
 }  // namespace
 
@@ -81,61 +196,17 @@ cds_value Column::Get(uint32_t slot) const {
 }
 
 Status Column::Check(const cds_value& value) const {
-  const cds_value_kind want = KindOf(def_.type);
-  if (value.kind == CDS_VK_NULL) {
-    if ((def_.flags & CDS_FIELD_REQUIRED) && def_.type != CDS_FT_AUTOINC) {
-      return Status::Constraint(Quoted(def_) + " must have a value");
-    }
-    return Status::OK();
-  }
-  const bool int_as_double = want == CDS_VK_DOUBLE && value.kind == CDS_VK_INT;
-  if (value.kind != want && !int_as_double) {
-    return Status::InvalidArgument(Quoted(def_) + " of type " + std::string(TypeName(def_.type)) +
-                                   " cannot take a value of kind " + std::to_string(value.kind));
-  }
-  auto range = [&](int64_t lo, int64_t hi) {
-    if (value.u.i < lo || value.u.i > hi) {
-      return Status::Constraint(Quoted(def_) + " value " + std::to_string(value.u.i) +
-                                " is out of range (" + std::to_string(lo) + " to " +
-                                std::to_string(hi) + ")");
-    }
-    return Status::OK();
-  };
-  switch (def_.type) {
-    case CDS_FT_INT16:
-      return range(INT16_MIN, INT16_MAX);
-    case CDS_FT_UINT16:
-      return range(0, UINT16_MAX);
-    case CDS_FT_INT32:
-    case CDS_FT_AUTOINC:
-      return range(INT32_MIN, INT32_MAX);
-    case CDS_FT_BOOLEAN:
-      return range(0, 1);
-    case CDS_FT_DATE:
-      return range(1, 3652059);  // 0001-01-01 to 9999-12-31
-    case CDS_FT_TIME:
-      return range(0, 86399999);
-    case CDS_FT_STRING:
-      if (value.u.bytes.size > def_.size) {
-        return Status::Constraint(Quoted(def_) + " value of " + std::to_string(value.u.bytes.size) +
-                                  " bytes is longer than its size " + std::to_string(def_.size));
-      }
+  if (value.kind == CDS_VK_NULL) return CheckNull(def_);
+  CDS_RETURN_IF_ERROR(CheckKind(def_, value));
+  switch (KindOf(def_.type)) {
+    case CDS_VK_INT:
+      return CheckInteger(def_, value.u.i);
+    case CDS_VK_DOUBLE:
+      return Status::OK();  // any double, infinities and NaN included
+    case CDS_VK_BYTES:
+      return CheckBytes(def_, value);
+    case CDS_VK_NULL:
       break;
-    case CDS_FT_WIDESTRING:
-      if (value.u.bytes.size % 2 != 0) {
-        return Status::InvalidArgument(Quoted(def_) + " value has an odd number of bytes");
-      }
-      if (value.u.bytes.size / 2 > def_.size) {
-        return Status::Constraint(
-            Quoted(def_) + " value of " + std::to_string(value.u.bytes.size / 2) +
-            " characters is longer than its size " + std::to_string(def_.size));
-      }
-      break;
-    default:
-      break;
-  }
-  if (want == CDS_VK_BYTES && value.u.bytes.size != 0 && value.u.bytes.data == nullptr) {
-    return Status::InvalidArgument(Quoted(def_) + " value has no bytes");
   }
   return Status::OK();
 }
@@ -192,45 +263,7 @@ void Column::Set(uint32_t slot, const cds_value& value) {
   }
   uint8_t* p = values_.data() + size_t{slot} * width_;
   std::memset(p, 0, width_);
-  if (null) return;
-  const double d = value.kind == CDS_VK_INT ? static_cast<double>(value.u.i) : value.u.d;
-  switch (def_.type) {
-    case CDS_FT_INT16:
-      Store(p, static_cast<int16_t>(value.u.i));
-      break;
-    case CDS_FT_UINT16:
-      Store(p, static_cast<uint16_t>(value.u.i));
-      break;
-    case CDS_FT_INT32:
-    case CDS_FT_AUTOINC:
-    case CDS_FT_DATE:
-    case CDS_FT_TIME:
-      Store(p, static_cast<int32_t>(value.u.i));
-      break;
-    case CDS_FT_INT64:
-      Store(p, value.u.i);
-      break;
-    case CDS_FT_BOOLEAN:
-      *p = value.u.i != 0;
-      break;
-    case CDS_FT_FLOAT:
-    case CDS_FT_CURRENCY:
-    case CDS_FT_DATETIME:
-      Store(p, d);
-      break;
-    case CDS_FT_STRING:
-    case CDS_FT_WIDESTRING: {
-      size_t units = def_.type == CDS_FT_WIDESTRING ? value.u.bytes.size / 2 : value.u.bytes.size;
-      Store(p, static_cast<uint16_t>(units));
-      if (value.u.bytes.size != 0) {
-        std::memcpy(p + format::kStringLengthSize, value.u.bytes.data, value.u.bytes.size);
-      }
-      break;
-    }
-    case CDS_FT_MEMO:
-    case CDS_FT_BLOB:
-      break;
-  }
+  if (!null) StoreFixed(p, def_, value);
 }
 
 void Column::AppendCopyOf(uint32_t slot) {

@@ -11,14 +11,6 @@
 namespace engine {
 namespace {
 
-std::string LowerAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return out;
-}
-
 Status RecordNotFound(uint64_t id) {
   return Status::NotFound("Record " + std::to_string(id) + " not found");
 }
@@ -38,7 +30,7 @@ Status Dataset::Create(std::vector<FieldDef> defs, bool corruption, std::unique_
   for (size_t f = 0; f < defs.size(); ++f) {
     const std::string where = "field " + std::to_string(f + 1);
     CDS_RETURN_IF_ERROR(CheckFieldDef(defs[f], where, corruption));
-    if (!names.insert(LowerAscii(defs[f].name)).second) {
+    if (!names.insert(FoldedName(defs[f].name)).second) {
       return fail(where + " repeats the name '" + defs[f].name + "'");
     }
   }

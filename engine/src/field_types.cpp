@@ -77,6 +77,13 @@ bool TypeFromName(std::string_view name, cds_field_type* type) {
   return false;
 }
 
+Status CheckNameSize(size_t size, const std::string& where, bool corruption) {
+  if (size != 0 && size <= format::kMaxNameSize) return Status::OK();
+  const std::string text = where + " has a name of " + std::to_string(size) + " bytes (1 to " +
+                           std::to_string(format::kMaxNameSize) + " allowed)";
+  return corruption ? Status::Corruption(text) : Status::InvalidArgument(text);
+}
+
 Status CheckFieldDef(FieldDef& def, const std::string& where, bool corruption) {
   auto fail = [&](const std::string& what) {
     return corruption ? Status::Corruption(where + " " + what)
@@ -84,11 +91,7 @@ Status CheckFieldDef(FieldDef& def, const std::string& where, bool corruption) {
   };
   if (!IsKnownType(def.raw_type)) return fail("has unknown type " + std::to_string(def.raw_type));
   def.type = static_cast<cds_field_type>(def.raw_type);
-  if (def.name.empty()) return fail("has an empty name");
-  if (def.name.size() > format::kMaxNameSize) {
-    return fail("has a name of " + std::to_string(def.name.size()) + " bytes (at most " +
-                std::to_string(format::kMaxNameSize) + ")");
-  }
+  CDS_RETURN_IF_ERROR(CheckNameSize(def.name.size(), where, corruption));
   if ((def.flags & ~kKnownFieldFlags) != 0) {
     return fail("has unknown flags " + std::to_string(def.flags));
   }
@@ -107,16 +110,18 @@ Status CheckFieldDef(FieldDef& def, const std::string& where, bool corruption) {
   return Status::OK();
 }
 
-bool SameFieldName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
+// The engine's copy of core::SameName (core/src/TextRules.cpp), as a key.
+std::string FoldedName(std::string_view name) {
+  std::string folded(name);
+  for (size_t i = 0; i < folded.size(); ++i) {
+    const unsigned char byte = static_cast<unsigned char>(folded[i]);
+    if (byte >= 0x81 && byte <= 0xFE) {
+      ++i;  // the byte after a lead byte is kept as it is, even a letter
+    } else if (byte >= 'A' && byte <= 'Z') {
+      folded[i] = static_cast<char>(byte - 'A' + 'a');
+    }
   }
-  return true;
+  return folded;
 }
 
 }  // namespace engine

@@ -38,13 +38,28 @@ uint32_t SlotWidth(cds_field_type type, uint32_t size);
 std::string_view TypeName(cds_field_type type);
 bool TypeFromName(std::string_view name, cds_field_type* type);
 
+// A date is a day number, 1 for 0001-01-01 to kMaxDay for 9999-12-31; a
+// time is milliseconds since midnight.
+inline constexpr int32_t kMinDay = 1;
+inline constexpr int32_t kMaxDay = 3652059;
+inline constexpr int32_t kMillisecondsPerDay = 86400000;
+
+// Checks that a field, parameter or property name has 1 to kMaxNameSize
+// bytes, the limit every reader enforces; `where` names its owner ("field 3",
+// "property 2").
+Status CheckNameSize(size_t size, const std::string& where, bool corruption);
+
 // Checks a field's description: a known type, known flags, a name of 1 to
 // kMaxNameSize bytes, and a size that fits the type. `where` names the
 // field in the message ("field 3"). Sets def.type from def.raw_type.
 Status CheckFieldDef(FieldDef& def, const std::string& where, bool corruption);
 
-// ASCII letter case does not count in field names.
-bool SameFieldName(std::string_view a, std::string_view b);
+// The form of a field name under which two names are the same name: ASCII
+// letters fold to lower case, the two bytes of a double-byte character (a
+// lead byte 0x81-0xFE and the byte after it) stay as they are, the locale is
+// never consulted. The layers above keep the same rule as core::SameName
+// (core/src/TextRules.cpp); one table of cases runs against both.
+std::string FoldedName(std::string_view name);
 
 // The numeric value of an enum member of a caller's struct, read without
 // assuming it is one of the enum's values.

@@ -73,9 +73,9 @@ bool Catches(qint64 pid, int signal) {
   return false;
 }
 
-class EndSignal : public ProgramTest, public ::testing::WithParamInterface<int> {};
+class EndSignalTest : public ProgramTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(EndSignal, ClosesTheMainWindowAndEndsWithExitCodeZero) {
+TEST_P(EndSignalTest, ClosesTheMainWindowAndEndsWithExitCodeZero) {
   QProcess process;
   process.setProcessEnvironment(Environment(true, runtimeDir_.path()));
   process.start(Program("cdstimer"), {});
@@ -90,6 +90,6 @@ TEST_P(EndSignal, ClosesTheMainWindowAndEndsWithExitCodeZero) {
   EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, EndSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
+INSTANTIATE_TEST_SUITE_P(Signals, EndSignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
 
 }  // namespace

@@ -9,7 +9,7 @@
 namespace components {
 namespace {
 
-TEST(LayoutParser, ReadsEveryKindOfValueInStoredOrder) {
+TEST(LayoutParserTest, ReadsEveryKindOfValueInStoredOrder) {
   const StoredObject root = ParseLayout(
       "object Form1: TForm1\n"
       "  Left = -12\n"
@@ -46,7 +46,7 @@ TEST(LayoutParser, ReadsEveryKindOfValueInStoredOrder) {
   EXPECT_EQ(root.properties[6].line, 8);
 }
 
-TEST(LayoutParser, AValueOfAnotherKindIsRefused) {
+TEST(LayoutParserTest, AValueOfAnotherKindIsRefused) {
   const StoredObject root = ParseLayout("object A: TA\n  Left = 'x'\nend");
   EXPECT_THROW(root.properties[0].value.AsInteger(), EReadError);
   EXPECT_THROW(root.properties[0].value.AsBoolean(), EReadError);
@@ -57,9 +57,9 @@ struct BadLayout {
   const char* message;
 };
 
-class LayoutParserErrors : public ::testing::TestWithParam<BadLayout> {};
+class LayoutParserErrorsTest : public ::testing::TestWithParam<BadLayout> {};
 
-TEST_P(LayoutParserErrors, NameTheLineAndWhatWasExpected) {
+TEST_P(LayoutParserErrorsTest, NameTheLineAndWhatWasExpected) {
   try {
     ParseLayout(GetParam().text);
     FAIL() << "no error for: " << GetParam().text;
@@ -69,7 +69,7 @@ TEST_P(LayoutParserErrors, NameTheLineAndWhatWasExpected) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, LayoutParserErrors,
+    Cases, LayoutParserErrorsTest,
     ::testing::Values(
         BadLayout{"", "Layout line 1: 'object' expected"},
         BadLayout{"object A TA\nend", "Layout line 1: ':' expected"},

@@ -91,7 +91,7 @@ void RegisterTestClasses() {
       .Method("Poked", &TRootForm::Poked);
 }
 
-class LayoutReader : public ::testing::Test {
+class LayoutReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterTestClasses();
@@ -120,7 +120,7 @@ constexpr const char* kLayout =
     "  end\n"
     "end\n";
 
-TEST_F(LayoutReader, BuildsTheStoredTreeInStoredOrder) {
+TEST_F(LayoutReaderTest, BuildsTheStoredTreeInStoredOrder) {
   TRootForm root(nullptr);
   ReadComponent(root, kLayout);
 
@@ -162,9 +162,10 @@ struct BadLayout {
   const char* message;
 };
 
-class LayoutReaderErrors : public LayoutReader, public ::testing::WithParamInterface<BadLayout> {};
+class LayoutReaderErrorsTest : public LayoutReaderTest,
+                               public ::testing::WithParamInterface<BadLayout> {};
 
-TEST_P(LayoutReaderErrors, SayWhichObjectAndPropertyIsAtFault) {
+TEST_P(LayoutReaderErrorsTest, SayWhichObjectAndPropertyIsAtFault) {
   TRootForm root(nullptr);
   const std::string text = "object Root1: TRootForm\n" + GetParam().body + "end\n";
   try {
@@ -176,7 +177,7 @@ TEST_P(LayoutReaderErrors, SayWhichObjectAndPropertyIsAtFault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, LayoutReaderErrors,
+    Cases, LayoutReaderErrorsTest,
     ::testing::Values(BadLayout{"UnknownClass", "object X1: TNothing\nend\n",
                                 "Class TNothing not found"},
                       BadLayout{"UnknownProperty", "object Item1: TItem\n Width = 3\nend\n",
@@ -200,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Field Item1 cannot hold a TBox"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LayoutReader, RefusesALayoutOfAnotherRootClass) {
+TEST_F(LayoutReaderTest, RefusesALayoutOfAnotherRootClass) {
   TRootForm root(nullptr);
   try {
     ReadComponent(root, "object Other1: TBox\nend\n");
@@ -210,7 +211,7 @@ TEST_F(LayoutReader, RefusesALayoutOfAnotherRootClass) {
   }
 }
 
-TEST_F(LayoutReader, ObjectsCreatedBeforeAFailureStayOwnedByTheRoot) {
+TEST_F(LayoutReaderTest, ObjectsCreatedBeforeAFailureStayOwnedByTheRoot) {
   auto root = std::make_unique<TRootForm>(nullptr);
   EXPECT_THROW(ReadComponent(*root,
                              "object Root1: TRootForm\n object Box1: TBox\n end\n"

@@ -20,13 +20,9 @@ std::string WithSeparator(std::string text, char separator) {
   return text;
 }
 
-// The open-time text of a command, built the way the command builds it.
-core::String OpenTimeText(std::uint32_t startTick, std::uint32_t endTick,
-                          const core::FormatSettings& settings) {
-  long double seconds = core::ElapsedSeconds(core::ElapsedMilliseconds(startTick, endTick));
-  return core::FromUtf8("開啟時間：") + core::FloatToStr(seconds, settings) + core::FromUtf8("秒");
-}
-
+// The seconds between two tick readings as the open-time text gives them
+// (tests/forms/Form1CommandTest.cpp checks the whole text on the form),
+// from several starts, one just before the counter wraps.
 TEST(FloatToStrTest, ElapsedTimeExamples) {
   struct Case {
     std::uint32_t milliseconds;
@@ -53,18 +49,9 @@ TEST(FloatToStrTest, ElapsedTimeExamples) {
         std::uint32_t end = start + c.milliseconds;
         long double value = core::ElapsedSeconds(core::ElapsedMilliseconds(start, end));
         EXPECT_EQ(core::FloatToStr(value, *settings).bytes(), seconds);
-        EXPECT_EQ(core::ToUtf8(OpenTimeText(start, end, *settings)), "開啟時間：" + seconds + "秒");
       }
     }
   }
-}
-
-TEST(FloatToStrTest, OpenTimeTextBytes) {
-  // 開啟時間：1,234秒 as it is stored.
-  EXPECT_EQ(OpenTimeText(1000, 2234, kComma),
-            core::String("\xb6\x7d\xb1\xd2\xae\xc9\xb6\xa1\xa1\x47"
-                         "1,234\xac\xed"));
-  EXPECT_EQ(core::ToUtf8(OpenTimeText(4294967280u, 16, kPoint)), "開啟時間：0.032秒");
 }
 
 TEST(FloatToStrTest, GeneralFormat) {

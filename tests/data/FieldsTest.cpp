@@ -162,6 +162,35 @@ TEST_F(FieldsTest, TypedSettersConvertAndCheckTheRange) {
   EXPECT_DOUBLE_EQ(ds->FieldByName("float").AsFloat(), 7.0);
 }
 
+// A memo's text read as a number: decimal digits and "." whatever the
+// locale, the blanks around them ignored, and nothing that is not a finite
+// number in 64 bits.
+TEST_F(FieldsTest, TextReadsAsANumberOnlyWhenTheWholeTextIsOne) {
+  data::TField& str = ds->FieldByName("memo");
+  const std::pair<const char*, std::int64_t> integers[] = {{"42", 42}, {" -7 ", -7}, {"+3", 3}};
+  for (const auto& [text, value] : integers) {
+    str.SetAsString(text);
+    EXPECT_EQ(str.AsLargeInt(), value) << text;
+  }
+  const std::pair<const char*, double> floats[] = {{"1.5", 1.5}, {"-2e3", -2000}, {" 7 ", 7}};
+  for (const auto& [text, value] : floats) {
+    str.SetAsString(text);
+    EXPECT_DOUBLE_EQ(str.AsFloat(), value) << text;
+  }
+  for (const char* text : {"1x", "0x10", "1.5", "99999999999999999999", "- 1"}) {
+    str.SetAsString(text);
+    EXPECT_EQ(Failure([&] { str.AsLargeInt(); }),
+              "EConvertError: '" + std::string(text) + "' is not a valid integer value")
+        << text;
+  }
+  for (const char* text : {"nan", "inf", "-INF", "1e999", "1,5", "0x1p3", "1.5."}) {
+    str.SetAsString(text);
+    EXPECT_EQ(Failure([&] { str.AsFloat(); }),
+              "EConvertError: '" + std::string(text) + "' is not a valid floating point value")
+        << text;
+  }
+}
+
 TEST_F(FieldsTest, NumbersAlignRightAndAcceptOnlyTheirCharacters) {
   for (const char* name : {"qty", "int", "big", "word", "auto", "float", "money"}) {
     EXPECT_EQ(ds->FieldByName(name).Alignment(), data::TAlignment::taRightJustify) << name;

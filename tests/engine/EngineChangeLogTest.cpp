@@ -12,7 +12,7 @@ DataPtr Reload(cds_data* d, cds_packet_form form) {
   return back;
 }
 
-TEST(EngineChangeLog, EveryPostedChangeIsCountedAndSurvivesReloads) {
+TEST(EngineChangeLogTest, EveryPostedChangeIsCountedAndSurvivesReloads) {
   for (cds_packet_form form : {CDS_FORM_BINARY, CDS_FORM_XML}) {
     DataPtr d = AllTypeData();  // three insertions
     EXPECT_EQ(ChangeCount(d.get()), 3u);
@@ -48,7 +48,7 @@ TEST(EngineChangeLog, EveryPostedChangeIsCountedAndSurvivesReloads) {
   }
 }
 
-TEST(EngineChangeLog, MergedImagesAreLeftOutOfThePacket) {
+TEST(EngineChangeLogTest, MergedImagesAreLeftOutOfThePacket) {
   DataPtr d = Create({{"s", CDS_FT_STRING, 100}});
   const std::string big(100, 'x');
   cds_record_id id = Append(d.get(), {Bytes(big)});

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "EngineTestUtil.h"
-#include "crc32c.h"
+#include "field_types.h"
 #include "packet_format.h"
 
 namespace enginetest {
@@ -25,13 +25,14 @@ void Write(Packet& p, size_t at, T v) {
   std::memcpy(p.data() + at, &v, sizeof v);
 }
 
-void FixChecksum(Packet& p) {
-  const size_t body = p.size() - fmt::kTrailerSize;
-  Write<uint32_t>(p, body, engine::Crc32c(0, p.data(), body));
-}
+using testsupport::FixChecksum;
 
 uint64_t SectionOffset(const Packet& p, size_t section) {
   return Read<uint64_t>(p, fmt::kOffDirectory + section * fmt::kSectionEntrySize);
+}
+// A column block's null bitmap: a bit a row, in whole 64-bit words.
+size_t BitmapBytes(const Packet& p) {
+  return (size_t{Read<uint32_t>(p, fmt::kOffRowCount)} + 63) / 64 * 8;
 }
 uint64_t SectionSize(const Packet& p, size_t section) {
   return Read<uint64_t>(p, fmt::kOffDirectory + section * fmt::kSectionEntrySize + 8);
@@ -62,12 +63,12 @@ void ExpectRefused(const Packet& p, const std::string& text, const std::string& 
   EXPECT_NE(error.find(text), std::string::npos) << label << ": " << error;
 }
 
-TEST(EngineCorruptPacket, TheValidPacketLoads) {
+TEST(EngineCorruptPacketTest, TheValidPacketLoads) {
   std::string error;
   EXPECT_TRUE(Load(ValidPacket(), &error)) << error;
 }
 
-TEST(EngineCorruptPacket, EveryTruncationIsRefused) {
+TEST(EngineCorruptPacketTest, EveryTruncationIsRefused) {
   const Packet valid = ValidPacket();
   for (size_t cut = 0; cut < valid.size(); ++cut) {
     Packet p(valid.begin(), valid.begin() + static_cast<ptrdiff_t>(cut));
@@ -77,7 +78,7 @@ TEST(EngineCorruptPacket, EveryTruncationIsRefused) {
 
 // Cut inside each section with the header's size and the checksum made to
 // agree, so the structure checks (not the checksum) must catch it.
-TEST(EngineCorruptPacket, TruncationsThatKeepHeaderAndChecksumConsistentAreRefused) {
+TEST(EngineCorruptPacketTest, TruncationsThatKeepHeaderAndChecksumConsistentAreRefused) {
   const Packet valid = ValidPacket();
   for (size_t s = 0; s < fmt::kSectionCount; ++s) {
     for (uint64_t into : {uint64_t{0}, SectionSize(valid, s) / 2}) {
@@ -92,58 +93,89 @@ TEST(EngineCorruptPacket, TruncationsThatKeepHeaderAndChecksumConsistentAreRefus
   }
 }
 
-TEST(EngineCorruptPacket, DamagedFieldsCountsAndLengthsAreNamed) {
+// Where each member sits in a field entry, a property's head and a log
+// entry (docs/packet-format.md).
+constexpr size_t kFieldType = 0, kFieldFlags = 2, kFieldSize = 4, kFieldNameLength = 12;
+constexpr size_t kPropOwner = 0, kPropKind = 4, kPropValueLength = 12;
+constexpr size_t kLogKind = 0, kLogRecord = 4, kLogImage = 8;
+
+TEST(EngineCorruptPacketTest, DamagedFieldsCountsAndLengthsAreNamed) {
   const Packet valid = ValidPacket();
-  const size_t fields = SectionOffset(valid, fmt::kFields);
+  const std::vector<FieldDesc> defs = AllTypeFields();
+  const uint32_t fieldCount = Read<uint32_t>(valid, fmt::kOffFieldCount);
+  const uint32_t propCount = Read<uint32_t>(valid, fmt::kOffPropCount);
+  const uint32_t logCount = Read<uint32_t>(valid, fmt::kOffLogCount);
+  const size_t rows = Read<uint32_t>(valid, fmt::kOffRowCount);
+  auto field = [&](size_t f) {
+    return SectionOffset(valid, fmt::kFields) + f * fmt::kFieldEntrySize;
+  };
+  const size_t names = field(fieldCount);
   const size_t props = SectionOffset(valid, fmt::kProps);
+  // The first property is the parameter DISABLE_INSERTS, an integer.
+  const size_t secondProp = props + fmt::AlignUp(fmt::kPropHeadSize + 15 + 8);
   const size_t records = SectionOffset(valid, fmt::kRecords);
   const size_t log = SectionOffset(valid, fmt::kLog);
-  // Offsets inside the records: field 1 is a string of size 10 (slot 12),
-  // field 8 a boolean; blocks are laid out in field order.
-  const size_t rows = Read<uint32_t>(valid, fmt::kOffRowCount);
-  const size_t bitmap = (rows + 63) / 64 * 8;
-  size_t bool_values = records;
-  const uint32_t widths[] = {12, 10, 2, 4, 8, 2, 4};
-  for (uint32_t w : widths) bool_values += fmt::AlignUp(bitmap + rows * w);
-  bool_values += bitmap;
+  auto logEntry = [&](size_t e) { return log + e * fmt::kLogEntrySize; };
+  auto directory = [](size_t section) {
+    return fmt::kOffDirectory + section * fmt::kSectionEntrySize;
+  };
+  // Column blocks follow each other in field order, each a null bitmap and
+  // the slots; the first field is a string, the eighth a boolean.
+  const size_t bitmap = BitmapBytes(valid);
+  auto block = [&](size_t f) {
+    size_t at = records;
+    for (size_t i = 0; i < f; ++i) {
+      at += fmt::AlignUp(bitmap + rows * engine::SlotWidth(defs[i].type, defs[i].size));
+    }
+    return at;
+  };
+  ASSERT_EQ(defs[0].type, CDS_FT_STRING);
+  ASSERT_EQ(defs[7].type, CDS_FT_BOOLEAN);
+  const size_t stringSlot = engine::SlotWidth(defs[0].type, defs[0].size);
+  const size_t boolValues = block(7) + bitmap;
+  const std::string count = std::to_string(fieldCount);
 
   struct Case {
-    const char* label;
+    std::string label;
     std::function<void(Packet&)> damage;
-    const char* text;
+    std::string text;
   } cases[] = {
-      {"unknown type", [&](Packet& p) { p[fields + 2 * 16] = 97; }, "field 3 has unknown type 97"},
-      {"type zero", [&](Packet& p) { p[fields] = 0; }, "field 1 has unknown type 0"},
-      {"unknown flags", [&](Packet& p) { Write<uint16_t>(p, fields + 2, 0x80); },
+      {"unknown type", [&](Packet& p) { p[field(2) + kFieldType] = 97; },
+       "field 3 has unknown type 97"},
+      {"type zero", [&](Packet& p) { p[field(0) + kFieldType] = 0; }, "field 1 has unknown type 0"},
+      {"unknown flags", [&](Packet& p) { Write<uint16_t>(p, field(0) + kFieldFlags, 0x80); },
        "field 1 has unknown flags"},
-      {"string size 0", [&](Packet& p) { Write<uint32_t>(p, fields + 4, 0); },
+      {"string size 0", [&](Packet& p) { Write<uint32_t>(p, field(0) + kFieldSize, 0); },
        "field 1 is a string of size 0"},
-      {"name too long", [&](Packet& p) { Write<uint32_t>(p, fields + 12, 5000); },
+      {"name too long", [&](Packet& p) { Write<uint32_t>(p, field(0) + kFieldNameLength, 5000); },
        "field 1 has a name of 5000 bytes"},
-      {"name past section", [&](Packet& p) { Write<uint32_t>(p, fields + 14 * 16 + 12, 900); },
-       "field 15 has a name of 900 bytes, but only"},
-      {"duplicate name",
-       [&](Packet& p) {
-         p[fields + 15 * 16 + 1] = 's';
-         p[fields + 15 * 16] = 's';
-       },
-       "field 2 repeats the name 's'"},
+      {"name past section",
+       [&](Packet& p) { Write<uint32_t>(p, field(fieldCount - 1) + kFieldNameLength, 900); },
+       "field " + count + " has a name of 900 bytes, but only"},
+      // The names are "s", "w", ...: the second becomes the first.
+      {"duplicate name", [&](Packet& p) { p[names + 1] = 's'; }, "field 2 repeats the name 's'"},
       {"field count 0", [&](Packet& p) { Write<uint32_t>(p, fmt::kOffFieldCount, 0); },
        "field count 0"},
       {"field count huge", [&](Packet& p) { Write<uint32_t>(p, fmt::kOffFieldCount, 0xFFFFFFFF); },
        "field count 4294967295"},
-      {"field count +1", [&](Packet& p) { Write<uint32_t>(p, fmt::kOffFieldCount, 16); },
+      {"field count +1",
+       [&](Packet& p) { Write<uint32_t>(p, fmt::kOffFieldCount, fieldCount + 1); },
        "remain in the fields section"},
-      {"prop count +1", [&](Packet& p) { Write<uint32_t>(p, fmt::kOffPropCount, 3); },
-       "property 3 of 3 starts past the end"},
-      {"prop count -1", [&](Packet& p) { Write<uint32_t>(p, fmt::kOffPropCount, 1); },
-       "properties section has 32 bytes left over"},
-      {"prop kind", [&](Packet& p) { p[props + 4] = 9; }, "property 1 has unknown kind 9"},
-      {"prop owner", [&](Packet& p) { Write<uint32_t>(p, props, 15); },
-       "property 1 belongs to field 16 of 15"},
-      {"prop int size", [&](Packet& p) { Write<uint32_t>(p, props + 12, 4); },
+      {"prop count +1", [&](Packet& p) { Write<uint32_t>(p, fmt::kOffPropCount, propCount + 1); },
+       "property " + std::to_string(propCount + 1) + " of " + std::to_string(propCount + 1) +
+           " starts past the end"},
+      {"prop count -1", [&](Packet& p) { Write<uint32_t>(p, fmt::kOffPropCount, propCount - 1); },
+       "properties section has " +
+           std::to_string(SectionOffset(valid, fmt::kProps) + SectionSize(valid, fmt::kProps) -
+                          secondProp) +
+           " bytes left over"},
+      {"prop kind", [&](Packet& p) { p[props + kPropKind] = 9; }, "property 1 has unknown kind 9"},
+      {"prop owner", [&](Packet& p) { Write<uint32_t>(p, props + kPropOwner, fieldCount); },
+       "property 1 belongs to field " + std::to_string(fieldCount + 1) + " of " + count},
+      {"prop int size", [&](Packet& p) { Write<uint32_t>(p, props + kPropValueLength, 4); },
        "numeric value of 4 bytes"},
-      {"prop value length", [&](Packet& p) { Write<uint32_t>(p, props + 40 + 12, 0x7FFFFFFF); },
+      {"prop value length",
+       [&](Packet& p) { Write<uint32_t>(p, secondProp + kPropValueLength, 0x7FFFFFFF); },
        "property 2 of"},
       {"row count huge", [&](Packet& p) { Write<uint32_t>(p, fmt::kOffRowCount, 0xFFFFFFFE); },
        "runs past the end of the records section"},
@@ -153,25 +185,32 @@ TEST(EngineCorruptPacket, DamagedFieldsCountsAndLengthsAreNamed) {
       {"live past rows",
        [&](Packet& p) { Write<uint32_t>(p, fmt::kOffLiveCount, static_cast<uint32_t>(rows + 1)); },
        "exceeds the row count"},
-      {"log count +1", [&](Packet& p) { Write<uint32_t>(p, fmt::kOffLogCount, 6); },
-       "does not hold 6 entries"},
-      {"log kind", [&](Packet& p) { p[log] = 7; }, "log entry 1 has unknown kind 7"},
-      {"log record", [&](Packet& p) { Write<uint32_t>(p, log + 4, 99); },
+      {"log count +1", [&](Packet& p) { Write<uint32_t>(p, fmt::kOffLogCount, logCount + 1); },
+       "does not hold " + std::to_string(logCount + 1) + " entries"},
+      {"log kind", [&](Packet& p) { p[logEntry(0) + kLogKind] = 7; },
+       "log entry 1 has unknown kind 7"},
+      {"log record", [&](Packet& p) { Write<uint32_t>(p, logEntry(0) + kLogRecord, 99); },
        "log entry 1 names record row 99"},
-      {"log image is live", [&](Packet& p) { Write<uint32_t>(p, log + 3 * 12 + 8, 0); },
+      // The fourth entry is the first with a before-image.
+      {"log image is live", [&](Packet& p) { Write<uint32_t>(p, logEntry(3) + kLogImage, 0); },
        "log entry 4 names image row 0"},
-      {"string too long", [&](Packet& p) { Write<uint16_t>(p, records + bitmap + 12, 11); },
-       "field 1 ('s') row 2: string length 11 exceeds the size 10"},
-      {"boolean 2", [&](Packet& p) { p[bool_values] = 2; }, "field 8 ('b') row 1: boolean byte 2"},
-      {"null past rows", [&](Packet& p) { p[records] |= 0x80; },
+      {"string too long",
+       [&](Packet& p) {
+         Write<uint16_t>(p, block(0) + bitmap + stringSlot,
+                         static_cast<uint16_t>(defs[0].size + 1));
+       },
+       "field 1 ('s') row 2: string length " + std::to_string(defs[0].size + 1) +
+           " exceeds the size " + std::to_string(defs[0].size)},
+      {"boolean 2", [&](Packet& p) { p[boolValues] = 2; }, "field 8 ('b') row 1: boolean byte 2"},
+      {"null past rows", [&](Packet& p) { p[block(0)] |= 0x80; },
        "null bitmap has bits set past the last row"},
-      {"section moved", [&](Packet& p) { Write<uint64_t>(p, fmt::kOffDirectory + 16, props + 8); },
+      {"section moved", [&](Packet& p) { Write<uint64_t>(p, directory(fmt::kProps), props + 8); },
        "properties section at offset"},
       {"section too long",
-       [&](Packet& p) { Write<uint64_t>(p, fmt::kOffDirectory + 24, 1u << 30); },
+       [&](Packet& p) { Write<uint64_t>(p, directory(fmt::kProps) + 8, 1u << 30); },
        "runs past the end of the packet"},
-      {"version", [&](Packet& p) { Write<uint16_t>(p, fmt::kOffVersion, 2); },
-       "version 2 is not supported"},
+      {"version", [&](Packet& p) { Write<uint16_t>(p, fmt::kOffVersion, fmt::kVersion + 1); },
+       "version " + std::to_string(fmt::kVersion + 1) + " is not supported"},
       {"reserved flags", [&](Packet& p) { Write<uint32_t>(p, fmt::kOffFlags, 1); },
        "reserved header bits"},
       {"total size", [&](Packet& p) { Write<uint64_t>(p, fmt::kOffTotalSize, 12); },
@@ -186,13 +225,13 @@ TEST(EngineCorruptPacket, DamagedFieldsCountsAndLengthsAreNamed) {
   }
 }
 
-TEST(EngineCorruptPacket, MemoOffsetsAreChecked) {
+TEST(EngineCorruptPacketTest, MemoOffsetsAreChecked) {
   DataPtr d = Create({{"m", CDS_FT_MEMO}});
   const std::string a = "first", b = "second";
   Append(d.get(), {Bytes(a)});
   Append(d.get(), {Bytes(b)});
   const Packet valid = Save(d.get(), CDS_FORM_BINARY);
-  const size_t offsets = SectionOffset(valid, fmt::kRecords) + 8;
+  const size_t offsets = SectionOffset(valid, fmt::kRecords) + BitmapBytes(valid);
   struct Case {
     size_t at;
     uint64_t value;
@@ -211,32 +250,34 @@ TEST(EngineCorruptPacket, MemoOffsetsAreChecked) {
   }
 }
 
-TEST(EngineCorruptPacket, RepeatedPropertyNamesAreRefused) {
+TEST(EngineCorruptPacketTest, RepeatedPropertyNamesAreRefused) {
   DataPtr d = Create({{"x", CDS_FT_INT32}});
   cds_value one = Int(1);
   ASSERT_EQ(Api().set_field_prop(d.get(), 0, "a", 1, &one), CDS_OK);
   ASSERT_EQ(Api().set_field_prop(d.get(), 0, "b", 1, &one), CDS_OK);
   Packet p = Save(d.get(), CDS_FORM_BINARY);
-  // Each item is a 16-byte head, the one-byte name, the 8-byte value and
-  // padding: 32 bytes. Rename the second "b" to "a".
-  p[SectionOffset(p, fmt::kProps) + 32 + fmt::kPropHeadSize] = 'a';
+  // Each item is a head, the one-byte name, the 8-byte value and padding.
+  // Rename the second "b" to "a".
+  const size_t item = fmt::AlignUp(fmt::kPropHeadSize + 1 + 8);
+  p[SectionOffset(p, fmt::kProps) + item + fmt::kPropHeadSize] = 'a';
   FixChecksum(p);
   ExpectRefused(p, "property 2 repeats the name 'a'", "repeated property");
 }
 
-TEST(EngineCorruptPacket, AnyChangedByteFailsTheChecksum) {
+TEST(EngineCorruptPacketTest, AnyChangedByteFailsTheChecksum) {
   const Packet valid = ValidPacket();
   const size_t records = SectionOffset(valid, fmt::kRecords);
   // A flipped bit in a value that passes every other check.
   Packet p = valid;
-  p[records + 8 + 2 + 3] ^= 0x01;  // a letter of the first string
+  // A letter of the first string: past the null bitmap and the length.
+  p[records + BitmapBytes(valid) + fmt::kStringLengthSize + 3] ^= 0x01;
   ExpectRefused(p, "checksum mismatch", "flipped value bit");
   p = valid;
   p[valid.size() - fmt::kTrailerSize] ^= 0xFF;
   ExpectRefused(p, "checksum mismatch", "damaged checksum");
 }
 
-TEST(EngineCorruptPacket, GarbageIsRefused) {
+TEST(EngineCorruptPacketTest, GarbageIsRefused) {
   std::mt19937 rng(1);
   for (int i = 0; i < 200; ++i) {
     Packet p(rng() % 400);

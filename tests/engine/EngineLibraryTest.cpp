@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(EngineLibrary, OpensAndServesItsTable) {
+TEST(EngineLibraryTest, OpensAndServesItsTable) {
   void* library = dlopen(CDS_ENGINE_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(library, nullptr) << dlerror();
   auto get_api = reinterpret_cast<cds_get_api_fn>(dlsym(library, CDS_ENTRY_POINT_NAME));

@@ -85,11 +85,11 @@ DataPtr RandomData(size_t rows, unsigned seed) {
                                 maybe(Int(rng() % 4 * 20000)),
                                 Int(static_cast<int64_t>(r + 1)),
                                 maybe(Int(rng() % 2)),
-                                maybe(Dbl(small == 0 && rng() % 2 ? -0.0 : small * 0.5)),
-                                maybe(Dbl(small * -1e10)),
+                                maybe(Double(small == 0 && rng() % 2 ? -0.0 : small * 0.5)),
+                                maybe(Double(small * -1e10)),
                                 maybe(Int(1 + rng() % 3)),
                                 maybe(Int(rng() % 3 * 1000)),
-                                maybe(Dbl(small + 0.25)),
+                                maybe(Double(small + 0.25)),
                                 maybe(text(12, 1)),
                                 maybe(text(3, 1))};
     Append(d.get(), v);
@@ -97,7 +97,7 @@ DataPtr RandomData(size_t rows, unsigned seed) {
   return d;
 }
 
-TEST(EngineOrdering, EveryTypeSortsByTheRulesAndStably) {
+TEST(EngineOrderingTest, EveryTypeSortsByTheRulesAndStably) {
   DataPtr d = RandomData(400, 7);
   const auto default_order = Ids(d.get());
   for (size_t f = 0; f < AllTypeFields().size(); ++f) {
@@ -107,7 +107,7 @@ TEST(EngineOrdering, EveryTypeSortsByTheRulesAndStably) {
   }
 }
 
-TEST(EngineOrdering, SeveralFieldsSortInListOrder) {
+TEST(EngineOrderingTest, SeveralFieldsSortInListOrder) {
   DataPtr d = RandomData(300, 11);
   const auto default_order = Ids(d.get());
   const std::vector<std::vector<size_t>> lists = {{7, 0}, {10, 2, 13}, {0, 1, 8}, {14, 7}};
@@ -121,7 +121,7 @@ TEST(EngineOrdering, SeveralFieldsSortInListOrder) {
   EXPECT_EQ(Api().set_order(d.get(), &bad, 1), CDS_INVALID_ARGUMENT);
 }
 
-TEST(EngineOrdering, StringsCompareByBytesBeyondTheirPrefix) {
+TEST(EngineOrderingTest, StringsCompareByBytesBeyondTheirPrefix) {
   DataPtr d = Create({{"s", CDS_FT_STRING, 20}});
   const std::vector<std::string> texts = {
       "abcdefghZ", "abcdefgh", "abcdefghA", "abcdefgh",    std::string("ab\0", 3),
@@ -143,7 +143,7 @@ TEST(EngineOrdering, StringsCompareByBytesBeyondTheirPrefix) {
 }
 
 // Slots of two or four bytes, as short strings have, still sort as strings.
-TEST(EngineOrdering, ShortStringFieldsSortAsStrings) {
+TEST(EngineOrderingTest, ShortStringFieldsSortAsStrings) {
   DataPtr d =
       Create({{"s1", CDS_FT_STRING, 1}, {"s2", CDS_FT_STRING, 2}, {"w1", CDS_FT_WIDESTRING, 1}});
   const std::vector<std::string> texts = {"b", "a", "", "\xff", "ab", "a\x01"};
@@ -162,7 +162,7 @@ TEST(EngineOrdering, ShortStringFieldsSortAsStrings) {
 }
 
 // A model of the two orders, replayed against every kind of edit.
-TEST(EngineOrdering, PostedChangesKeepTheOrderingRight) {
+TEST(EngineOrderingTest, PostedChangesKeepTheOrderingRight) {
   DataPtr d = Create({{"k", CDS_FT_INT32}, {"tag", CDS_FT_INT32}});
   std::mt19937 rng(5);
   std::vector<cds_record_id> model;  // the default order
@@ -194,7 +194,7 @@ TEST(EngineOrdering, PostedChangesKeepTheOrderingRight) {
   ExpectPositionsAgree(d.get());
 }
 
-TEST(EngineOrdering, SavingWritesTheDefaultOrderNotTheOrdering) {
+TEST(EngineOrderingTest, SavingWritesTheDefaultOrderNotTheOrdering) {
   DataPtr d = Create({{"k", CDS_FT_INT32}});
   for (int k : {3, 1, 2}) Append(d.get(), {Int(k)});
   size_t key = 0;
@@ -204,7 +204,7 @@ TEST(EngineOrdering, SavingWritesTheDefaultOrderNotTheOrdering) {
   EXPECT_EQ(Table(back.get()), (std::vector<std::vector<std::string>>{{"i3"}, {"i1"}, {"i2"}}));
 }
 
-TEST(EngineOrdering, UnknownRecordsAndPositionsAreRefused) {
+TEST(EngineOrderingTest, UnknownRecordsAndPositionsAreRefused) {
   DataPtr d = Create({{"k", CDS_FT_INT32}});
   cds_record_id id = Append(d.get(), {Int(1)});
   ASSERT_EQ(Api().remove(d.get(), id), CDS_OK);

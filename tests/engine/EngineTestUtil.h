@@ -1,5 +1,6 @@
 #pragma once
-// Helpers for the engine's tests: everything goes through the C table.
+// The engine tests' expectations over the shared C-interface helpers
+// (tests/support/EngineApi.h): everything goes through the C table.
 
 #include <gtest/gtest.h>
 
@@ -8,84 +9,40 @@
 #include <string>
 #include <vector>
 
-#include "cdsengine.h"
+#include "EngineApi.h"
 
 namespace enginetest {
 
-inline const cds_api& Api() {
-  static const cds_api* api = cds_get_api(CDS_API_VERSION);
-  return *api;
-}
+using testsupport::Api;
+using testsupport::Bytes;
+using testsupport::DataPtr;
+using testsupport::Double;
+using testsupport::FieldDesc;
+using testsupport::Int;
+using testsupport::Null;
 
-struct DataDeleter {
-  void operator()(cds_data* d) const { Api().release_data(d); }
-};
-using DataPtr = std::unique_ptr<cds_data, DataDeleter>;
-
-inline cds_value Null() { return cds_value{}; }
-inline cds_value Int(int64_t i) {
-  cds_value v{};
-  v.kind = CDS_VK_INT;
-  v.u.i = i;
-  return v;
-}
-inline cds_value Dbl(double d) {
-  cds_value v{};
-  v.kind = CDS_VK_DOUBLE;
-  v.u.d = d;
-  return v;
-}
-// The string must outlive the value.
-inline cds_value Bytes(const std::string& s) {
-  cds_value v{};
-  v.kind = CDS_VK_BYTES;
-  v.u.bytes.data = s.data();
-  v.u.bytes.size = s.size();
-  return v;
-}
-
-struct FieldDesc {
-  std::string name;
-  cds_field_type type;
-  uint32_t size = 0;
-  uint32_t flags = 0;
-};
-
-inline DataPtr Create(const std::vector<FieldDesc>& specs) {
-  std::vector<cds_field_info> infos;
-  for (const FieldDesc& s : specs) {
-    infos.push_back(cds_field_info{s.name.data(), s.name.size(), s.type, s.size, 0, s.flags});
-  }
-  cds_data* data = nullptr;
+inline DataPtr Create(const std::vector<FieldDesc>& fields) {
   cds_status status = CDS_OK;
-  EXPECT_EQ(Api().create_data(infos.data(), infos.size(), &data, &status), CDS_CREATE_OK);
+  DataPtr data = testsupport::CreateData(fields, &status);
   EXPECT_EQ(status, CDS_OK) << Api().last_error();
-  return DataPtr(data);
+  return data;
 }
 
 inline std::vector<uint8_t> Save(cds_data* data, cds_packet_form form) {
-  uint8_t* bytes = nullptr;
-  size_t size = 0;
-  EXPECT_EQ(Api().save(data, form, &bytes, &size), CDS_OK) << Api().last_error();
-  std::vector<uint8_t> out(bytes, bytes + size);
-  Api().release_packet(bytes);
-  return out;
+  std::vector<uint8_t> packet;
+  cds_status status = CDS_OK;
+  EXPECT_TRUE(testsupport::SavePacket(data, form, &packet, &status)) << Api().last_error();
+  return packet;
 }
 
 // Loads a packet; on refusal returns null and puts the text in *error.
 inline DataPtr Load(const std::vector<uint8_t>& packet, std::string* error = nullptr,
                     cds_status* status_out = nullptr) {
-  cds_data* data = nullptr;
   cds_status status = CDS_OK;
-  EXPECT_EQ(Api().load(packet.data(), packet.size(), &data, &status), CDS_CREATE_OK);
+  DataPtr data = testsupport::LoadPacket(packet.data(), packet.size(), &status);
   if (status_out) *status_out = status;
-  if (status != CDS_OK) {
-    EXPECT_EQ(data, nullptr);
-    if (error) *error = Api().last_error();
-    return nullptr;
-  }
-  if (error) error->clear();
-  return DataPtr(data);
+  if (error) *error = status == CDS_OK ? std::string() : testsupport::LastError();
+  return data;
 }
 
 inline size_t Count(const cds_data* d) {
@@ -183,9 +140,10 @@ inline std::vector<std::vector<cds_value>> AllTypeRows() {
   const auto& t = SampleTexts();
   return {
       {Bytes(t[0]), Bytes(t[1]), Int(-32768), Int(INT32_MIN), Int(INT64_MIN), Int(65535), Null(),
-       Int(1), Dbl(-1.5), Dbl(12.34), Int(1), Int(0), Dbl(730120.25), Bytes(t[4]), Bytes(t[5])},
+       Int(1), Double(-1.5), Double(12.34), Int(1), Int(0), Double(730120.25), Bytes(t[4]),
+       Bytes(t[5])},
       {Bytes(t[2]), Bytes(t[3]), Int(32767), Int(INT32_MAX), Int(INT64_MAX), Int(0), Int(40),
-       Int(0), Dbl(1e300), Dbl(-0.01), Int(3652059), Int(86399999), Dbl(1.0), Bytes(t[6]),
+       Int(0), Double(1e300), Double(-0.01), Int(3652059), Int(86399999), Double(1.0), Bytes(t[6]),
        Bytes(t[6])},
       {Null(), Null(), Null(), Null(), Null(), Null(), Null(), Null(), Null(), Null(), Null(),
        Null(), Null(), Null(), Bytes(t[7])},

@@ -7,7 +7,7 @@
 namespace enginetest {
 namespace {
 
-TEST(EngineValues, EveryTypeReadsBackWhatWasStored) {
+TEST(EngineValuesTest, EveryTypeReadsBackWhatWasStored) {
   DataPtr d = AllTypeData();
   auto rows = AllTypeRows();
   ASSERT_EQ(Count(d.get()), rows.size());
@@ -20,12 +20,12 @@ TEST(EngineValues, EveryTypeReadsBackWhatWasStored) {
   }
 }
 
-TEST(EngineValues, BothFormsRoundTripEverything) {
+TEST(EngineValuesTest, BothFormsRoundTripEverything) {
   DataPtr d = AllTypeData();
   const std::string label = "Label \xa6\x57";
   cds_value yes = Int(1);
   ASSERT_EQ(Api().set_param(d.get(), "DISABLE_EDITS", 13, &yes), CDS_OK);
-  cds_value pi = Dbl(3.25), text = Bytes(label);
+  cds_value pi = Double(3.25), text = Bytes(label);
   ASSERT_EQ(Api().set_param(d.get(), "RATIO", 5, &pi), CDS_OK);
   ASSERT_EQ(Api().set_field_prop(d.get(), 0, "label", 5, &text), CDS_OK);
   cds_value width = Int(12);
@@ -58,7 +58,7 @@ TEST(EngineValues, BothFormsRoundTripEverything) {
   }
 }
 
-TEST(EngineValues, FieldDescriptionsSurviveAPacket) {
+TEST(EngineValuesTest, FieldDescriptionsSurviveAPacket) {
   DataPtr d = Create({{"Name", CDS_FT_STRING, 24, CDS_FIELD_REQUIRED | CDS_FIELD_HIDDEN},
                       {"qty", CDS_FT_INT32, 0, CDS_FIELD_READONLY}});
   DataPtr back = Load(Save(d.get(), CDS_FORM_BINARY));
@@ -77,11 +77,11 @@ TEST(EngineValues, FieldDescriptionsSurviveAPacket) {
   EXPECT_EQ(Api().field_info(back.get(), 2, &info), CDS_INVALID_ARGUMENT);
 }
 
-TEST(EngineValues, SpecialDoublesRoundTripInXml) {
+TEST(EngineValuesTest, SpecialDoublesRoundTripInXml) {
   DataPtr d = Create({{"f", CDS_FT_FLOAT}});
   const double values[] = {INFINITY, -INFINITY, -0.0, 5e-324, 0.1};
-  for (double v : values) Append(d.get(), {Dbl(v)});
-  Append(d.get(), {Dbl(NAN)});
+  for (double v : values) Append(d.get(), {Double(v)});
+  Append(d.get(), {Double(NAN)});
   DataPtr back = Load(Save(d.get(), CDS_FORM_XML));
   ASSERT_TRUE(back);
   for (size_t i = 0; i < 5; ++i) {
@@ -91,7 +91,7 @@ TEST(EngineValues, SpecialDoublesRoundTripInXml) {
   EXPECT_TRUE(std::isnan(Get(back.get(), At(back.get(), 5), 0).u.d));
 }
 
-TEST(EngineValues, BadValuesAreRefusedWithTheirReason) {
+TEST(EngineValuesTest, BadValuesAreRefusedWithTheirReason) {
   DataPtr d = Create({{"s", CDS_FT_STRING, 3, CDS_FIELD_REQUIRED},
                       {"i16", CDS_FT_INT16},
                       {"w", CDS_FT_WIDESTRING, 1},
@@ -106,7 +106,7 @@ TEST(EngineValues, BadValuesAreRefusedWithTheirReason) {
       {{Null(), Null(), Null(), Null(), Null()}, CDS_CONSTRAINT, "Field 's' must have a value"},
       {{Bytes(too_long), Null(), Null(), Null(), Null()}, CDS_CONSTRAINT, "longer than its size 3"},
       {{Bytes(ok), Int(40000), Null(), Null(), Null()}, CDS_CONSTRAINT, "out of range"},
-      {{Bytes(ok), Dbl(1), Null(), Null(), Null()}, CDS_INVALID_ARGUMENT, "cannot take"},
+      {{Bytes(ok), Double(1), Null(), Null(), Null()}, CDS_INVALID_ARGUMENT, "cannot take"},
       {{Bytes(ok), Null(), Bytes(odd), Null(), Null()}, CDS_INVALID_ARGUMENT, "odd number"},
       {{Bytes(ok), Null(), Bytes(two_units), Null(), Null()}, CDS_CONSTRAINT, "longer"},
       {{Bytes(ok), Null(), Null(), Int(2), Null()}, CDS_CONSTRAINT, "out of range"},
@@ -125,7 +125,7 @@ TEST(EngineValues, BadValuesAreRefusedWithTheirReason) {
   EXPECT_EQ(ChangeCount(d.get()), 0u);
 }
 
-TEST(EngineValues, AutoIncrementContinuesAfterTheLargestNumber) {
+TEST(EngineValuesTest, AutoIncrementContinuesAfterTheLargestNumber) {
   DataPtr d = Create({{"id", CDS_FT_AUTOINC}, {"x", CDS_FT_INT32}});
   Append(d.get(), {Int(10), Int(0)});
   DataPtr back = Load(Save(d.get(), CDS_FORM_BINARY));
@@ -139,14 +139,14 @@ TEST(EngineValues, AutoIncrementContinuesAfterTheLargestNumber) {
   EXPECT_EQ(Get(back.get(), a, 0).u.i, 11);
 }
 
-TEST(EngineValues, CreateDataRefusesBadDescriptions) {
+TEST(EngineValuesTest, CreateDataRefusesBadDescriptions) {
   struct Case {
     std::vector<FieldDesc> fields;
     const char* text;
   } cases[] = {
       {{}, "at least one field"},
       {{{"a", CDS_FT_INT32}, {"A", CDS_FT_INT32}}, "field 2 repeats the name 'A'"},
-      {{{"", CDS_FT_INT32}}, "field 1 has an empty name"},
+      {{{"", CDS_FT_INT32}}, "field 1 has a name of 0 bytes (1 to 1024 allowed)"},
       {{{"s", CDS_FT_STRING, 0}}, "field 1 is a string of size 0"},
       {{{"n", CDS_FT_INT32, 4}}, "has size 4 (must be 0)"},
       {{{"x", CDS_FT_INT32, 99}}, "field 1 has unknown type 99"},
@@ -171,7 +171,7 @@ TEST(EngineValues, CreateDataRefusesBadDescriptions) {
   }
 }
 
-TEST(EngineValues, ParamsAreReplacedAndRemovedByName) {
+TEST(EngineValuesTest, ParamsAreReplacedAndRemovedByName) {
   DataPtr d = Create({{"x", CDS_FT_INT32}});
   cds_value one = Int(1), two = Int(2), none = Null();
   ASSERT_EQ(Api().set_param(d.get(), "A", 1, &one), CDS_OK);
@@ -190,7 +190,7 @@ TEST(EngineValues, ParamsAreReplacedAndRemovedByName) {
   EXPECT_EQ(Api().set_param(d.get(), "", 0, &one), CDS_INVALID_ARGUMENT);
 }
 
-TEST(EngineValues, DetectFormTellsTheFormsApart) {
+TEST(EngineValuesTest, DetectFormTellsTheFormsApart) {
   DataPtr d = AllTypeData();
   cds_packet_form form;
   auto binary = Save(d.get(), CDS_FORM_BINARY);
@@ -204,7 +204,7 @@ TEST(EngineValues, DetectFormTellsTheFormsApart) {
   EXPECT_EQ(Api().detect_form("", 0, &form), CDS_CORRUPTION);
 }
 
-TEST(EngineValues, VersionOtherThanOneIsNotOffered) {
+TEST(EngineValuesTest, VersionOtherThanOneIsNotOffered) {
   EXPECT_EQ(cds_get_api(CDS_API_VERSION + 1), nullptr);
   EXPECT_EQ(cds_get_api(0), nullptr);
   EXPECT_EQ(Api().version, CDS_API_VERSION);

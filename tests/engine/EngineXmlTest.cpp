@@ -12,7 +12,7 @@ const char* const kHead =
     "<fields><field name=\"t1\" type=\"int32\" size=\"0\" precision=\"0\" flags=\"0\"/>"
     "<field name=\"s\" type=\"string\" size=\"4\" precision=\"0\" flags=\"0\"/></fields>";
 
-TEST(EngineXml, AHandWrittenPacketLoads) {
+TEST(EngineXmlTest, AHandWrittenPacketLoads) {
   const std::string text =
       std::string(kHead) +
       "<params><param name=\"DISABLE_EDITS\" kind=\"int\" value=\"1\"/></params>"
@@ -26,7 +26,7 @@ TEST(EngineXml, AHandWrittenPacketLoads) {
   EXPECT_EQ(ChangeCount(d.get()), 0u);
 }
 
-TEST(EngineXml, TheWriterSpellsValuesReadably) {
+TEST(EngineXmlTest, TheWriterSpellsValuesReadably) {
   DataPtr d = AllTypeData();
   auto xml = Save(d.get(), CDS_FORM_XML);
   const std::string text(xml.begin(), xml.end());
@@ -39,7 +39,7 @@ TEST(EngineXml, TheWriterSpellsValuesReadably) {
   EXPECT_NE(text.find("<change kind=\"insert\" record=\"0\"/>"), std::string::npos);
 }
 
-TEST(EngineXml, DamagedAndHostileDocumentsAreRefused) {
+TEST(EngineXmlTest, DamagedAndHostileDocumentsAreRefused) {
   const std::string head = kHead;
   struct Case {
     std::string text;
@@ -90,7 +90,7 @@ TEST(EngineXml, DamagedAndHostileDocumentsAreRefused) {
   }
 }
 
-TEST(EngineXml, EmptyValuesCannotBlowUpMemory) {
+TEST(EngineXmlTest, EmptyValuesCannotBlowUpMemory) {
   // Each <v/> is four bytes of text but a slot of 65537 bytes in memory.
   std::string text =
       "<?xml version=\"1.0\"?><datapacket version=\"1\"><fields>"
@@ -106,7 +106,7 @@ TEST(EngineXml, EmptyValuesCannotBlowUpMemory) {
 // Three strings of the largest size take 196611 bytes a row in memory, and a
 // packet of a few hundred bytes justifies only about 1 MiB (64 x its size +
 // 1 MiB): a few rows load, but the declared size alone must not buy megabytes.
-TEST(EngineXml, DeclaredStringSizesAreBackedByThePacketSize) {
+TEST(EngineXmlTest, DeclaredStringSizesAreBackedByThePacketSize) {
   struct Case {
     int rows;
     bool loads;

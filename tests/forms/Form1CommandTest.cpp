@@ -3,12 +3,12 @@
 // a repeated text, the user's decimal separator, a failure, and a click that
 // arrives while a command runs.
 
-#include "PaintCounter.h"
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <deque>
+#include "PaintCounter.h"
 
 #include "FormFixture.h"
 #include "core/FormatSettings.h"
@@ -23,7 +23,7 @@ const core::String kSuffix("\xac\xed");                                  // 秒
 
 core::String OpenTimeText(const char* seconds) { return kPrefix + seconds + kSuffix; }
 
-class Form1Command : public FormFixture {
+class Form1CommandTest : public FormFixture {
  protected:
   void SetUp() override {
     FormFixture::SetUp();
@@ -52,7 +52,7 @@ class Form1Command : public FormFixture {
   std::deque<std::uint32_t> ticks_;
 };
 
-TEST_F(Form1Command, FirstPressWithoutTheFileReportsMissingDataAndLeavesAnEmptyFile) {
+TEST_F(Form1CommandTest, FirstPressWithoutTheFileReportsMissingDataAndLeavesAnEmptyFile) {
   Press(Form1->Button1);
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].text,
@@ -67,7 +67,7 @@ TEST_F(Form1Command, FirstPressWithoutTheFileReportsMissingDataAndLeavesAnEmptyF
   EXPECT_TRUE(Form1->Panel1->Caption().empty());
 }
 
-TEST_F(Form1Command, BothCommandsReopenTheFileInTheirOrder) {
+TEST_F(Form1CommandTest, BothCommandsReopenTheFileInTheirOrder) {
   WriteDataSet(DataSetPath(), 30);
   Ticks({1000, 1015});
   Press(Form1->Button2);
@@ -96,9 +96,10 @@ struct TickCase {
   const char* seconds;
 };
 
-class Form1OpenTimeText : public Form1Command, public ::testing::WithParamInterface<TickCase> {};
+class Form1OpenTimeTextTest : public Form1CommandTest,
+                              public ::testing::WithParamInterface<TickCase> {};
 
-TEST_P(Form1OpenTimeText, IsTheElapsedSecondsBetweenTheTwoReadings) {
+TEST_P(Form1OpenTimeTextTest, IsTheElapsedSecondsBetweenTheTwoReadings) {
   WriteDataSet(DataSetPath(), 3);
   Ticks({GetParam().start, GetParam().end});
   Press(Form1->Button1);
@@ -107,7 +108,7 @@ TEST_P(Form1OpenTimeText, IsTheElapsedSecondsBetweenTheTwoReadings) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Ticks, Form1OpenTimeText,
+    Ticks, Form1OpenTimeTextTest,
     ::testing::Values(TickCase{"EqualReadings", 77, 77, "0"}, TickCase{"Hundred", 0, 100, "0.1"},
                       TickCase{"WholeSeconds", 5, 60005, "60"},
                       TickCase{"WrapToZero", 4294967280u, 16, "0.032"},
@@ -116,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TickCase{"Almost2To32", 1, 0, "-0.001"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Form1Command, UsesTheUsersDecimalSeparator) {
+TEST_F(Form1CommandTest, UsesTheUsersDecimalSeparator) {
   WriteDataSet(DataSetPath(), 3);
   core::DefaultFormatSettings().DecimalSeparator = ',';
   Ticks({0, 1234});
@@ -126,7 +127,7 @@ TEST_F(Form1Command, UsesTheUsersDecimalSeparator) {
 
 using testing_support::PaintCounter;
 
-TEST_F(Form1Command, TheSameTimeAgainLeavesThePanelUntouched) {
+TEST_F(Form1CommandTest, TheSameTimeAgainLeavesThePanelUntouched) {
   WriteDataSet(DataSetPath(), 3);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1->Widget()));
   PaintCounter paints(Form1->Panel1->Widget());
@@ -144,7 +145,7 @@ TEST_F(Form1Command, TheSameTimeAgainLeavesThePanelUntouched) {
   EXPECT_EQ(paints.count, 0);
 }
 
-TEST_F(Form1Command, AFailedCommandKeepsThePreviousText) {
+TEST_F(Form1CommandTest, AFailedCommandKeepsThePreviousText) {
   WriteDataSet(DataSetPath(), 3, "id");  // no field t1
   Ticks({0, 250});
   Press(Form1->Button1);
@@ -164,7 +165,7 @@ TEST_F(Form1Command, AFailedCommandKeepsThePreviousText) {
   EXPECT_EQ(Form1->Panel1->Caption(), OpenTimeText("0.999"));
 }
 
-TEST_F(Form1Command, AClickDuringACommandRunsAfterIt) {
+TEST_F(Form1CommandTest, AClickDuringACommandRunsAfterIt) {
   WriteDataSet(DataSetPath(), 3);
   bool queued = false;
   core::SetTickSource([&] {

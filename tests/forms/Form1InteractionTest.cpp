@@ -13,7 +13,7 @@ using testing_support::FormFixture;
 
 constexpr const char* kNoData = "ClientDataSet1: Missing data provider or data packet.";
 
-class Form1Interaction : public FormFixture {
+class Form1InteractionTest : public FormFixture {
  protected:
   void ShowAndActivate() {
     Form1->Show();
@@ -27,7 +27,7 @@ class Form1Interaction : public FormFixture {
   }
 };
 
-TEST_F(Form1Interaction, FormShowBindsTheDataSetFileOnceBeforeTheWindowAppears) {
+TEST_F(Form1InteractionTest, FormShowBindsTheDataSetFileOnceBeforeTheWindowAppears) {
   CreateForm1();
   int shows = 0;
   bool visibleDuringShow = true;
@@ -51,7 +51,7 @@ TEST_F(Form1Interaction, FormShowBindsTheDataSetFileOnceBeforeTheWindowAppears) 
   EXPECT_EQ(shows, 1) << "restoring does not run FormShow again";
 }
 
-TEST_F(Form1Interaction, AFailureInFormShowIsReportedBeforeTheWindowIsShown) {
+TEST_F(Form1InteractionTest, AFailureInFormShowIsReportedBeforeTheWindowIsShown) {
   CreateForm1();
   Form1->SetOnShow([](components::TComponent*) { throw core::Exception("Show failed"); });
   bool visibleDuringBox = true;
@@ -65,7 +65,7 @@ TEST_F(Form1Interaction, AFailureInFormShowIsReportedBeforeTheWindowIsShown) {
   EXPECT_TRUE(Form1->Widget()->isVisible());
 }
 
-TEST_F(Form1Interaction, TabCyclesTheThreeTabStopsFromButton1) {
+TEST_F(Form1InteractionTest, TabCyclesTheThreeTabStopsFromButton1) {
   CreateForm1();
   ShowAndActivate();
   ASSERT_TRUE(QTest::qWaitFor([&] { return Focused(Form1->Button1); }));
@@ -84,7 +84,7 @@ TEST_F(Form1Interaction, TabCyclesTheThreeTabStopsFromButton1) {
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
-TEST_F(Form1Interaction, SpaceAndEnterRunTheFocusedCommandEscapeNone) {
+TEST_F(Form1InteractionTest, SpaceAndEnterRunTheFocusedCommandEscapeNone) {
   CreateForm1();
   ShowAndActivate();
   ASSERT_TRUE(QTest::qWaitFor([&] { return Focused(Form1->Button1); }));

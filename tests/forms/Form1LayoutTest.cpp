@@ -31,9 +31,9 @@ std::ostream& operator<<(std::ostream& out, const Bounds& b) {
 
 const QString kMing = QString::fromUtf8("\xe6\x96\xb0\xe7\xb4\xb0\xe6\x98\x8e\xe9\xab\x94");
 
-class Form1Layout : public FormFixture {};
+class Form1LayoutTest : public FormFixture {};
 
-TEST_F(Form1Layout, CreatesTheSevenComponentsInStoredOrderIntoTheirFields) {
+TEST_F(Form1LayoutTest, CreatesTheSevenComponentsInStoredOrderIntoTheirFields) {
   CreateForm1();
   ASSERT_NE(Form1, nullptr);
   EXPECT_EQ(ui::Application->MainForm(), Form1);
@@ -65,42 +65,44 @@ TEST_F(Form1Layout, CreatesTheSevenComponentsInStoredOrderIntoTheirFields) {
   }
 }
 
-TEST_F(Form1Layout, HoldsTheStoredSettings) {
+// What the reader could get wrong on the way from the stored layout to the
+// objects, one kind of value at a time; each check is a value of the real
+// layout as the form holds it.
+
+// Strings are stored in UTF-8 and reach the objects in code page 950.
+TEST_F(Form1LayoutTest, StoredTextsArriveInCodePage950) {
   CreateForm1();
   EXPECT_EQ(Form1->Caption(), core::String("Form1"));
   EXPECT_EQ(Form1->Widget()->windowTitle(), QStringLiteral("Form1"));
-  EXPECT_EQ(BoundsOf(Form1), (Bounds{119, 45, 618, 501}));
-  EXPECT_EQ(Form1->Color(), ui::clBtnFace);
-  EXPECT_EQ(Form1->Font().Height, -16);
+  EXPECT_EQ(Form1->Button1->Caption(), core::String("\xa8\x53\xa5\x5b\xaf\xc1\xa4\xde"));
+  EXPECT_EQ(Form1->Button2->Caption(), core::String("\xa6\xb3\xa5\x5b\xaf\xc1\xa4\xde"));
   EXPECT_EQ(Form1->Font().Name, core::String("\xb7\x73\xb2\xd3\xa9\xfa\xc5\xe9"));  // 新細明體
-  EXPECT_FALSE(Form1->Font().Bold || Form1->Font().Italic);
+  ASSERT_EQ(Form1->ClientDataSet1->IndexDefs().Count(), 1);
+  EXPECT_EQ(Form1->ClientDataSet1->IndexDefs().Items(0).Name, core::String("ClientDataSet1Index1"));
+  EXPECT_EQ(Form1->ClientDataSet1->IndexDefs().Items(0).Fields, core::String("t1"));
+}
+
+// Integers, identifiers of enumerations and colours, booleans and sets,
+// nested properties (Font.*, TitleFont.*) and the order of the tab stops.
+TEST_F(Form1LayoutTest, StoredValuesReachTheirProperties) {
+  CreateForm1();
+  EXPECT_EQ(BoundsOf(Form1), (Bounds{119, 45, 618, 501}));
+  EXPECT_EQ(BoundsOf(Form1->Button1), (Bounds{176, 382, 75, 33}));
+  EXPECT_EQ(WidgetBounds(Form1->Button1), (Bounds{176, 382, 75, 33}));
+  EXPECT_EQ(BoundsOf(Form1->Button2), (Bounds{336, 382, 75, 33}));
+  EXPECT_EQ(Form1->Color(), ui::clBtnFace);
   EXPECT_EQ(Form1->Font().Color, ui::clWindowText);
+  EXPECT_EQ(Form1->Font().Height, -16);
+  EXPECT_FALSE(Form1->Font().Bold || Form1->Font().Italic);
+  EXPECT_EQ(Form1->DBGrid1->TitleFont().Height, -16);
+  EXPECT_EQ(Form1->DBGrid1->TitleFont().Name, Form1->Font().Name);
   EXPECT_EQ(Form1->PixelsPerInch(), 96);
   EXPECT_EQ(Form1->TextHeight(), 16);
   EXPECT_FALSE(Form1->OldCreateOrder());
-  EXPECT_TRUE(Form1->OnShow());
-
-  // Without the face, the Ming face Debian ships stands in; its "0" is 16
-  // pixels high, as the layout was made for, so nothing is rescaled.
-  const QFont font = Form1->Widget()->font();
-  EXPECT_EQ(font.pixelSize(), 16);
-  EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("AR PL UMing TW"));
-  EXPECT_EQ(Form1->MeasuredTextHeight(), 16);
-
-  EXPECT_EQ(Form1->Button1->Caption(), core::String("\xa8\x53\xa5\x5b\xaf\xc1\xa4\xde"));
-  EXPECT_EQ(Form1->Button2->Caption(), core::String("\xa6\xb3\xa5\x5b\xaf\xc1\xa4\xde"));
-  EXPECT_TRUE(Form1->Button1->OnClick());
-  EXPECT_TRUE(Form1->Button2->OnClick());
-  EXPECT_TRUE(Form1->Panel1->Caption().empty());
-
-  EXPECT_EQ(BoundsOf(Form1->Button1), (Bounds{176, 382, 75, 33}));
-  EXPECT_EQ(BoundsOf(Form1->Button2), (Bounds{336, 382, 75, 33}));
-  EXPECT_EQ(WidgetBounds(Form1->Button1), (Bounds{176, 382, 75, 33}));
+  EXPECT_TRUE(Form1->ClientDataSet1->StoreDefs());
   EXPECT_EQ(Form1->DBNavigator1->Align(), ui::TAlign::alTop);
   EXPECT_EQ(Form1->DBGrid1->Align(), ui::TAlign::alTop);
   EXPECT_EQ(Form1->Panel1->Align(), ui::TAlign::alBottom);
-  EXPECT_EQ(Form1->Button1->Align(), ui::TAlign::alNone);
-
   const ui::TControl* tabOrder[] = {Form1->Button1, Form1->Button2, Form1->DBNavigator1,
                                     Form1->DBGrid1, Form1->Panel1};
   const bool tabStops[] = {true, true, false, true, false};
@@ -108,28 +110,40 @@ TEST_F(Form1Layout, HoldsTheStoredSettings) {
     EXPECT_EQ(tabOrder[i]->TabOrder(), i);
     EXPECT_EQ(tabOrder[i]->TabStop(), tabStops[i]) << i;
   }
+}
 
-  // Links, fixed up after DataSource1 (stored last) existed.
+// Events bind to the form's handlers by name; references are fixed up once
+// the object they name (DataSource1, stored last) exists.
+TEST_F(Form1LayoutTest, EventsAndReferencesAreBoundByName) {
+  CreateForm1();
+  EXPECT_TRUE(Form1->OnShow());
+  EXPECT_TRUE(Form1->Button1->OnClick());
+  EXPECT_TRUE(Form1->Button2->OnClick());
   EXPECT_EQ(Form1->DBNavigator1->DataSource(), Form1->DataSource1);
   EXPECT_EQ(Form1->DBGrid1->DataSource(), Form1->DataSource1);
   EXPECT_EQ(Form1->DataSource1->DataSet(), Form1->ClientDataSet1);
+}
 
+// What the layout does not store keeps the class's default, and the face
+// Debian ships stands in for the stored one without rescaling anything.
+TEST_F(Form1LayoutTest, WhatIsNotStoredKeepsItsDefault) {
+  CreateForm1();
+  EXPECT_TRUE(Form1->Panel1->Caption().empty());
+  EXPECT_EQ(Form1->Button1->Align(), ui::TAlign::alNone);
   data::TClientDataSet& dataSet = *Form1->ClientDataSet1;
   EXPECT_FALSE(dataSet.Active());
   EXPECT_TRUE(dataSet.FileName().empty());
   EXPECT_TRUE(dataSet.IndexFieldNames().empty());
-  EXPECT_TRUE(dataSet.StoreDefs());
   EXPECT_EQ(dataSet.FieldDefs().Count(), 0);
-  ASSERT_EQ(dataSet.IndexDefs().Count(), 1);
-  EXPECT_EQ(dataSet.IndexDefs().Items(0).Name, core::String("ClientDataSet1Index1"));
-  EXPECT_EQ(dataSet.IndexDefs().Items(0).Fields, core::String("t1"));
 
-  // The grid's title font is stored too.
-  EXPECT_EQ(Form1->DBGrid1->TitleFont().Height, -16);
-  EXPECT_EQ(Form1->DBGrid1->TitleFont().Name, Form1->Font().Name);
+  // The substitute's "0" is 16 pixels high, as the layout was made for.
+  const QFont font = Form1->Widget()->font();
+  EXPECT_EQ(font.pixelSize(), 16);
+  EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("AR PL UMing TW"));
+  EXPECT_EQ(Form1->MeasuredTextHeight(), 16);
 }
 
-TEST_F(Form1Layout, AlignmentIsRedoneOnEveryResize) {
+TEST_F(Form1LayoutTest, AlignmentIsRedoneOnEveryResize) {
   CreateForm1();
   Form1->Show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1->Widget()));
@@ -177,7 +191,7 @@ TEST_F(Form1Layout, AlignmentIsRedoneOnEveryResize) {
 
 // A substitute face whose "0" is taller than 16 pixels scales the five
 // controls by that height / 16; the form keeps its own place and size.
-TEST_F(Form1Layout, ASubstituteFontOfAnotherHeightRescalesTheControls) {
+TEST_F(Form1LayoutTest, ASubstituteFontOfAnotherHeightRescalesTheControls) {
   ui::TFont().ToQFont();  // the program's own substitution is in place
   const QStringList ownSubstitutes = QFont::substitutes(kMing);
   QFont::removeSubstitutions(kMing);

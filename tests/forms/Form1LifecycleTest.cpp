@@ -24,7 +24,7 @@ class DestructionWatcher : public components::TComponent {
   }
 };
 
-class Form1Lifecycle : public FormFixture {
+class Form1LifecycleTest : public FormFixture {
  protected:
   QString Path() const { return QString::fromStdString(DataSetPath().bytes()); }
   void PressButton1() {
@@ -34,7 +34,7 @@ class Form1Lifecycle : public FormFixture {
   }
 };
 
-TEST_F(Form1Lifecycle, ControlsGoFirstLastCreatedFirstThenDataSourceThenDataSet) {
+TEST_F(Form1LifecycleTest, ControlsGoFirstLastCreatedFirstThenDataSourceThenDataSet) {
   CreateForm1();
   DestructionWatcher watcher;
   for (std::size_t i = 0; i < Form1->ComponentCount(); ++i) {
@@ -45,7 +45,7 @@ TEST_F(Form1Lifecycle, ControlsGoFirstLastCreatedFirstThenDataSourceThenDataSet)
                                                      "Button1", "DataSource1", "ClientDataSet1"}));
 }
 
-TEST_F(Form1Lifecycle, TheEndSavesAnOpenDataSet) {
+TEST_F(Form1LifecycleTest, TheEndSavesAnOpenDataSet) {
   WriteDataSet(DataSetPath(), 5);
   CreateForm1();
   Form1->Show();
@@ -57,14 +57,14 @@ TEST_F(Form1Lifecycle, TheEndSavesAnOpenDataSet) {
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
-TEST_F(Form1Lifecycle, TheEndLeavesTheFileAloneWhenTheDataSetIsClosed) {
+TEST_F(Form1LifecycleTest, TheEndLeavesTheFileAloneWhenTheDataSetIsClosed) {
   CreateForm1();
   Form1->Show();
   EndProgram();
   EXPECT_FALSE(QFile::exists(Path()));
 }
 
-TEST_F(Form1Lifecycle, AFailedSaveAtTheEndIsReportedInTheErrorBox) {
+TEST_F(Form1LifecycleTest, AFailedSaveAtTheEndIsReportedInTheErrorBox) {
   WriteDataSet(DataSetPath(), 5);
   CreateForm1();
   Form1->Show();

@@ -74,9 +74,9 @@ TEST_F(ApplicationTest, ASettingsChangeReadsTheDecimalSeparatorAgain) {
   EXPECT_EQ(core::DefaultFormatSettings().DecimalSeparator, '.');
 }
 
-class EndSignals : public ApplicationTest, public ::testing::WithParamInterface<int> {};
+class EndSignalsTest : public ApplicationTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(EndSignals, CloseTheMainFormAsItsCloseBoxDoes) {
+TEST_P(EndSignalsTest, CloseTheMainFormAsItsCloseBoxDoes) {
   TForm* form = nullptr;
   Application->CreateForm(&form);
   ASSERT_EQ(Application->MainForm(), form);
@@ -87,7 +87,7 @@ TEST_P(EndSignals, CloseTheMainFormAsItsCloseBoxDoes) {
   EXPECT_TRUE(Application->Terminated());
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, EndSignals, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
+INSTANTIATE_TEST_SUITE_P(Signals, EndSignalsTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
 
 }  // namespace
 }  // namespace ui

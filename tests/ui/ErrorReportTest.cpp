@@ -15,14 +15,14 @@ struct FullStopCase {
   const char* shown;
 };
 
-class FullStopRule : public ::testing::TestWithParam<FullStopCase> {};
+class FullStopRuleTest : public ::testing::TestWithParam<FullStopCase> {};
 
-TEST_P(FullStopRule, AppendsAFullStopWhenTheLastCharacterSortsAfterIt) {
+TEST_P(FullStopRuleTest, AppendsAFullStopWhenTheLastCharacterSortsAfterIt) {
   EXPECT_EQ(WithFullStop(GetParam().message), core::String(GetParam().shown));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, FullStopRule,
+    Cases, FullStopRuleTest,
     ::testing::Values(FullStopCase{"", ""},  //
                       FullStopCase{"Missing data packet", "Missing data packet."},
                       FullStopCase{"Ends in a digit 7", "Ends in a digit 7."},
@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // 、 (a1 42): its trail byte alone would also sort after ".".
                       FullStopCase{"x\xa1\x42", "x\xa1\x42."}));
 
-TEST(ErrorReport, NamesTheClassOfOwnAndStandardExceptions) {
+TEST(ErrorReportTest, NamesTheClassOfOwnAndStandardExceptions) {
   EXPECT_EQ(ExceptionClassName(core::EResNotFound("x")), core::String("EResNotFound"));
   EXPECT_EQ(ExceptionClassName(std::runtime_error("x")), core::String("std::runtime_error"));
   EXPECT_EQ(ExceptionMessage(core::EAbort("quiet")), core::String("quiet"));
@@ -47,7 +47,7 @@ TEST(ErrorReport, NamesTheClassOfOwnAndStandardExceptions) {
 
 [[noreturn]] void FailToFindTheLayout() { throw core::EResNotFound("Resource TFORM1 not found"); }
 
-TEST(ErrorReport, StartupFailureNamesClassModuleAndAddressThenTheMessage) {
+TEST(ErrorReportTest, StartupFailureNamesClassModuleAndAddressThenTheMessage) {
   try {
     FailToFindTheLayout();
   } catch (const std::exception& error) {

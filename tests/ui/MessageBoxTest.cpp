@@ -13,7 +13,7 @@
 namespace ui {
 namespace {
 
-TEST(MessageBox, ShowsItsTextAsPlainText) {
+TEST(MessageBoxTest, ShowsItsTextAsPlainText) {
   QString seenText, seenTitle;
   Qt::TextFormat seenFormat = Qt::AutoText;
   QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
@@ -41,7 +41,7 @@ TEST(MessageBox, ShowsItsTextAsPlainText) {
   EXPECT_EQ(seenModality, Qt::ApplicationModal) << "the other windows take no input meanwhile";
 }
 
-TEST(MessageBox, EscapeAnswersCancelWhereThereIsOne) {
+TEST(MessageBoxTest, EscapeAnswersCancelWhereThereIsOne) {
   QTimer::singleShot(0, [] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     ASSERT_NE(box, nullptr);

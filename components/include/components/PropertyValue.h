@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/String.h"
+#include "core/TextRules.h"
 
 namespace components {
 
@@ -41,19 +42,16 @@ class PropertyValue {
   const std::vector<core::String>& AsSet() const;
   const std::vector<CollectionItem>& AsItems() const;
 
-  // The enumeration value whose name is the identifier (ASCII
-  // case-insensitive); EReadError when none is.
+  // The enumeration value whose name is the identifier (matched as
+  // core::SameName matches names); EReadError when none is.
   template <typename E>
   E AsEnum(std::initializer_list<std::pair<const char*, E>> names) const {
     const core::String& name = AsIdentifier();
     for (const auto& [text, value] : names) {
-      if (SameName(name.view(), text)) return value;
+      if (core::SameName(name.view(), text)) return value;
     }
     ThrowInvalid();
   }
-
-  // ASCII case-insensitive comparison, as names in a layout are matched.
-  static bool SameName(std::string_view a, std::string_view b);
 
  private:
   [[noreturn]] static void ThrowInvalid();

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "ToolError.h"
+#include "core/TextRules.h"
 
 namespace cdstool {
 
@@ -28,8 +29,6 @@ constexpr TypeEntry kTypes[] = {
     {"blob", TFieldType::ftBlob, false},
 };
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 std::string TypeList() {
   std::string list;
   for (const TypeEntry& entry : kTypes) {
@@ -42,13 +41,7 @@ std::string TypeList() {
 
 }  // namespace
 
-bool SameFieldName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
+bool SameFieldName(std::string_view a, std::string_view b) { return core::SameName(a, b); }
 
 std::optional<ColumnType> ParseColumnType(std::string_view text, std::string& error) {
   const std::size_t open = text.find('(');

@@ -44,8 +44,7 @@ CsvColumn ParseCsvColumn(std::string_view text);
 // entry; the names must be distinct (ASCII letter case ignored).
 std::vector<CsvColumn> ParseSchema(std::string_view text);
 
-// True when two names are equal without regard to ASCII letter case, as the
-// dataset compares field names.
+// True when two names are the same field name (core::SameName).
 bool SameFieldName(std::string_view a, std::string_view b);
 
 }  // namespace cdstool

@@ -35,9 +35,9 @@ void ReadIndexDefs(data::TClientDataSet& c, const PropertyValue& v) {
   for (const CollectionItem& item : v.AsItems()) {
     core::String name, fields;
     for (const components::StoredProperty& p : item.properties) {
-      if (PropertyValue::SameName(p.name.view(), "Name")) {
+      if (core::SameName(p.name.view(), "Name")) {
         name = p.value.AsString();
-      } else if (PropertyValue::SameName(p.name.view(), "Fields")) {
+      } else if (core::SameName(p.name.view(), "Fields")) {
         fields = p.value.AsString();
       } else {
         UnknownItemProperty(p);
@@ -76,13 +76,13 @@ void ReadFieldDefs(data::TClientDataSet& c, const PropertyValue& v) {
     int size = 0;
     bool required = false;
     for (const components::StoredProperty& p : item.properties) {
-      if (PropertyValue::SameName(p.name.view(), "Name")) {
+      if (core::SameName(p.name.view(), "Name")) {
         name = p.value.AsString();
-      } else if (PropertyValue::SameName(p.name.view(), "DataType")) {
+      } else if (core::SameName(p.name.view(), "DataType")) {
         type = FieldTypeValue(p.value);
-      } else if (PropertyValue::SameName(p.name.view(), "Size")) {
+      } else if (core::SameName(p.name.view(), "Size")) {
         size = p.value.AsInteger(0);
-      } else if (PropertyValue::SameName(p.name.view(), "Required")) {
+      } else if (core::SameName(p.name.view(), "Required")) {
         required = p.value.AsBoolean();
       } else {
         UnknownItemProperty(p);

@@ -11,6 +11,7 @@
 #include "../TempFolder.h"
 #include "../ToolError.h"
 #include "core/Files.h"
+#include "core/TextRules.h"
 
 namespace cdstool {
 
@@ -20,13 +21,6 @@ using Clock = std::chrono::steady_clock;
 
 double MsBetween(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-bool HasXmlExtension(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string extension = path.substr(path.size() - 4);
-  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return extension == ".xml";
 }
 
 class BenchCommand : public Command {
@@ -63,7 +57,8 @@ class BenchCommand : public Command {
   BenchResult Measure(const core::String& indexNames) {
     TempFolder folder;
     // The copy keeps the form: a ".xml" name writes back the XML form.
-    const std::string copyName = HasXmlExtension(file_) ? "bench.xml" : "bench.cds";
+    const std::string copyName =
+        core::HasXmlExtension(core::String(file_)) ? "bench.xml" : "bench.cds";
     const std::string copy = folder.PathOf(copyName);
     core::ReplaceFile(core::FromSystemPath(copy), core::ReadWholeFile(core::FromSystemPath(file_)));
 

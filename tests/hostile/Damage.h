@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "seeds.h"
+#include "Seeds.h"
 
 namespace hostile {
 

@@ -2,8 +2,8 @@
 // at the places docs/packet-format.md gives.
 #include <algorithm>
 
-#include "damage_generator.h"
-#include "packet_layout.h"
+#include "DamageGenerator.h"
+#include "PacketLayout.h"
 
 namespace hostile {
 

@@ -1,4 +1,4 @@
-#include "case_guard.h"
+#include "CaseGuard.h"
 
 #include <signal.h>
 #include <sys/time.h>

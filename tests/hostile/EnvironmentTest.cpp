@@ -16,8 +16,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include "ChildProcess.h"
 #include "TempFolder.h"
-#include "child_process.h"
 
 namespace hostile {
 namespace {
@@ -59,10 +59,10 @@ std::string BinDir() {
   return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
 }
 
-class Environment : public ::testing::Test {
+class EnvironmentTest : public ::testing::Test {
  protected:
   // The unprivileged child must be able to reach into the folder.
-  Environment() { dir_.OpenToOthers(); }
+  EnvironmentTest() { dir_.OpenToOthers(); }
   std::string file() const { return dir_ / "xxx.cds"; }
   // A valid file of three records, made through the dataset in a child.
   std::vector<unsigned char> MakeValidFile() {
@@ -83,7 +83,7 @@ class Environment : public ::testing::Test {
   TempFolder dir_{"cds-hostile"};
 };
 
-TEST_F(Environment, NoFileIsMissingDataAndLeavesAnEmptyFile) {
+TEST_F(EnvironmentTest, NoFileIsMissingDataAndLeavesAnEmptyFile) {
   EXPECT_EQ(RunSteps(file(), {"open", "open"}),
             (std::vector<std::string>{std::string("open: ") + kMissing,
                                       std::string("open: ") + kMissing}));
@@ -93,13 +93,13 @@ TEST_F(Environment, NoFileIsMissingDataAndLeavesAnEmptyFile) {
   EXPECT_EQ(st.st_size, 0);
 }
 
-TEST_F(Environment, EmptyFileIsMissingData) {
+TEST_F(EnvironmentTest, EmptyFileIsMissingData) {
   WriteBytes(file(), {});
   EXPECT_EQ(RunSteps(file(), {"open"}), std::vector<std::string>{std::string("open: ") + kMissing});
   EXPECT_TRUE(ReadBytes(file()).empty());
 }
 
-TEST_F(Environment, DirectoryCountsAsNoFileAndCannotBeReplaced) {
+TEST_F(EnvironmentTest, DirectoryCountsAsNoFileAndCannotBeReplaced) {
   ASSERT_EQ(mkdir(file().c_str(), 0755), 0);
   EXPECT_EQ(
       RunSteps(file(), {"open", "open"}),
@@ -107,12 +107,12 @@ TEST_F(Environment, DirectoryCountsAsNoFileAndCannotBeReplaced) {
   EXPECT_TRUE(std::filesystem::is_directory(file()));
 }
 
-TEST_F(Environment, FifoDoesNotBlock) {
+TEST_F(EnvironmentTest, FifoDoesNotBlock) {
   ASSERT_EQ(mkfifo(file().c_str(), 0644), 0);
   EXPECT_EQ(RunSteps(file(), {"open"}), std::vector<std::string>{"open: " + CannotOpen(file())});
 }
 
-TEST_F(Environment, DeviceBehindALinkIsNotRead) {
+TEST_F(EnvironmentTest, DeviceBehindALinkIsNotRead) {
   // A null device of our own, so nothing can touch the system's.
   const std::string device = dir_ / "null-device";
   if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
@@ -121,7 +121,7 @@ TEST_F(Environment, DeviceBehindALinkIsNotRead) {
   EXPECT_EQ(RunSteps(file(), {"open"}), std::vector<std::string>{"open: " + CannotOpen(file())});
 }
 
-TEST_F(Environment, SymbolicLinkLoopCountsAsNoFileAndCannotBeReplaced) {
+TEST_F(EnvironmentTest, SymbolicLinkLoopCountsAsNoFileAndCannotBeReplaced) {
   const std::string other = dir_ / "loop";
   ASSERT_EQ(symlink(other.c_str(), file().c_str()), 0);
   ASSERT_EQ(symlink(file().c_str(), other.c_str()), 0);
@@ -132,7 +132,7 @@ TEST_F(Environment, SymbolicLinkLoopCountsAsNoFileAndCannotBeReplaced) {
   EXPECT_TRUE(std::filesystem::is_symlink(other));
 }
 
-TEST_F(Environment, ReadOnlyFileOpensButCannotBeSaved) {
+TEST_F(EnvironmentTest, ReadOnlyFileOpensButCannotBeSaved) {
   const std::vector<unsigned char> before = MakeValidFile();
   ASSERT_EQ(chmod(file().c_str(), 0444), 0);
   // Every second press fails at its close; the one after it opens the data
@@ -143,7 +143,7 @@ TEST_F(Environment, ReadOnlyFileOpensButCannotBeSaved) {
   EXPECT_EQ(ReadBytes(file()), before);
 }
 
-TEST_F(Environment, UnreadableFileForAnUnprivilegedUser) {
+TEST_F(EnvironmentTest, UnreadableFileForAnUnprivilegedUser) {
   RequireSetpriv();
   const std::vector<unsigned char> before = MakeValidFile();
   ASSERT_EQ(chmod(file().c_str(), 0000), 0);
@@ -156,7 +156,7 @@ TEST_F(Environment, UnreadableFileForAnUnprivilegedUser) {
   EXPECT_EQ(ReadBytes(file()), before);
 }
 
-TEST_F(Environment, ReadOnlyFolderForAnUnprivilegedUser) {
+TEST_F(EnvironmentTest, ReadOnlyFolderForAnUnprivilegedUser) {
   RequireSetpriv();
   const std::vector<unsigned char> before = MakeValidFile();
   ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);  // root's: others may read, not write
@@ -173,7 +173,7 @@ TEST_F(Environment, ReadOnlyFolderForAnUnprivilegedUser) {
   EXPECT_EQ(entries, 1u);
 }
 
-TEST_F(Environment, ReadOnlyFileSystem) {
+TEST_F(EnvironmentTest, ReadOnlyFileSystem) {
   const std::string mount_point = dir_ / "ro";
   ASSERT_EQ(mkdir(mount_point.c_str(), 0755), 0);
   if (mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=1m,mode=0755") != 0)
@@ -220,9 +220,10 @@ void CopyOf(const std::string& name, const std::string& path) {
 void MakeWithoutEntryPoint(const std::string& path) { CopyOf("libhostile_no_entry.so", path); }
 void MakeWithoutVersion(const std::string& path) { CopyOf("libhostile_null_api.so", path); }
 
-class BrokenEngine : public Environment, public ::testing::WithParamInterface<BadLibrary> {};
+class BrokenEngineTest : public EnvironmentTest,
+                         public ::testing::WithParamInterface<BadLibrary> {};
 
-TEST_P(BrokenEngine, FailsTheOpenLeavesTheFileAndIsTriedAgain) {
+TEST_P(BrokenEngineTest, FailsTheOpenLeavesTheFileAndIsTriedAgain) {
   const std::vector<unsigned char> before = MakeValidFile();
   const std::string library = dir_ / "libcdsengine.so";
   GetParam().make(library);
@@ -240,7 +241,7 @@ TEST_P(BrokenEngine, FailsTheOpenLeavesTheFileAndIsTriedAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Libraries, BrokenEngine,
+    Libraries, BrokenEngineTest,
     ::testing::Values(BadLibrary{"missing", MakeNothing}, BadLibrary{"empty", MakeEmpty},
                       BadLibrary{"not_a_library", MakeText}, BadLibrary{"truncated", MakeTruncated},
                       BadLibrary{"no_entry_point", MakeWithoutEntryPoint},

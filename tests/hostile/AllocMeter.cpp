@@ -1,4 +1,4 @@
-#include "alloc_meter.h"
+#include "AllocMeter.h"
 
 #include <atomic>
 #include <cstdint>

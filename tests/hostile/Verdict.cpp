@@ -1,12 +1,17 @@
-#include "verdict.h"
+#include "Verdict.h"
 
 #include <chrono>
 
-#include "alloc_meter.h"
-#include "engine_api.h"
-#include "snapshot.h"
+#include "AllocMeter.h"
+#include "EngineApi.h"
+#include "Snapshot.h"
 
 namespace hostile {
+
+using testsupport::Api;
+using testsupport::LastError;
+using testsupport::Snapshot;
+
 namespace {
 
 // Loads `bytes`; returns the data, or null with `refusal` set.

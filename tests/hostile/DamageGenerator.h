@@ -1,16 +1,16 @@
 #pragma once
 // The generator behind ForEachCase: one object per (seed, class), which
 // walks the class's cases in index order. The classes that apply to both
-// forms live in damage.cpp, the binary form's in damage_binary.cpp, the XML
-// form's in damage_xml.cpp.
+// forms live in Damage.cpp, the binary form's in DamageBinary.cpp, the XML
+// form's in DamageXml.cpp.
 
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "damage.h"
-#include "xml_spans.h"
+#include "Damage.h"
+#include "XmlSpans.h"
 
 namespace hostile {
 
@@ -30,7 +30,7 @@ class Generator {
   // Hands one case to the judge; binary packets get their checksum fixed
   // first unless told otherwise.
   bool Emit(Bytes bytes, bool fix_checksum = true);
-  // Both forms (damage.cpp).
+  // Both forms (Damage.cpp).
   void Truncate();
   void Extend();
   void BitFlip();
@@ -38,13 +38,13 @@ class Generator {
   void HeaderByte();
   void Mutate(Bytes& b);
   void Accumulate();
-  // The binary form (damage_binary.cpp).
+  // The binary form (DamageBinary.cpp).
   void Numbers();
   void TypeTags();
   void Structure();
   void Checksum();
   void StringsPastEnd();
-  // The XML form (damage_xml.cpp).
+  // The XML form (DamageXml.cpp).
   static void Replace(Bytes& b, size_t at, size_t length, const std::string& with);
   void XmlNumbers();
   void XmlTypeTags();

@@ -1,6 +1,4 @@
-#include "packet_layout.h"
-
-#include "crc32c.h"
+#include "PacketLayout.h"
 
 namespace hostile {
 namespace {
@@ -195,12 +193,6 @@ PacketLayout MapPacket(const std::vector<uint8_t>& packet) {
   PacketLayout layout;
   Walker(packet, layout).Walk();
   return layout;
-}
-
-void FixChecksum(std::vector<uint8_t>& packet) {
-  if (packet.size() < kHeaderSize + kTrailerSize) return;
-  const size_t at = packet.size() - kTrailerSize;
-  WriteLe(packet, at, 4, Crc32c(packet.data(), at));
 }
 
 }  // namespace hostile

@@ -2,10 +2,13 @@
 #include <algorithm>
 #include <string>
 
-#include "damage_generator.h"
-#include "packet_layout.h"
+#include "DamageGenerator.h"
+#include "EngineApi.h"
+#include "PacketLayout.h"
 
 namespace hostile {
+
+using testsupport::FixChecksum;
 
 std::vector<uint64_t> EdgeValues(uint64_t n, uint64_t size, int width) {
   std::vector<uint64_t> values = {0,

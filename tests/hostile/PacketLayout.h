@@ -55,9 +55,4 @@ PacketLayout MapPacket(const std::vector<uint8_t>& packet);
 uint64_t ReadLe(const std::vector<uint8_t>& bytes, size_t offset, int width);
 void WriteLe(std::vector<uint8_t>& bytes, size_t offset, int width, uint64_t value);
 
-// Rewrites the trailer's checksum over every byte before it, so damage gets
-// past the checksum to the structural checks. Leaves a packet shorter than
-// a header and a trailer alone.
-void FixChecksum(std::vector<uint8_t>& packet);
-
 }  // namespace hostile

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "seeds.h"
+#include "Seeds.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

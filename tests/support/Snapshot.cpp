@@ -1,10 +1,11 @@
-#include "snapshot.h"
+#include "Snapshot.h"
 
 #include <cstring>
 
-#include "engine_api.h"
+#include "EngineApi.h"
 
-namespace hostile {
+namespace testsupport {
+
 namespace {
 
 void AppendBytes(std::string& out, const void* data, size_t size) {
@@ -38,6 +39,15 @@ void AppendValue(std::string& out, const cds_value& v) {
   out += ';';
 }
 
+void AppendProperty(std::string& out, const char* prefix, const char* name, size_t name_size,
+                    const cds_value& value) {
+  out += prefix;
+  AppendBytes(out, name, name_size);
+  out += '=';
+  AppendValue(out, value);
+  out += '\n';
+}
+
 }  // namespace
 
 bool Snapshot(cds_data* data, std::string& out, std::string& error) {
@@ -64,11 +74,7 @@ bool Snapshot(cds_data* data, std::string& out, std::string& error) {
       cds_value value{};
       if (api.field_prop_at(data, f, p, &name, &name_size, &value) != CDS_OK)
         return failed("field_prop_at");
-      out += "  prop ";
-      AppendBytes(out, name, name_size);
-      out += '=';
-      AppendValue(out, value);
-      out += '\n';
+      AppendProperty(out, "  prop ", name, name_size, value);
     }
   }
   size_t params = 0;
@@ -78,11 +84,7 @@ bool Snapshot(cds_data* data, std::string& out, std::string& error) {
     size_t name_size = 0;
     cds_value value{};
     if (api.param_at(data, p, &name, &name_size, &value) != CDS_OK) return failed("param_at");
-    out += "param ";
-    AppendBytes(out, name, name_size);
-    out += '=';
-    AppendValue(out, value);
-    out += '\n';
+    AppendProperty(out, "param ", name, name_size, value);
   }
   size_t records = 0;
   if (api.record_count(data, &records) != CDS_OK) return failed("record_count");
@@ -109,4 +111,4 @@ bool Snapshot(cds_data* data, std::string& out, std::string& error) {
   return true;
 }
 
-}  // namespace hostile
+}  // namespace testsupport

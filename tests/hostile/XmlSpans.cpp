@@ -1,4 +1,4 @@
-#include "xml_spans.h"
+#include "XmlSpans.h"
 
 #include <algorithm>
 #include <cstring>

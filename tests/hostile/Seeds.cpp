@@ -1,13 +1,21 @@
-#include "seeds.h"
+#include "Seeds.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 
-#include "engine_api.h"
+#include "EngineApi.h"
 
 namespace hostile {
+
+using testsupport::Api;
+using testsupport::Bytes;
+using testsupport::Double;
+using testsupport::Int;
+using testsupport::LastError;
+using testsupport::Null;
+
 namespace {
 
 [[noreturn]] void Fail(const char* step) {
@@ -45,31 +53,6 @@ const FieldPlan kAllFields[] = {
     {"blob", CDS_FT_BLOB, 0, 0},
 };
 constexpr size_t kAllFieldCount = sizeof(kAllFields) / sizeof(kAllFields[0]);
-
-cds_value Null() {
-  cds_value v{};
-  v.kind = CDS_VK_NULL;
-  return v;
-}
-cds_value Int(int64_t i) {
-  cds_value v{};
-  v.kind = CDS_VK_INT;
-  v.u.i = i;
-  return v;
-}
-cds_value Double(double d) {
-  cds_value v{};
-  v.kind = CDS_VK_DOUBLE;
-  v.u.d = d;
-  return v;
-}
-cds_value Bytes(const std::string& bytes) {
-  cds_value v{};
-  v.kind = CDS_VK_BYTES;
-  v.u.bytes.data = bytes.data();
-  v.u.bytes.size = bytes.size();
-  return v;
-}
 
 // Texts the values point into; they live as long as the program.
 struct Texts {

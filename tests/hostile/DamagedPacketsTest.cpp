@@ -13,15 +13,20 @@
 #include <cstdlib>
 #include <string>
 
-#include "alloc_meter.h"
-#include "case_guard.h"
-#include "damage.h"
-#include "engine_api.h"
-#include "seeds.h"
-#include "snapshot.h"
-#include "verdict.h"
+#include "AllocMeter.h"
+#include "CaseGuard.h"
+#include "Damage.h"
+#include "EngineApi.h"
+#include "Seeds.h"
+#include "Snapshot.h"
+#include "Verdict.h"
 
 namespace hostile {
+
+using testsupport::Api;
+using testsupport::LastError;
+using testsupport::Snapshot;
+
 namespace {
 
 constexpr double kHangSeconds = 1.0;
@@ -82,9 +87,9 @@ void DumpIfAsked(const std::vector<uint8_t>& packet) {
 
 void PrintTo(const Shard& shard, std::ostream* out) { *out << ShardName(shard); }
 
-class DamagedPackets : public ::testing::TestWithParam<Shard> {};
+class DamagedPacketsTest : public ::testing::TestWithParam<Shard> {};
 
-TEST_P(DamagedPackets, AreRefusedOrRoundTrip) {
+TEST_P(DamagedPacketsTest, AreRefusedOrRoundTrip) {
   InstallCaseGuard();
   const DamageClass cls = GetParam().cls;
   const Only only = ParseOnly();
@@ -135,14 +140,14 @@ TEST_P(DamagedPackets, AreRefusedOrRoundTrip) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Classes, DamagedPackets, ::testing::ValuesIn(AllShards()),
+INSTANTIATE_TEST_SUITE_P(Classes, DamagedPacketsTest, ::testing::ValuesIn(AllShards()),
                          [](const ::testing::TestParamInfo<Shard>& info) {
                            return ShardName(info.param);
                          });
 
 // The seeds themselves: valid, every field type present in both forms, a
 // change log in each, and the two forms of a seed hold the same data.
-TEST(Seeds, AreValidAndCoverEveryTypeAndForm) {
+TEST(SeedsTest, AreValidAndCoverEveryTypeAndForm) {
   const std::vector<Seed>& seeds = Seeds();
   const cds_api& api = Api();
   uint32_t types_seen[2] = {0, 0};
@@ -182,7 +187,7 @@ TEST(Seeds, AreValidAndCoverEveryTypeAndForm) {
 
 // The heap meter really counts what the engine allocates; without it the
 // allocation cap above would pass whatever the engine did.
-TEST(AllocMeter, SeesTheEnginesAllocations) {
+TEST(AllocMeterTest, SeesTheEnginesAllocations) {
   const Seed& wide = Seeds().back();
   AllocMeter::Start();
   cds_data* data = nullptr;
@@ -202,7 +207,7 @@ namespace {
 
 // The XML form refuses any document type declaration, and with it every
 // entity declaration, whatever it declares: nothing is expanded or fetched.
-TEST(XmlForm, RefusesDocumentTypeDeclarations) {
+TEST(XmlFormTest, RefusesDocumentTypeDeclarations) {
   const Seed* xml = nullptr;
   for (const Seed& seed : Seeds())
     if (seed.form == CDS_FORM_XML && seed.name == "all_types.xml") xml = &seed;

@@ -9,10 +9,10 @@
 
 #include "cdsengine.h"
 
-namespace hostile {
+namespace testsupport {
 
 // Returns false, with `error` set, when a reading call fails on data the
 // engine accepted (itself a fault).
 bool Snapshot(cds_data* data, std::string& out, std::string& error);
 
-}  // namespace hostile
+}  // namespace testsupport

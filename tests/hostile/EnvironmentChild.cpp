@@ -1,4 +1,4 @@
-#include "environment_child.h"
+#include "EnvironmentChild.h"
 
 #include <cstdio>
 #include <exception>

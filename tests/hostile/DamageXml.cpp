@@ -2,7 +2,7 @@
 // reader must refuse or survive.
 #include <string>
 
-#include "damage_generator.h"
+#include "DamageGenerator.h"
 
 namespace hostile {
 

@@ -1,0 +1,26 @@
+#pragma once
+// The small text rules that every layer above the engine shares, each
+// defined once here (docs/packet-format.md, "The same name", states the first). The
+// engine, which does not use core, keeps its own copy of SameName in
+// engine/src/field_types.cpp; one table of cases runs against both.
+
+#include <string_view>
+
+#include "core/String.h"
+
+namespace core {
+
+// True when `a` and `b` are the same field, component or property name:
+// ASCII letters fold, the two bytes of a double-byte character (a lead byte
+// 0x81-0xFE and the byte after it, whatever it is) compare exactly, and the
+// locale is never consulted.
+bool SameName(std::string_view a, std::string_view b);
+
+// `text` without the bytes up to the blank (0x00-0x20) at both ends.
+std::string_view TrimBlanks(std::string_view text);
+
+// True when the file name's extension is ".xml" in any letter case: such a
+// file holds the XML form of a packet, any other the binary form.
+bool HasXmlExtension(const String& fileName);
+
+}  // namespace core
