@@ -101,14 +101,30 @@ uint8_t* ReadWholeFile(const std::string& path, size_t* size) {
   return out;
 }
 
+size_t ReadWholeFileInto(const std::string& path, uint8_t* into, size_t capacity) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) Fail(path);
+  struct stat st;
+  if (::fstat(fd, &st) != 0) Fail("fstat");
+  const auto size = static_cast<size_t>(st.st_size);
+  if (size > capacity) Fail("the file outgrew its buffer");
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(fd, into + done, size - done);
+    if (n <= 0) Fail("read");
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  return size;
+}
+
 const std::string& ScratchFolder() {
   static const std::string folder = [] {
     std::string pattern = (std::filesystem::temp_directory_path() / "cdsbench.XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp");
     return pattern;
   }();
-  static const bool removedAtExit =
-      std::atexit([] { std::filesystem::remove_all(folder); }) == 0;
+  static const bool removedAtExit = std::atexit([] { std::filesystem::remove_all(folder); }) == 0;
   (void)removedAtExit;
   return folder;
 }

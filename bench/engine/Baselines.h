@@ -21,6 +21,8 @@ void StableSortStrings(const std::vector<std::string>& keys, std::vector<uint32_
 void WriteFileSynced(const std::string& path, const uint8_t* bytes, size_t size);
 // The whole file in a fresh allocation; free with std::free.
 uint8_t* ReadWholeFile(const std::string& path, size_t* size);
+// The whole file into `capacity` bytes at `into`; aborts when it is larger.
+size_t ReadWholeFileInto(const std::string& path, uint8_t* into, size_t capacity);
 
 // One folder of the process's own under the system's temporary folder,
 // made at the first call and removed with its files at exit.

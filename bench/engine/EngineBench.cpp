@@ -4,11 +4,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Baselines.h"
 #include "SchemaData.h"
+#include "core/Files.h"
 
 namespace bench {
 namespace {
@@ -108,27 +111,28 @@ void OrderString_stable_sort(benchmark::State& state) {
 }
 
 // One command as the program runs it on an open dataset: the close writes
-// the file (serialize, write, flush) and serializes again into the held
-// packet; the open reads the file, loads it and orders on t1.
+// the file (serialize, then the crash-safe replace the dataset layer uses)
+// and serializes again into the held packet; the open reads the file, loads
+// it and orders on t1.
 cds_data* EngineCycle(cds_data* data, const std::string& path, size_t t1) {
   uint8_t* written = nullptr;
   size_t written_size = 0;
   Check(Api().save(data, CDS_FORM_BINARY, &written, &written_size) == CDS_OK, "save");
-  WriteFileSynced(path, written, written_size);
+  core::ReplaceFile(core::FromSystemPath(path), written, written_size);
   Api().release_packet(written);
   uint8_t* held = nullptr;
   size_t held_size = 0;
   Check(Api().save(data, CDS_FORM_BINARY, &held, &held_size) == CDS_OK, "save");
   Api().release_data(data);
 
-  size_t size = 0;
-  uint8_t* read = ReadWholeFile(path, &size);
-  Api().release_packet(held);  // the file's content replaces the held packet
+  // The file's content replaces the held packet, in its memory, as the
+  // dataset layer reads it.
+  const size_t size = ReadWholeFileInto(path, held, held_size);
   cds_data* opened = nullptr;
   cds_status status;
-  Check(Api().load(read, size, &opened, &status) == CDS_CREATE_OK && status == CDS_OK, "load");
+  Check(Api().load(held, size, &opened, &status) == CDS_CREATE_OK && status == CDS_OK, "load");
   Check(Api().set_order(opened, &t1, 1) == CDS_OK, "set_order");
-  std::free(read);  // a completed open drops the held packet
+  Api().release_packet(held);  // a completed open drops the held packet
   return opened;
 }
 
@@ -166,6 +170,30 @@ void Cycle_primitives(benchmark::State& state) {
   SetRecords(state, n);
 }
 
+// The machine's floor for the same work, in memory that is already faulted
+// in: a copy for each serialization, write + flush + close of the file, the
+// read, a copy for the load and the radix sort of pairs for the ordering.
+void Cycle_floor(benchmark::State& state) {
+  const auto n = static_cast<size_t>(state.range(0));
+  const auto& packet = Packet(n, false);
+  const auto& keys = Rows(n, false).t1;
+  const std::string path = FileFor(n);
+  std::vector<uint8_t> written(packet.size()), held(packet.size()), loaded(packet.size());
+  std::vector<uint32_t> order;
+  RadixSortPairs(keys.data(), keys.size(), &order);  // its scratch, warm too
+  for (auto _ : state) {
+    std::memcpy(written.data(), packet.data(), packet.size());
+    WriteFileSynced(path, written.data(), written.size());
+    std::memcpy(held.data(), packet.data(), packet.size());
+    const size_t size = ReadWholeFileInto(path, held.data(), held.size());
+    std::memcpy(loaded.data(), held.data(), size);
+    RadixSortPairs(keys.data(), keys.size(), &order);
+    benchmark::DoNotOptimize(order.data());
+    benchmark::DoNotOptimize(loaded.data());
+  }
+  SetRecords(state, n);
+}
+
 // The open alone: read the file, load, order on t1.
 void Open(benchmark::State& state) {
   const auto n = static_cast<size_t>(state.range(0));
@@ -175,14 +203,16 @@ void Open(benchmark::State& state) {
   cds_data* probe = LoadOrDie(packet);
   const size_t t1 = FieldIndex(probe, "t1");
   Api().release_data(probe);
+  // The read goes into memory kept from one open to the next, as the
+  // dataset layer's does.
+  std::vector<uint8_t> buffer(packet.size());
   for (auto _ : state) {
-    size_t size = 0;
-    uint8_t* read = ReadWholeFile(path, &size);
+    const size_t size = ReadWholeFileInto(path, buffer.data(), buffer.size());
     cds_data* data = nullptr;
     cds_status status;
-    Check(Api().load(read, size, &data, &status) == CDS_CREATE_OK && status == CDS_OK, "load");
+    Check(Api().load(buffer.data(), size, &data, &status) == CDS_CREATE_OK && status == CDS_OK,
+          "load");
     Check(Api().set_order(data, &t1, 1) == CDS_OK, "set_order");
-    std::free(read);
     state.PauseTiming();
     Api().release_data(data);
     state.ResumeTiming();
@@ -190,18 +220,17 @@ void Open(benchmark::State& state) {
   SetRecords(state, n);
 }
 
-// Reading the file into a fresh buffer: the part of the open that is not
-// the engine's.
+// Reading the file into kept memory: the part of the open that is not the
+// engine's.
 void ReadFile(benchmark::State& state) {
   const auto n = static_cast<size_t>(state.range(0));
   const auto& packet = Packet(n, false);
   const std::string path = FileFor(n);
   WriteFileSynced(path, packet.data(), packet.size());
+  std::vector<uint8_t> buffer(packet.size());
   for (auto _ : state) {
-    size_t size = 0;
-    uint8_t* read = ReadWholeFile(path, &size);
-    benchmark::DoNotOptimize(read);
-    std::free(read);
+    benchmark::DoNotOptimize(ReadWholeFileInto(path, buffer.data(), buffer.size()));
+    benchmark::DoNotOptimize(buffer.data());
   }
   SetRecords(state, n);
 }
@@ -242,6 +271,7 @@ const bool kRegistered = [] {
       {"OrderString_stable_sort", OrderString_stable_sort},
       {"Cycle", Cycle},
       {"Cycle_primitives", Cycle_primitives},
+      {"Cycle_floor", Cycle_floor},
       {"Open", Open},
       {"ReadFile", ReadFile},
   };

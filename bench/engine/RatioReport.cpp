@@ -63,30 +63,37 @@ void RatioReporter::Finalize() {
          "<= 1.5 at 10^6");
     line("order on string t1 / stable_sort of indices", get("OrderString", n),
          get("OrderString_stable_sort", n), "<= 0.25 at 10^6");
+    line("order on string t1 / order on integer t1", get("OrderString", n), get("OrderInt", n),
+         "<= 1.5");
     line("command cycle / its primitive steps", get("Cycle", n), get("Cycle_primitives", n),
          "<= 1.5 at 10^6");
+    line("command cycle / the floor in warm memory", get("Cycle", n), get("Cycle_floor", n),
+         "<= 1.25");
     faster("command cycle vs SQLite's job (no index)", get("Cycle", n), get("SqliteJob", n),
            ">= 10 at 10^6");
     faster("command cycle vs SQLite's job (index on t1)", get("Cycle", n),
            get("SqliteJobIndexed", n), ">= 10 at 10^6");
     faster("open vs SQLite's ordered read (no index)", get("Open", n), get("SqliteOrderedRead", n),
-           ">= 15 at 10^6");
+           ">= 20 at 10^6");
     faster("open vs SQLite's ordered read (index)", get("Open", n),
-           get("SqliteOrderedReadIndexed", n), ">= 15 at 10^6");
+           get("SqliteOrderedReadIndexed", n), ">= 20 at 10^6");
     // What no engine can beat here: the same jobs done by the primitive steps.
     faster("(bound) primitive steps vs SQLite's job", get("Cycle_primitives", n),
            get("SqliteJob", n), "-");
     faster("(bound) reading the file vs SQLite's read", get("ReadFile", n),
            get("SqliteOrderedRead", n), "-");
   }
-  const double small = get("Cycle", 100000), large = get("Cycle", 5000000);
-  if (small > 0 && large > 0) {
-    std::printf("cost per record of a cycle, 5*10^6 / 10^5: %.3f   (target <= 1.5)\n",
+  const double small = get("Cycle", 100000), middle = get("Cycle", 1000000),
+               large = get("Cycle", 5000000);
+  if (small > 0 && middle > 0 && large > 0) {
+    std::printf("cost per record of a cycle at 10^5 / 10^6 / 5*10^6: %.0f / %.0f / %.0f ns\n",
+                small / 1e5 * 1e9, middle / 1e6 * 1e9, large / 5e6 * 1e9);
+    std::printf("cost per record of a cycle, 5*10^6 / 10^5: %.3f   (target <= 1.25)\n",
                 (large / 5000000) / (small / 100000));
   }
   auto peak = counters_.find("CyclePeakMemory/1000000:peak_x_packet");
   if (peak != counters_.end()) {
-    std::printf("peak memory of a cycle at 10^6, over the packet's size: %.2fx   (target <= 3)\n",
+    std::printf("peak memory of a cycle at 10^6, over the packet's size: %.2fx   (target <= 2)\n",
                 peak->second);
   }
 }

@@ -22,6 +22,9 @@ ssize_t FileIo::Write(int fd, const void* buffer, std::size_t size) {
   return ::write(fd, buffer, size);
 }
 int FileIo::Fsync(int fd) { return ::fsync(fd); }
+int FileIo::StartWriteBack(int fd, off_t offset, off_t size) {
+  return ::sync_file_range(fd, offset, size, SYNC_FILE_RANGE_WRITE);
+}
 int FileIo::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 int FileIo::Close(int fd) { return ::close(fd); }
 int FileIo::Rename(const char* from, const char* to) { return ::rename(from, to); }

@@ -56,27 +56,40 @@ bool IsRegularFile(const String& path) {
   return CurrentFileIo().Stat(ToSystemPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-Bytes ReadWholeFile(const String& path) {
-  FileIo& io = CurrentFileIo();
+namespace {
+
+// Opens `path` for a whole read, refusing what is not a regular file, and
+// takes the shared lock. Returns the descriptor; `size` gets the size seen.
+int OpenForRead(FileIo& io, const String& path, std::size_t& size) {
   std::string name = ToSystemPath(path);
   // Non-blocking, so that a FIFO at the path cannot hold up the open; such
   // a file is refused right after.
   int fd = io.Open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
   if (fd < 0) ThrowOpenError(path);
-  ReadDescriptor closer(io, fd);
-
   struct stat st {};
-  if (io.Fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) ThrowOpenError(path);
   // A writer of this process that holds the file exclusively reads it
   // under its own lock; any other lock would be refused by that one.
-  if (!ExclusiveFileLock::HeldByThisProcess(st) && !LockShared(io, fd)) ThrowOpenError(path);
+  if (io.Fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      (!ExclusiveFileLock::HeldByThisProcess(st) && !LockShared(io, fd))) {
+    io.Close(fd);
+    ThrowOpenError(path);
+  }
+  size = static_cast<std::size_t>(st.st_size);
+  return fd;
+}
 
-  // The size is only a hint: read until the end, however far that is.
-  Bytes bytes(std::max<std::size_t>(static_cast<std::size_t>(st.st_size) + 1, kFirstReadSize));
+// Reads until the end into `buffer`, growing it through `grow(capacity)`,
+// which returns the new base; the size seen at the open is only a hint.
+template <typename Grow>
+std::size_t ReadToEnd(FileIo& io, int fd, const String& path, std::uint8_t* base,
+                      std::size_t capacity, Grow grow) {
   std::size_t filled = 0;
   for (;;) {
-    if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
-    ssize_t n = io.Read(fd, bytes.data() + filled, bytes.size() - filled);
+    if (filled == capacity) {
+      capacity *= 2;
+      base = grow(capacity);
+    }
+    ssize_t n = io.Read(fd, base + filled, capacity - filled);
     if (n < 0) {
       if (errno == EINTR) continue;
       ThrowOpenError(path);
@@ -84,10 +97,68 @@ Bytes ReadWholeFile(const String& path) {
     if (n == 0) break;
     filled += static_cast<std::size_t>(n);
   }
+  return filled;
+}
+
+}  // namespace
+
+Bytes ReadWholeFile(const String& path) {
+  FileIo& io = CurrentFileIo();
+  std::size_t hint = 0;
+  const int fd = OpenForRead(io, path, hint);
+  ReadDescriptor closer(io, fd);
+  Bytes bytes(std::max(hint + 1, kFirstReadSize));
+  const std::size_t filled =
+      ReadToEnd(io, fd, path, bytes.data(), bytes.size(), [&](std::size_t capacity) {
+        bytes.resize(capacity);
+        return bytes.data();
+      });
   // No shrink_to_fit: it would copy the whole content once more into a
   // fresh allocation, for the sake of one spare byte.
   bytes.resize(filled);
   return bytes;
+}
+
+ReadInto ReadWholeFileInto(const String& path, std::uint8_t* into, std::size_t capacity,
+                           std::size_t& size) {
+  FileIo& io = CurrentFileIo();
+  std::size_t hint = 0;
+  const int fd = OpenForRead(io, path, hint);
+  ReadDescriptor closer(io, fd);
+  if (hint > capacity) return ReadInto::kTooLarge;
+  std::size_t filled = 0;
+  for (;;) {
+    // Full: a byte more means the file has outgrown the room.
+    std::uint8_t probe = 0;
+    const bool full = filled == capacity;
+    ssize_t n = full ? io.Read(fd, &probe, 1) : io.Read(fd, into + filled, capacity - filled);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowOpenError(path);
+    }
+    if (n == 0) break;
+    if (full) return ReadInto::kOutgrown;
+    filled += static_cast<std::size_t>(n);
+  }
+  size = filled;
+  return ReadInto::kRead;
+}
+
+void ReadWholeFile(const String& path, FileBuffer& buffer) {
+  FileIo& io = CurrentFileIo();
+  std::size_t hint = 0;
+  const int fd = OpenForRead(io, path, hint);
+  ReadDescriptor closer(io, fd);
+  // One byte past the size seen, so that reaching the end takes no growth.
+  buffer.SetSize(0);
+  buffer.Reserve(std::max(hint + 1, kFirstReadSize));
+  const std::size_t filled =
+      ReadToEnd(io, fd, path, buffer.data(), buffer.capacity(), [&](std::size_t capacity) {
+        buffer.SetSize(buffer.capacity());
+        buffer.Reserve(capacity);
+        return buffer.data();
+      });
+  buffer.SetSize(filled);
 }
 
 }  // namespace core

@@ -2,6 +2,12 @@
 // cut included, the path holds either the old content or the new one:
 // a new file is written beside the old one, flushed, and renamed over it;
 // then the folder is flushed so that the rename itself is durable.
+//
+// Two things keep the command short without changing a step: the kernel is
+// told to start writing each stretch out as soon as it is written, so the
+// flush waits for little; and the old file's cached pages, which the kernel
+// frees when the rename drops the last name of the old file, are freed on a
+// thread of their own, by holding the old file open across the rename.
 
 #include <fcntl.h>
 #include <limits.h>
@@ -13,6 +19,8 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "core/Exceptions.h"
 #include "core/FileIo.h"
@@ -26,6 +34,8 @@ namespace {
 // Large files go out in several writes, each of a size every file system
 // takes in one go.
 constexpr std::size_t kWriteChunk = 1 << 20;
+// After this many bytes written, their write-back is started.
+constexpr std::size_t kWriteBackStep = 8 << 20;
 constexpr int kMaxLinkDepth = 40;
 constexpr int kTemporaryNameAttempts = 100;
 constexpr mode_t kPermissionBits = 0777;
@@ -73,6 +83,8 @@ int CreateTemporary(FileIo& io, const std::string& target, mode_t mode, std::str
 // Writes every byte, going on after short writes and interruptions.
 // Returns 0, or the errno of the write that failed.
 int WriteAll(FileIo& io, int fd, const std::uint8_t* data, std::size_t size) {
+  std::size_t written = 0;
+  std::size_t started = 0;  // write-back started up to here
   while (size > 0) {
     ssize_t n = io.Write(fd, data, std::min(size, kWriteChunk));
     if (n < 0 && errno == EINTR) continue;
@@ -80,9 +92,44 @@ int WriteAll(FileIo& io, int fd, const std::uint8_t* data, std::size_t size) {
     if (n == 0) return EIO;  // No progress and no reason: do not spin.
     data += n;
     size -= static_cast<std::size_t>(n);
+    written += static_cast<std::size_t>(n);
+    if (written - started >= kWriteBackStep) {
+      io.StartWriteBack(fd, static_cast<off_t>(started), static_cast<off_t>(written - started));
+      started = written;
+    }
   }
   return 0;
 }
+
+// The old file, held open across the rename so that freeing its pages
+// happens when this closes it, away from the caller. Only a hint: when the
+// old file cannot be opened, the rename frees the pages as it would anyway.
+// Opened past the I/O seam on purpose: it reads and writes nothing.
+class OldFileHold {
+ public:
+  explicit OldFileHold(const std::string& target)
+      : fd_(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY)) {}
+  ~OldFileHold() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OldFileHold(const OldFileHold&) = delete;
+  OldFileHold& operator=(const OldFileHold&) = delete;
+
+  // After the rename: the last close of the old file, on a thread of its own.
+  void ReleaseInBackground() {
+    if (fd_ < 0) return;
+    const int fd = fd_;
+    fd_ = -1;
+    try {
+      std::thread([fd] { ::close(fd); }).detach();
+    } catch (const std::system_error&) {
+      ::close(fd);  // no thread to spare: close here
+    }
+  }
+
+ private:
+  int fd_;
+};
 
 // Makes the rename durable. It has already happened, so the path holds the
 // new content; a failure here only means it might not survive a power cut.
@@ -138,9 +185,12 @@ void ReplaceFile(const String& path, const std::uint8_t* data, std::size_t size)
   if (io.Fsync(fd) != 0) fail(messages::kCannotWriteFile, errno);
   open = false;  // Closed even when close reports an error.
   if (io.Close(fd) != 0) fail(messages::kCannotWriteFile, errno);
+  std::optional<OldFileHold> old;
+  if (keptMode) old.emplace(target);
   if (io.Rename(temporary.c_str(), target.c_str()) != 0) {
     fail(messages::kCannotReplaceFile, errno);
   }
+  if (old) old->ReleaseInBackground();
   FlushFolder(io, FolderOf(target), path);
   // The files that killed saves of this file left behind go with this one.
   RemoveStaleTemporaries(target);

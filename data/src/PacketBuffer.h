@@ -2,7 +2,9 @@
 // PacketBuffer: the bytes of one data packet, either read from a file or
 // made by the engine's serialization. An engine packet is kept in the
 // engine's own buffer, never copied: at 10^6 records a packet is about
-// 90 MB, and each copy costs a fresh, page-faulted allocation.
+// 90 MB, and each copy costs a fresh, page-faulted allocation. A file read
+// into a FileBuffer hands the buffer back when done (TakeFileBuffer), so
+// the next read reuses its memory.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +19,7 @@ class PacketBuffer {
   using Release = void (*)(std::uint8_t*);
 
   explicit PacketBuffer(core::Bytes bytes) : bytes_(std::move(bytes)) {}
+  explicit PacketBuffer(core::FileBuffer file) : file_(std::move(file)), fromFile_(true) {}
   // Takes ownership of an engine packet, freed with `release`.
   PacketBuffer(std::uint8_t* packet, std::size_t size, Release release)
       : packet_(packet), size_(size), release_(release) {}
@@ -26,11 +29,34 @@ class PacketBuffer {
   PacketBuffer(const PacketBuffer&) = delete;
   PacketBuffer& operator=(const PacketBuffer&) = delete;
 
-  const std::uint8_t* data() const { return packet_ != nullptr ? packet_ : bytes_.data(); }
-  std::size_t size() const { return packet_ != nullptr ? size_ : bytes_.size(); }
+  const std::uint8_t* data() const {
+    return packet_ != nullptr ? packet_ : fromFile_ ? file_.data() : bytes_.data();
+  }
+  std::size_t size() const {
+    return packet_ != nullptr ? size_ : fromFile_ ? file_.size() : bytes_.size();
+  }
+
+  bool HoldsFileBuffer() const { return fromFile_; }
+
+  // An engine packet's memory, which is ours until it is released: a file
+  // read can take it over (TakeOverBytes) instead of needing memory of its
+  // own. nullptr for other packets.
+  std::uint8_t* EngineBytes() { return packet_; }
+  // After EngineBytes() was written: the first `size` bytes (at most the
+  // former size) are now this packet.
+  void TakeOverBytes(std::size_t size) {
+    if (size <= size_) size_ = size;
+  }
+  // The read buffer, for the next read; this packet is empty afterwards.
+  core::FileBuffer TakeFileBuffer() {
+    fromFile_ = false;
+    return std::move(file_);
+  }
 
  private:
   core::Bytes bytes_;
+  core::FileBuffer file_;
+  bool fromFile_ = false;
   std::uint8_t* packet_ = nullptr;
   std::size_t size_ = 0;
   Release release_ = nullptr;

@@ -16,6 +16,7 @@
 #include "core/AppPath.h"
 #include "core/TextRules.h"
 #include "data/Fields.h"
+#include "data/OpenPhases.h"
 
 namespace data {
 
@@ -138,6 +139,7 @@ void TClientDataSet::DoOpen() {
   try {
     if (!creating_) {
       try {
+        OpenPhaseTimer timer(OpenPhase::kRead);
         ReadFile();
       } catch (...) {
         // Nothing of the file reached memory: it could not be read, was
@@ -146,8 +148,12 @@ void TClientDataSet::DoOpen() {
         throw;
       }
     }
-    if (data_ == nullptr) LoadHeldPacket();
-    BuildFromEngine();
+    {
+      OpenPhaseTimer timer(OpenPhase::kLoad);
+      if (data_ == nullptr) LoadHeldPacket();
+      BuildFromEngine();
+    }
+    OpenPhaseTimer timer(OpenPhase::kOrdering);
     ApplyOrder();
   } catch (...) {
     // Back to inactive (the state never left it) and the close's work from
@@ -166,7 +172,7 @@ void TClientDataSet::DoOpen() {
     throw;
   }
   openCompleted_ = true;
-  heldPacket_.reset();
+  HoldPacket(nullptr);
   fileContent_ = FileContent::kUnknown;
   // Taken afresh: a lock kept with data from a failed close may be on a
   // file that has been replaced since.
@@ -177,13 +183,47 @@ void TClientDataSet::DoOpen() {
 void TClientDataSet::ReadFile() {
   if (fileName_.empty() || !core::FileExists(fileName_)) return;
   CheckDeclaredSize(fileName_);
-  core::Bytes bytes = core::ReadWholeFile(fileName_);
-  if (bytes.empty()) {
+  if (heldPacket_ != nullptr && heldPacket_->EngineBytes() != nullptr) {
+    // The file is normally the packet the last close wrote, so the held
+    // packet's memory takes it, and no second packet-sized block is needed.
+    // A read that fails or outgrows it has overwritten the held packet, so
+    // it is dropped then; a file too large for it is read on its own.
+    std::size_t size = 0;
+    core::ReadInto result = core::ReadInto::kOutgrown;
+    try {
+      result =
+          core::ReadWholeFileInto(fileName_, heldPacket_->EngineBytes(), heldPacket_->size(), size);
+    } catch (...) {
+      heldPacket_.reset();
+      throw;
+    }
+    if (result == core::ReadInto::kRead) {
+      readBuffer_ = core::FileBuffer();  // not needed while this way works
+      // An empty file wrote nothing, and leaves the held packet as it was.
+      if (size == 0) {
+        fileContent_ = FileContent::kEmpty;
+        return;
+      }
+      heldPacket_->TakeOverBytes(size);
+      fileContent_ = FileContent::kHeldPacket;
+      return;
+    }
+    if (result == core::ReadInto::kOutgrown) heldPacket_.reset();
+  }
+  core::ReadWholeFile(fileName_, readBuffer_);
+  if (readBuffer_.size() == 0) {
     fileContent_ = FileContent::kEmpty;
     return;
   }
-  heldPacket_ = std::make_unique<PacketBuffer>(std::move(bytes));
+  HoldPacket(std::make_unique<PacketBuffer>(std::move(readBuffer_)));
   fileContent_ = FileContent::kHeldPacket;
+}
+
+void TClientDataSet::HoldPacket(std::unique_ptr<PacketBuffer> packet) {
+  if (heldPacket_ != nullptr && heldPacket_->HoldsFileBuffer() && readBuffer_.capacity() == 0) {
+    readBuffer_ = heldPacket_->TakeFileBuffer();
+  }
+  heldPacket_ = std::move(packet);
 }
 
 void TClientDataSet::LoadHeldPacket() {
@@ -278,7 +318,9 @@ void TClientDataSet::CloseSteps(bool afterFailedOpen) {
   if (writes) SaveToOwnFile(afterFailedOpen);
   DestroyFields();
   if (openCompleted_ && writes && !Destroying() && data_ != nullptr) {
-    heldPacket_ = data_->Save(CDS_FORM_BINARY);
+    // The file's packet is written out: its memory takes the new one.
+    HoldPacket(nullptr);
+    HoldPacket(data_->Save(CDS_FORM_BINARY));
   }
   fileContent_ = FileContent::kUnknown;
   ReleaseEngineData();
@@ -311,7 +353,7 @@ void TClientDataSet::SaveToOwnFile(bool afterFailedOpen) {
   if (data_ != nullptr) {
     std::unique_ptr<PacketBuffer> packet = data_->Save(form);
     const bool same = knowsFile && SameBytes(*packet, read);
-    heldPacket_ = std::move(packet);
+    HoldPacket(std::move(packet));
     if (same) {
       unsavedEdits_ = false;
       return;

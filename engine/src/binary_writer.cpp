@@ -111,30 +111,32 @@ void PutHeap(PacketWriter& w, const Column& column, const SavePlan& plan) {
   }
 }
 
-}  // namespace
-
-Status SaveBinary(const Dataset& data, Buffer* out) {
-  const SavePlan plan = PlanSave(data);
-  const size_t fields = data.field_count();
-
+// Where each section goes: sizes, offsets and the packet's total size.
+struct Layout {
   uint64_t sizes[format::kSectionCount] = {};
+  uint64_t offsets[format::kSectionCount] = {};
+  uint64_t total = 0;
+  uint32_t prop_count = 0;
+};
+
+Layout PlanLayout(const Dataset& data, const SavePlan& plan) {
+  Layout layout;
+  const size_t fields = data.field_count();
+  uint64_t* sizes = layout.sizes;
   sizes[format::kFields] = format::kFieldEntrySize * fields;
   for (size_t f = 0; f < fields; ++f) sizes[format::kFields] += data.column(f).def().name.size();
-  uint32_t prop_count = 0;
-  for (size_t i = 0; i < data.params().size(); ++i, ++prop_count)
+  for (size_t i = 0; i < data.params().size(); ++i, ++layout.prop_count)
     sizes[format::kProps] += PropItemSize(data.params().at(i));
   for (size_t f = 0; f < fields; ++f) {
-    for (size_t i = 0; i < data.field_props(f).size(); ++i, ++prop_count) {
+    for (size_t i = 0; i < data.field_props(f).size(); ++i, ++layout.prop_count) {
       sizes[format::kProps] += PropItemSize(data.field_props(f).at(i));
     }
   }
-  std::vector<uint64_t> heaps(fields, 0);
   for (size_t f = 0; f < fields; ++f) {
     const Column& column = data.column(f);
     uint64_t block = Column::BitmapBytes(plan.rows);
     if (IsVariable(column.type())) {
-      heaps[f] = HeapBytes(column, plan);
-      block += (uint64_t{plan.rows} + 1) * 8 + heaps[f];
+      block += (uint64_t{plan.rows} + 1) * 8 + HeapBytes(column, plan);
     } else {
       block += uint64_t{plan.rows} * column.width();
     }
@@ -142,35 +144,35 @@ Status SaveBinary(const Dataset& data, Buffer* out) {
   }
   sizes[format::kLog] = format::kLogEntrySize * plan.log.size();
 
-  uint64_t offsets[format::kSectionCount];
   uint64_t end = format::kHeaderSize;
   for (size_t s = 0; s < format::kSectionCount; ++s) {
-    offsets[s] = end;
+    layout.offsets[s] = end;
     end = AlignUp(end + sizes[s]);
   }
-  const uint64_t total = end + format::kTrailerSize;
-  if (plan.log.size() > UINT32_MAX || prop_count == UINT32_MAX) {
-    return Status::Unsupported("The data is too large for a packet");
-  }
-  out->ResizeExact(total);
-  PacketWriter w(out->data());
+  layout.total = end + format::kTrailerSize;
+  return layout;
+}
 
+void PutHeader(PacketWriter& w, const Dataset& data, const SavePlan& plan, const Layout& layout) {
   w.Put(format::kMagic, sizeof format::kMagic);
   w.PutScalar<uint16_t>(format::kVersion);
   w.PutScalar<uint16_t>(format::kHeaderSize);
   w.PutScalar<uint32_t>(0);
-  w.PutScalar<uint64_t>(total);
-  w.PutScalar<uint32_t>(static_cast<uint32_t>(fields));
-  w.PutScalar<uint32_t>(prop_count);
+  w.PutScalar<uint64_t>(layout.total);
+  w.PutScalar<uint32_t>(static_cast<uint32_t>(data.field_count()));
+  w.PutScalar<uint32_t>(layout.prop_count);
   w.PutScalar<uint32_t>(plan.rows);
   w.PutScalar<uint32_t>(plan.live);
   w.PutScalar<uint32_t>(static_cast<uint32_t>(plan.log.size()));
   w.PutScalar<uint32_t>(0);
   for (size_t s = 0; s < format::kSectionCount; ++s) {
-    w.PutScalar<uint64_t>(offsets[s]);
-    w.PutScalar<uint64_t>(sizes[s]);
+    w.PutScalar<uint64_t>(layout.offsets[s]);
+    w.PutScalar<uint64_t>(layout.sizes[s]);
   }
+}
 
+void PutFields(PacketWriter& w, const Dataset& data) {
+  const size_t fields = data.field_count();
   for (size_t f = 0; f < fields; ++f) {
     const FieldDef& def = data.column(f).def();
     w.PutScalar<uint8_t>(static_cast<uint8_t>(def.type));
@@ -183,16 +185,20 @@ Status SaveBinary(const Dataset& data, Buffer* out) {
   for (size_t f = 0; f < fields; ++f)
     w.Put(data.column(f).def().name.data(), data.column(f).def().name.size());
   w.PadToAlignment();
+}
 
+void PutProps(PacketWriter& w, const Dataset& data) {
   for (size_t i = 0; i < data.params().size(); ++i)
     PutProp(w, format::kDatasetOwner, data.params().at(i));
-  for (size_t f = 0; f < fields; ++f) {
+  for (size_t f = 0; f < data.field_count(); ++f) {
     for (size_t i = 0; i < data.field_props(f).size(); ++i)
       PutProp(w, static_cast<uint32_t>(f), data.field_props(f).at(i));
   }
   w.PadToAlignment();
+}
 
-  for (size_t f = 0; f < fields; ++f) {
+void PutRecords(PacketWriter& w, const Dataset& data, const SavePlan& plan) {
+  for (size_t f = 0; f < data.field_count(); ++f) {
     const Column& column = data.column(f);
     PutNulls(w, column, plan);
     if (IsVariable(column.type())) {
@@ -202,7 +208,9 @@ Status SaveBinary(const Dataset& data, Buffer* out) {
     }
     w.PadToAlignment();
   }
+}
 
+void PutLog(PacketWriter& w, const SavePlan& plan) {
   for (const LogEntry& e : plan.log) {
     w.PutScalar<uint8_t>(e.kind);
     w.PutZeros(3);
@@ -210,7 +218,23 @@ Status SaveBinary(const Dataset& data, Buffer* out) {
     w.PutScalar<uint32_t>(e.image);
   }
   w.PadToAlignment();
+}
 
+}  // namespace
+
+Status SaveBinary(const Dataset& data, Buffer* out) {
+  const SavePlan plan = PlanSave(data);
+  const Layout layout = PlanLayout(data, plan);
+  if (plan.log.size() > UINT32_MAX || layout.prop_count == UINT32_MAX) {
+    return Status::Unsupported("The data is too large for a packet");
+  }
+  out->ResizeExact(layout.total);
+  PacketWriter w(out->data());
+  PutHeader(w, data, plan, layout);
+  PutFields(w, data);
+  PutProps(w, data);
+  PutRecords(w, data, plan);
+  PutLog(w, plan);
   const uint32_t crc = w.Checksum();
   w.PutScalar<uint32_t>(crc);
   w.PutScalar<uint32_t>(0);

@@ -1,20 +1,22 @@
 #pragma once
 // A growable block of raw bytes that, unlike std::vector, never initialises
 // what it grows by: loading copies a packet's columns straight into these,
-// so zero-filling first would double the work.
+// so zero-filling first would double the work. Large blocks come from the
+// block pool, so a cycle of close and open reuses memory already faulted in.
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
+
+#include "block_pool.h"
 
 namespace engine {
 
 class Buffer {
  public:
   Buffer() = default;
-  ~Buffer() { std::free(data_); }
+  ~Buffer() { PoolFree(data_, capacity_); }
   Buffer(const Buffer&) = delete;
   Buffer& operator=(const Buffer&) = delete;
   Buffer(Buffer&& other) noexcept { Swap(other); }
@@ -63,7 +65,7 @@ class Buffer {
     if (count != 0) std::memset(data_ + old, 0, count);
   }
   void Clear() { size_ = 0; }
-  // Hands the bytes to the caller, who frees them with std::free.
+  // Hands the bytes to the caller, who frees them with PoolFreeUnsized.
   uint8_t* Release() {
     uint8_t* bytes = data_;
     data_ = nullptr;
@@ -73,10 +75,12 @@ class Buffer {
 
  private:
   void Reallocate(size_t capacity) {
-    void* grown = std::realloc(data_, capacity == 0 ? 1 : capacity);
-    if (grown == nullptr) throw std::bad_alloc();
-    data_ = static_cast<uint8_t*>(grown);
-    capacity_ = capacity;
+    size_t granted = 0;
+    auto* grown = static_cast<uint8_t*>(PoolAllocate(capacity, &granted));
+    if (size_ != 0) std::memcpy(grown, data_, size_);
+    PoolFree(data_, capacity_);
+    data_ = grown;
+    capacity_ = granted;
   }
   void Swap(Buffer& other) noexcept {
     std::swap(data_, other.data_);

@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "block_pool.h"
 #include "cdsengine.h"
 #include "dataset.h"
 #include "field_types.h"
@@ -153,7 +154,7 @@ cds_status Save(cds_data* data, cds_packet_form form, uint8_t** packet, size_t* 
   });
 }
 
-void ReleasePacket(uint8_t* packet) { std::free(packet); }
+void ReleasePacket(uint8_t* packet) { PoolFreeUnsized(packet); }
 
 cds_status FieldCount(const cds_data* data, size_t* count) {
   return Guard([&] {

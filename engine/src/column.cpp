@@ -6,6 +6,7 @@
 
 #include "packet_format.h"
 #include "unaligned.h"
+#include "value_meaning.h"
 
 namespace engine {
 namespace {
@@ -63,6 +64,20 @@ Status CheckInteger(const FieldDef& def, int64_t value) {
   return OutOfRange(def, std::to_string(value), std::to_string(lo) + " to " + std::to_string(hi));
 }
 
+// The readers refuse these values (value_meaning.h), so the setters refuse
+// them too, with the readers' words: what is accepted always loads again.
+Status CheckDateTime(const FieldDef& def, double value) {
+  if (def.type != CDS_FT_DATETIME || IsDateTime(value)) return Status::OK();
+  return Status::Constraint(Quoted(def) + " value: " + NotADateTime(value));
+}
+
+Status CheckUtf16(const FieldDef& def, const cds_value& value) {
+  const int64_t unit = UnpairedSurrogate(static_cast<const uint8_t*>(value.u.bytes.data),
+                                         value.u.bytes.size / 2);
+  if (unit < 0) return Status::OK();
+  return Status::Constraint(Quoted(def) + " value: " + UnpairedAt(unit));
+}
+
 Status CheckWideString(const FieldDef& def, const cds_value& value) {
   const size_t size = value.u.bytes.size;
   if (size % 2 != 0) {
@@ -72,7 +87,7 @@ Status CheckWideString(const FieldDef& def, const cds_value& value) {
     return Status::Constraint(Quoted(def) + " value of " + std::to_string(size / 2) +
                               " characters is longer than its size " + std::to_string(def.size));
   }
-  return Status::OK();
+  return CheckUtf16(def, value);
 }
 
 Status CheckBytes(const FieldDef& def, const cds_value& value) {
@@ -202,7 +217,7 @@ Status Column::Check(const cds_value& value) const {
     case CDS_VK_INT:
       return CheckInteger(def_, value.u.i);
     case CDS_VK_DOUBLE:
-      return Status::OK();  // any double, infinities and NaN included
+      return CheckDateTime(def_, value.u.d);
     case CDS_VK_BYTES:
       return CheckBytes(def_, value);
     case CDS_VK_NULL:

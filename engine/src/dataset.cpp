@@ -85,7 +85,7 @@ Status Dataset::SetOrder(const size_t* fields, size_t count) {
     order_.shrink_to_fit();
     return Status::OK();
   }
-  std::vector<uint32_t> slots(live_count_);
+  PooledVector<uint32_t> slots(live_count_);
   if (default_identity_) {
     std::iota(slots.begin(), slots.end(), 0u);
   } else {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "column.h"
+#include "pooled_vector.h"
 #include "properties.h"
 #include "status.h"
 
@@ -90,17 +91,17 @@ class Dataset {
 
   uint32_t slot_count_ = 0;
   uint32_t live_count_ = 0;
-  std::vector<uint8_t> live_;  // per slot
+  PooledVector<uint8_t> live_;  // per slot
 
   // While default_identity_, position p holds slot p and every slot from
   // live_count_ on is dead; default_ is then empty.
   bool default_identity_ = true;
-  std::vector<uint32_t> default_;
-  mutable std::vector<uint32_t> default_inverse_;  // empty when stale
+  PooledVector<uint32_t> default_;
+  mutable PooledVector<uint32_t> default_inverse_;  // empty when stale
 
   std::vector<size_t> order_fields_;
-  std::vector<uint32_t> order_;
-  mutable std::vector<uint32_t> order_inverse_;  // empty when stale
+  PooledVector<uint32_t> order_;
+  mutable PooledVector<uint32_t> order_inverse_;  // empty when stale
 
   std::vector<LogEntry> log_;
   // Per field: the next auto-increment number, found on first use.

@@ -13,11 +13,6 @@
 namespace engine {
 namespace {
 
-template <typename T>
-std::unique_ptr<T[]> Uninitialised(size_t n) {
-  return std::unique_ptr<T[]>(new T[n]);
-}
-
 // The unsigned, order-preserving image of a value of at most 32 bits.
 uint32_t SmallKey(cds_field_type type, const uint8_t* p) {
   switch (type) {
@@ -99,8 +94,8 @@ int CompareValues(const Column& column, uint32_t a, uint32_t b) {
 // Keys of up to 32 bits travel with the slot in one 64-bit word.
 template <int kKeyBytes>
 void SortSmall(const Column& column, uint32_t* slots, size_t n) {
-  auto items = Uninitialised<uint64_t>(n);
-  auto scratch = Uninitialised<uint64_t>(n);
+  PooledArray<uint64_t> items(n);
+  PooledArray<uint64_t> scratch(n);
   const uint8_t* values = column.values().data();
   const uint32_t width = column.width();
   const cds_field_type type = column.type();
@@ -119,12 +114,50 @@ struct KeyedSlot {
 };
 
 template <typename KeyOf>
-KeyedSlot* SortKeyed(uint32_t* slots, size_t n, KeyedSlot* items, KeyedSlot* scratch,
-                     KeyOf key_of) {
+void SortKeyed(uint32_t* slots, size_t n, KeyedSlot* items, KeyedSlot* scratch, KeyOf key_of) {
   for (size_t i = 0; i < n; ++i) items[i] = KeyedSlot{key_of(slots[i]), slots[i]};
   KeyedSlot* sorted = RadixSort<0, 8>(items, scratch, n, [](const KeyedSlot& k) { return k.key; });
   for (size_t i = 0; i < n; ++i) slots[i] = sorted[i].slot;
-  return sorted;
+}
+
+// Strings: a radix sort on the first four bytes (two UTF-16 units), as
+// cheap as an integer key, then each run of equal prefixes is ordered on the
+// next four, kept per slot from the same pass, and only runs equal on all
+// eight compare their whole values. Ties keep their order throughout.
+void SortStrings(const Column& column, uint32_t* slots, size_t n) {
+  PooledArray<uint64_t> items(n);
+  PooledArray<uint64_t> scratch(n);
+  PooledArray<uint32_t> second(column.slot_count());
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t slot = slots[i];
+    const uint64_t key = PrefixKey(column, slot);
+    second[slot] = static_cast<uint32_t>(key);
+    items[i] = (key & 0xFFFFFFFF00000000u) | slot;
+  }
+  const uint64_t* sorted =
+      RadixSort<4, 8>(items.get(), scratch.get(), n, [](uint64_t v) { return v; });
+  for (size_t i = 0; i < n; ++i) slots[i] = static_cast<uint32_t>(sorted[i]);
+  auto less = [&](uint32_t a, uint32_t b) {
+    if (second[a] != second[b]) return second[a] < second[b];
+    return CompareValues(column, a, b) < 0;
+  };
+  for (size_t i = 0; i < n;) {
+    const uint64_t prefix = sorted[i] >> 32;
+    size_t j = i + 1;
+    while (j < n && (sorted[j] >> 32) == prefix) ++j;
+    if (j - i > 16) {
+      std::stable_sort(slots + i, slots + j, less);
+    } else {
+      // Insertion sort: short runs are the rule, and it is stable.
+      for (size_t k = i + 1; k < j; ++k) {
+        const uint32_t slot = slots[k];
+        size_t m = k;
+        for (; m > i && less(slot, slots[m - 1]); --m) slots[m] = slots[m - 1];
+        slots[m] = slot;
+      }
+    }
+    i = j;
+  }
 }
 
 void SortNonNull(const Column& column, uint32_t* slots, size_t n) {
@@ -135,32 +168,15 @@ void SortNonNull(const Column& column, uint32_t* slots, size_t n) {
                      [&](uint32_t a, uint32_t b) { return CompareValues(column, a, b) < 0; });
     return;
   }
-  if (!IsStringLike(type)) {
-    if (type == CDS_FT_BOOLEAN) return SortSmall<1>(column, slots, n);
-    if (column.width() == 2) return SortSmall<2>(column, slots, n);
-    if (column.width() == 4) return SortSmall<4>(column, slots, n);
-  }
-  auto items = Uninitialised<KeyedSlot>(n);
-  auto scratch = Uninitialised<KeyedSlot>(n);
-  if (!IsStringLike(type)) {
-    const uint8_t* values = column.values().data();
-    SortKeyed(slots, n, items.get(), scratch.get(),
-              [&](uint32_t slot) { return WideKey(type, values + size_t{slot} * 8); });
-    return;
-  }
-  // Strings: the prefix decides almost always; runs of equal prefixes are
-  // then ordered on their whole values, keeping their order among ties.
-  KeyedSlot* sorted = SortKeyed(slots, n, items.get(), scratch.get(),
-                                [&](uint32_t slot) { return PrefixKey(column, slot); });
-  for (size_t i = 0; i < n;) {
-    size_t j = i + 1;
-    while (j < n && sorted[j].key == sorted[i].key) ++j;
-    if (j - i > 1) {
-      std::stable_sort(slots + i, slots + j,
-                       [&](uint32_t a, uint32_t b) { return CompareValues(column, a, b) < 0; });
-    }
-    i = j;
-  }
+  if (IsStringLike(type)) return SortStrings(column, slots, n);
+  if (type == CDS_FT_BOOLEAN) return SortSmall<1>(column, slots, n);
+  if (column.width() == 2) return SortSmall<2>(column, slots, n);
+  if (column.width() == 4) return SortSmall<4>(column, slots, n);
+  PooledArray<KeyedSlot> items(n);
+  PooledArray<KeyedSlot> scratch(n);
+  const uint8_t* values = column.values().data();
+  SortKeyed(slots, n, items.get(), scratch.get(),
+            [&](uint32_t slot) { return WideKey(type, values + size_t{slot} * 8); });
 }
 
 }  // namespace
@@ -178,12 +194,12 @@ int CompareSlots(const Column& column, uint32_t a, uint32_t b) {
   return CompareValues(column, a, b);
 }
 
-void StableSortByColumn(const Column& column, std::vector<uint32_t>* slots) {
+void StableSortByColumn(const Column& column, PooledVector<uint32_t>* slots) {
   uint32_t* data = slots->data();
   const size_t n = slots->size();
   size_t nulls = 0;
   if (column.HasNulls()) {
-    std::vector<uint32_t> present;
+    PooledVector<uint32_t> present;
     present.reserve(n);
     for (size_t i = 0; i < n; ++i) {
       if (column.IsNull(data[i])) {

@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "column.h"
+#include "pooled_vector.h"
 
 namespace engine {
 
 // Reorders `slots` stably by the values of `column`.
-void StableSortByColumn(const Column& column, std::vector<uint32_t>* slots);
+void StableSortByColumn(const Column& column, PooledVector<uint32_t>* slots);
 
 // <0, 0 or >0 as the value of slot a sorts before, with or after slot b.
 int CompareSlots(const Column& column, uint32_t a, uint32_t b);

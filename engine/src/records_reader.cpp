@@ -7,6 +7,7 @@
 #include "crc32c.h"
 #include "field_types.h"
 #include "packet_format.h"
+#include "value_meaning.h"
 
 namespace engine {
 namespace {
@@ -118,11 +119,28 @@ class RecordsReader {
         }
         break;
       case CDS_FT_STRING:
-      case CDS_FT_WIDESTRING:
         for (uint64_t i = 0; i < count; ++i) {
           const uint16_t length = Load<uint16_t>(slots + i * width);
           if (length > def.size)
             return bad(i, "string length " + Num(length) + " exceeds the size " + Num(def.size));
+        }
+        break;
+      case CDS_FT_WIDESTRING:
+        for (uint64_t i = 0; i < count; ++i) {
+          const uint8_t* slot = slots + i * width;
+          const uint16_t length = Load<uint16_t>(slot);
+          if (length > def.size)
+            return bad(i, "string length " + Num(length) + " exceeds the size " + Num(def.size));
+          const int64_t unpaired = UnpairedSurrogate(slot + format::kStringLengthSize, length);
+          if (unpaired >= 0) return bad(i, UnpairedAt(unpaired));
+        }
+        break;
+      case CDS_FT_DATETIME:
+        for (uint64_t i = 0; i < count; ++i) {
+          const double v = Load<double>(slots + i * 8);
+          if (!IsDateTime(v) && !column.IsNull(static_cast<uint32_t>(first + i))) {
+            return bad(i, NotADateTime(v));
+          }
         }
         break;
       case CDS_FT_DATE:

@@ -96,6 +96,8 @@ bool ValueFromText(const Column& column, const std::string& text, bool hex, Owne
     if (!ok) *error = " '" + text + "' is not a whole number";
   }
   if (!ok) return false;
+  // The setters' checks, which also refuse what has no meaning in the
+  // type, as the binary reader does.
   Status s = column.Check(v->View());
   if (!s.ok()) {
     *error = ": " + s.message();

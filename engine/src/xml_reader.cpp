@@ -180,128 +180,148 @@ class XmlReader {
     return true;
   }
 
+  // One element's start, by where the reader is; each kind of element has
+  // its own function below.
   void StartElement(const std::string& name, const char** attrs) {
-    auto unexpected = [&] { Fail("unexpected element <" + name + ">"); };
-    if (depth_in_leaf_ > 0) return unexpected();
+    if (depth_in_leaf_ > 0) return Unexpected(name);
     switch (where_) {
-      case Where::kTop: {
-        if (name != "datapacket") return unexpected();
-        int64_t version;
-        if (!NumberAttr(attrs, "version", 0, INT32_MAX, &version)) return;
-        if (version != format::kVersion) {
-          return Fail("version " + Num(version) + " is not supported (this engine reads version " +
-                      Num(format::kVersion) + ")");
-        }
-        where_ = Where::kPacket;
-        return;
-      }
+      case Where::kTop:
+        return StartPacket(name, attrs);
       case Where::kPacket:
-        if (name == "fields" && section_ == 0) {
-          where_ = Where::kFields;
-        } else if (name == "params" && section_ == 1) {
-          where_ = Where::kParams;
-        } else if (name == "rows" && section_ <= 2 && section_ >= 1) {
-          int64_t records;
-          if (!NumberAttr(attrs, "records", 0, INT32_MAX, &records)) return;
-          live_ = static_cast<uint32_t>(records);
-          where_ = Where::kRows;
-          section_ = 2;
-        } else if (name == "log" && section_ == 3) {
-          where_ = Where::kLog;
-        } else {
-          return unexpected();
-        }
-        return;
-      case Where::kFields: {
-        if (name != "field") return unexpected();
-        if (defs_.size() >= format::kMaxFields)
-          return Fail("more than " + Num(format::kMaxFields) + " fields");
-        FieldDef def;
-        if (!BytesAttr(attrs, "name", &def.name)) return;
-        const char* type = Attr(attrs, "type");
-        if (type == nullptr || !TypeFromName(type, &def.type)) {
-          return Fail("field " + Num(defs_.size() + 1) + " has unknown type '" +
-                      (type ? type : "") + "'");
-        }
-        int64_t size, precision, flags;
-        if (!NumberAttr(attrs, "size", 0, UINT32_MAX, &size) ||
-            !NumberAttr(attrs, "precision", 0, UINT32_MAX, &precision) ||
-            !NumberAttr(attrs, "flags", 0, UINT32_MAX, &flags)) {
-          return;
-        }
-        def.raw_type = def.type;
-        def.size = static_cast<uint32_t>(size);
-        def.precision = static_cast<uint32_t>(precision);
-        def.flags = static_cast<uint32_t>(flags);
-        defs_.push_back(std::move(def));
-        field_props_.emplace_back();
-        where_ = Where::kField;
-        return;
-      }
-      case Where::kField: {
-        if (name != "prop") return unexpected();
-        Property p;
-        if (!PropertyFrom(attrs, &p)) return;
-        if (!AddProperty(&field_props_.back(), p)) return;
-        ++depth_in_leaf_;
-        return;
-      }
-      case Where::kParams: {
-        if (name != "param") return unexpected();
-        Property p;
-        if (PropertyFrom(attrs, &p) && AddProperty(&data_->params(), p)) ++depth_in_leaf_;
-        return;
-      }
-      case Where::kRows: {
-        if (name != "r") return unexpected();
-        row_values_.clear();
-        where_ = Where::kRow;
-        return;
-      }
-      case Where::kRow: {
-        if (name != "v") return unexpected();
-        if (row_values_.size() >= data_->field_count()) {
-          return Fail("row " + Num(uint64_t{rows_} + 1) + " has more than " +
-                      Num(data_->field_count()) + " values");
-        }
-        const char* null = Attr(attrs, "null");
-        const char* hex = Attr(attrs, "hex");
-        value_null_ = null != nullptr && std::strcmp(null, "1") == 0;
-        value_hex_ = hex != nullptr;
-        text_.clear();
-        if (value_hex_ && !xml::DecodeHex(hex, &text_)) {
-          return Fail("row " + Num(uint64_t{rows_} + 1) + " has a value that is not hexadecimal");
-        }
-        where_ = Where::kValue;
-        return;
-      }
-      case Where::kLog: {
-        if (name != "change") return unexpected();
-        const char* kind = Attr(attrs, "kind");
-        const std::string k = kind ? kind : "";
-        LogEntry e{0, format::kNoRow, format::kNoRow};
-        e.kind = k == "insert"   ? format::kLogInsert
-                 : k == "modify" ? format::kLogModify
-                 : k == "delete" ? format::kLogDelete
-                                 : 0;
-        if (e.kind == 0) return Fail("change kind '" + k + "' is unknown");
-        int64_t row;
-        if (e.kind != format::kLogDelete) {
-          if (!NumberAttr(attrs, "record", 0, int64_t{rows_} - 1, &row)) return;
-          e.record = static_cast<uint32_t>(row);
-        }
-        if (e.kind != format::kLogInsert) {
-          if (!NumberAttr(attrs, "image", live_, int64_t{rows_} - 1, &row)) return;
-          e.image = static_cast<uint32_t>(row);
-        }
-        log_.push_back(e);
-        ++depth_in_leaf_;
-        return;
-      }
+        return StartSection(name, attrs);
+      case Where::kFields:
+        return StartField(name, attrs);
+      case Where::kField:
+        return StartFieldProp(name, attrs);
+      case Where::kParams:
+        return StartParam(name, attrs);
+      case Where::kRows:
+        return StartRow(name, attrs);
+      case Where::kRow:
+        return StartValue(name, attrs);
+      case Where::kLog:
+        return StartChange(name, attrs);
       case Where::kValue:
       case Where::kDone:
-        return unexpected();
+        return Unexpected(name);
     }
+  }
+
+  void Unexpected(const std::string& name) { Fail("unexpected element <" + name + ">"); }
+
+  void StartPacket(const std::string& name, const char** attrs) {
+    if (name != "datapacket") return Unexpected(name);
+    int64_t version;
+    if (!NumberAttr(attrs, "version", 0, INT32_MAX, &version)) return;
+    if (version != format::kVersion) {
+      return Fail("version " + Num(version) + " is not supported (this engine reads version " +
+                  Num(format::kVersion) + ")");
+    }
+    where_ = Where::kPacket;
+  }
+
+  void StartSection(const std::string& name, const char** attrs) {
+    if (name == "fields" && section_ == 0) {
+      where_ = Where::kFields;
+    } else if (name == "params" && section_ == 1) {
+      where_ = Where::kParams;
+    } else if (name == "rows" && section_ <= 2 && section_ >= 1) {
+      int64_t records;
+      if (!NumberAttr(attrs, "records", 0, INT32_MAX, &records)) return;
+      live_ = static_cast<uint32_t>(records);
+      where_ = Where::kRows;
+      section_ = 2;
+    } else if (name == "log" && section_ == 3) {
+      where_ = Where::kLog;
+    } else {
+      Unexpected(name);
+    }
+  }
+
+  void StartField(const std::string& name, const char** attrs) {
+    if (name != "field") return Unexpected(name);
+    if (defs_.size() >= format::kMaxFields)
+      return Fail("more than " + Num(format::kMaxFields) + " fields");
+    FieldDef def;
+    if (!BytesAttr(attrs, "name", &def.name)) return;
+    const char* type = Attr(attrs, "type");
+    if (type == nullptr || !TypeFromName(type, &def.type)) {
+      return Fail("field " + Num(defs_.size() + 1) + " has unknown type '" + (type ? type : "") +
+                  "'");
+    }
+    int64_t size, precision, flags;
+    if (!NumberAttr(attrs, "size", 0, UINT32_MAX, &size) ||
+        !NumberAttr(attrs, "precision", 0, UINT32_MAX, &precision) ||
+        !NumberAttr(attrs, "flags", 0, UINT32_MAX, &flags)) {
+      return;
+    }
+    def.raw_type = def.type;
+    def.size = static_cast<uint32_t>(size);
+    def.precision = static_cast<uint32_t>(precision);
+    def.flags = static_cast<uint32_t>(flags);
+    defs_.push_back(std::move(def));
+    field_props_.emplace_back();
+    where_ = Where::kField;
+  }
+
+  void StartFieldProp(const std::string& name, const char** attrs) {
+    if (name != "prop") return Unexpected(name);
+    Property p;
+    if (!PropertyFrom(attrs, &p)) return;
+    if (!AddProperty(&field_props_.back(), p)) return;
+    ++depth_in_leaf_;
+  }
+
+  void StartParam(const std::string& name, const char** attrs) {
+    if (name != "param") return Unexpected(name);
+    Property p;
+    if (PropertyFrom(attrs, &p) && AddProperty(&data_->params(), p)) ++depth_in_leaf_;
+  }
+
+  void StartRow(const std::string& name, const char** /*attrs*/) {
+    if (name != "r") return Unexpected(name);
+    row_values_.clear();
+    where_ = Where::kRow;
+  }
+
+  void StartValue(const std::string& name, const char** attrs) {
+    if (name != "v") return Unexpected(name);
+    if (row_values_.size() >= data_->field_count()) {
+      return Fail("row " + Num(uint64_t{rows_} + 1) + " has more than " +
+                  Num(data_->field_count()) + " values");
+    }
+    const char* null = Attr(attrs, "null");
+    const char* hex = Attr(attrs, "hex");
+    value_null_ = null != nullptr && std::strcmp(null, "1") == 0;
+    value_hex_ = hex != nullptr;
+    text_.clear();
+    if (value_hex_ && !xml::DecodeHex(hex, &text_)) {
+      return Fail("row " + Num(uint64_t{rows_} + 1) + " has a value that is not hexadecimal");
+    }
+    where_ = Where::kValue;
+  }
+
+  void StartChange(const std::string& name, const char** attrs) {
+    if (name != "change") return Unexpected(name);
+    const char* kind = Attr(attrs, "kind");
+    const std::string k = kind ? kind : "";
+    LogEntry e{0, format::kNoRow, format::kNoRow};
+    e.kind = k == "insert"   ? format::kLogInsert
+             : k == "modify" ? format::kLogModify
+             : k == "delete" ? format::kLogDelete
+                             : 0;
+    if (e.kind == 0) return Fail("change kind '" + k + "' is unknown");
+    int64_t row;
+    if (e.kind != format::kLogDelete) {
+      if (!NumberAttr(attrs, "record", 0, int64_t{rows_} - 1, &row)) return;
+      e.record = static_cast<uint32_t>(row);
+    }
+    if (e.kind != format::kLogInsert) {
+      if (!NumberAttr(attrs, "image", live_, int64_t{rows_} - 1, &row)) return;
+      e.image = static_cast<uint32_t>(row);
+    }
+    log_.push_back(e);
+    ++depth_in_leaf_;
   }
 
   bool ConvertValue(const Column& column, OwnedValue* v) {

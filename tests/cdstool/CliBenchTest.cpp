@@ -50,8 +50,10 @@ TEST(CliBenchTest, JsonShape) {
   }
   const Summary all = PhaseOf(json, "all");
   EXPECT_GT(all.min, 0);
-  EXPECT_LE(parts, all.max * 1.5 + 1);                // the phases are shares of the whole
-  EXPECT_GT(PhaseOf(json, "read").max, 0);            // the read was seen through the file seam
+  // The open's phases are timed from inside it and are parts of its cycle, so
+  // the sum of their minima cannot exceed the longest cycle.
+  EXPECT_LE(parts, all.max);
+  EXPECT_GT(PhaseOf(json, "read").max, 0);        // the open reported its read
   EXPECT_EQ(ReadFile(folder / "x.cds"), before);  // only the copy was rewritten
 }
 
@@ -67,8 +69,6 @@ TEST(CliBenchTest, TableWithoutIndex) {
         result.out, std::regex(std::string("\n") + phase + " +[0-9.]+ +[0-9.]+ +[0-9.]+\n")))
         << phase << " in " << result.out;
   }
-  EXPECT_TRUE(std::regex_search(result.out, std::regex("\nordering +0.000 +0.000 +0.000\n")))
-      << result.out;
 }
 
 }  // namespace

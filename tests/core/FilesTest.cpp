@@ -84,6 +84,21 @@ TEST(FilesTest, ReadsWholeFilesOfAnySize) {
   }
 }
 
+// One kept buffer read into again and again, growing past the mapped size
+// and shrinking back: each read gives exactly that file's bytes, none left
+// over from a longer read before it.
+TEST(FilesTest, AKeptBufferHoldsExactlyTheLastFileRead) {
+  TempFolder folder;
+  core::FileBuffer buffer;
+  for (std::size_t size : {5u << 20, 1u, 0u, 65537u, 9u << 20, 3u}) {
+    SCOPED_TRACE(size);
+    core::Bytes bytes = testing_support::RandomBytes(size, static_cast<unsigned>(size) + 1);
+    WriteBytes(folder / "data", bytes);
+    core::ReadWholeFile(folder / "data", buffer);
+    EXPECT_EQ(core::Bytes(buffer.data(), buffer.data() + buffer.size()), bytes);
+  }
+}
+
 TEST(FilesTest, ReadRefusesWhatIsNotARegularFile) {
   TempFolder folder;
   mkdir((folder / "dir").c_str(), 0755);

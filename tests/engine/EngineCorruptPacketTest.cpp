@@ -1,6 +1,7 @@
 // Damaged binary packets: each is refused with a text that says where and
 // what, never read out of bounds (the sanitizers watch) and never trusted
 // for an allocation. The corpus is made here from a valid packet.
+#include <cmath>
 #include <functional>
 #include <random>
 
@@ -247,6 +248,59 @@ TEST(EngineCorruptPacketTest, MemoOffsetsAreChecked) {
     Write<uint64_t>(p, c.at, c.value);
     FixChecksum(p);
     ExpectRefused(p, c.text, c.text);
+  }
+}
+
+// Values that pass every size check but have no meaning in their type: a
+// date-time outside the calendar or not a number, a wide string that is not
+// UTF-16. Their neighbours at the edges of what is allowed still load.
+TEST(EngineCorruptPacketTest, ValuesWithoutMeaningInTheirTypeAreRefused) {
+  DataPtr d = Create({{"dt", CDS_FT_DATETIME}, {"w", CDS_FT_WIDESTRING, 3}});
+  const std::string pair("\x3d\xd8\x00\xde", 4);  // U+1F600 as a surrogate pair
+  Append(d.get(), {Double(730120.5), Bytes(pair)});
+  Append(d.get(), {Null(), Null()});
+  const Packet valid = Save(d.get(), CDS_FORM_BINARY);
+  const size_t records = SectionOffset(valid, fmt::kRecords);
+  const size_t bitmap = 8;  // two rows
+  const size_t first_dt = records + bitmap;
+  const size_t null_dt = first_dt + 8;
+  const size_t first_w = records + fmt::AlignUp(bitmap + 2 * 8) + bitmap + 2;  // past the length
+  struct Case {
+    const char* label;
+    std::function<void(Packet&)> damage;
+    const char* text;  // nullptr: the packet loads
+  } cases[] = {
+      {"huge date-time", [&](Packet& p) { Write<double>(p, first_dt, 8.5e82); },
+       "field 1 ('dt') row 1: date-time 8.5e+82 is not a day"},
+      {"NaN date-time", [&](Packet& p) { Write<double>(p, first_dt, std::nan("")); },
+       "row 1: date-time nan is not a day"},
+      {"day zero", [&](Packet& p) { Write<double>(p, first_dt, 0.5); }, "date-time 0.5"},
+      {"past 9999-12-31", [&](Packet& p) { Write<double>(p, first_dt, 3652060.0); },
+       "date-time 3652060 is not a day"},
+      {"first moment", [&](Packet& p) { Write<double>(p, first_dt, 1.0); }, nullptr},
+      {"last millisecond",
+       [&](Packet& p) { Write<double>(p, first_dt, 3652059 + 86399999 / 86400000.0); }, nullptr},
+      {"a null's slot is not read", [&](Packet& p) { Write<double>(p, null_dt, std::nan("")); },
+       nullptr},
+      {"lone high surrogate", [&](Packet& p) { Write<uint16_t>(p, first_w + 2, 0x0041); },
+       "field 2 ('w') row 1: code unit 1 is an unpaired surrogate"},
+      {"lone low surrogate", [&](Packet& p) { Write<uint16_t>(p, first_w, 0xDE00); },
+       "code unit 1 is an unpaired surrogate"},
+      {"high surrogate at the end",
+       [&](Packet& p) {
+         Write<uint16_t>(p, first_w - 2, 1);  // the length: one unit
+       },
+       "code unit 1 is an unpaired surrogate"},
+  };
+  for (const Case& c : cases) {
+    Packet p = valid;
+    c.damage(p);
+    FixChecksum(p);
+    if (c.text == nullptr) {
+      EXPECT_TRUE(Load(p)) << c.label;
+    } else {
+      ExpectRefused(p, c.text, c.label);
+    }
   }
 }
 

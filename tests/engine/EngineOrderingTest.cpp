@@ -89,7 +89,7 @@ DataPtr RandomData(size_t rows, unsigned seed) {
                                 maybe(Double(small * -1e10)),
                                 maybe(Int(1 + rng() % 3)),
                                 maybe(Int(rng() % 3 * 1000)),
-                                maybe(Double(small + 0.25)),
+                                maybe(Double(small + 4.25)),  // a date-time: day 1 and on
                                 maybe(text(12, 1)),
                                 maybe(text(3, 1))};
     Append(d.get(), v);

@@ -90,13 +90,20 @@ std::vector<Attempt> Attempts() {
       {"a string past its size", insert(0, Bytes(kFive)),
        "Field 's' value of 5 bytes is longer than its size 4"},
       {"a wide string with a surrogate pair", insert(1, Bytes(kPair)), nullptr},
-      // Values of their field's kind that mean nothing in its type are kept
-      // as given, so they must come back from both forms like any other.
-      {"a wide string with a lone high surrogate", insert(1, Bytes(kLoneHigh)), nullptr},
-      {"a wide string with a low surrogate first", modify(1, Bytes(kLowFirst)), nullptr},
-      {"a negative date-time", insert(2, Double(-1.75)), nullptr},
-      {"a NaN date-time", insert(2, Double(nan)), nullptr},
-      {"an infinite date-time", modify(2, Double(-INFINITY)), nullptr},
+      // Values of their field's kind that mean nothing in its type are
+      // refused as the readers refuse them.
+      {"a wide string with a lone high surrogate", insert(1, Bytes(kLoneHigh)),
+       "Field 'w' value: code unit 1 is an unpaired surrogate (not UTF-16)"},
+      {"a wide string with a low surrogate first", modify(1, Bytes(kLowFirst)),
+       "Field 'w' value: code unit 1 is an unpaired surrogate (not UTF-16)"},
+      {"a negative date-time", insert(2, Double(-1.75)),
+       "Field 'dt' value: date-time -1.75 is not a day from 0001-01-01 to 9999-12-31"},
+      {"a NaN date-time", insert(2, Double(nan)),
+       "Field 'dt' value: date-time nan is not a day from 0001-01-01 to 9999-12-31"},
+      {"an infinite date-time", modify(2, Double(-INFINITY)),
+       "Field 'dt' value: date-time -inf is not a day from 0001-01-01 to 9999-12-31"},
+      {"the first moment", insert(2, Double(1.0)), nullptr},
+      {"the last millisecond", insert(2, Double(3652059 + 86399999 / 86400000.0)), nullptr},
       {"the last date", insert(4, Int(3652059)), nullptr},
       {"a date after the last", modify(4, Int(3652060)),
        "Field 'd' value 3652060 is out of range (1 to 3652059)"},

@@ -90,6 +90,38 @@ TEST(EngineXmlTest, DamagedAndHostileDocumentsAreRefused) {
   }
 }
 
+// The values the binary form refuses as meaningless are refused here too,
+// so a document never loads into data that could not be saved and loaded.
+TEST(EngineXmlTest, ValuesWithoutMeaningInTheirTypeAreRefused) {
+  const std::string head =
+      "<?xml version=\"1.0\"?><datapacket version=\"1\"><fields>"
+      "<field name=\"dt\" type=\"datetime\" size=\"0\" precision=\"0\" flags=\"0\"/>"
+      "<field name=\"w\" type=\"widestring\" size=\"4\" precision=\"0\" flags=\"0\"/>"
+      "</fields><rows records=\"1\"><r>";
+  const std::string tail = "</r></rows></datapacket>";
+  struct Case {
+    const char* values;
+    const char* reason;  // nullptr: the document loads
+  } cases[] = {
+      {"<v>8.5e+82</v><v/>", "row 1 field 1: Field 'dt' value: date-time 8.5e+82 is not a day"},
+      {"<v>nan</v><v/>", "date-time nan is not a day"},
+      {"<v>0</v><v/>", "date-time 0 is not a day"},
+      {"<v>1</v><v hex=\"00de4100\"/>", "row 1 field 2: Field 'w' value: code unit 1 is an unpaired surrogate"},
+      {"<v>1</v><v hex=\"41003dd8\"/>", "code unit 2 is an unpaired surrogate"},
+      {"<v>3652059.5</v><v hex=\"3dd800de\"/>", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    DataPtr d = Load(Bytes8(head + c.values + tail), &error);
+    if (c.reason == nullptr) {
+      EXPECT_TRUE(d) << c.values << ": " << error;
+    } else {
+      EXPECT_FALSE(d) << c.values;
+      EXPECT_NE(error.find(c.reason), std::string::npos) << c.values << "\n -> " << error;
+    }
+  }
+}
+
 TEST(EngineXmlTest, EmptyValuesCannotBlowUpMemory) {
   // Each <v/> is four bytes of text but a slot of 65537 bytes in memory.
   std::string text =

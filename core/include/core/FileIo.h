@@ -19,6 +19,10 @@ class FileIo {
   virtual ssize_t Read(int fd, void* buffer, std::size_t size);
   virtual ssize_t Write(int fd, const void* buffer, std::size_t size);
   virtual int Fsync(int fd);
+  // sync_file_range with SYNC_FILE_RANGE_WRITE: starts writing a range out
+  // without waiting, so that the flush after it has less to wait for. Only a
+  // hint: the flush still decides.
+  virtual int StartWriteBack(int fd, off_t offset, off_t size);
   // Gives a replacement file the permission bits of the file it replaces.
   virtual int Fchmod(int fd, mode_t mode);
   virtual int Close(int fd);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/FileBuffer.h"
 #include "core/String.h"
 
 namespace core {
@@ -22,6 +23,16 @@ bool IsRegularFile(const String& path);
 // or a directory fails without blocking.
 // Throws EFOpenError "Cannot open file %s" when it cannot be opened or read.
 Bytes ReadWholeFile(const String& path);
+// The same, into `buffer`, which keeps its memory for the next read; its
+// former content is lost, also when the read fails.
+void ReadWholeFile(const String& path, FileBuffer& buffer);
+// The same into `capacity` bytes at `into`, when the file fits. kRead: `size`
+// gets the file's size. kTooLarge: the file was larger at the open, and
+// nothing was read. kOutgrown: it grew past the room during the read, which
+// overwrote `into`.
+enum class ReadInto { kRead, kTooLarge, kOutgrown };
+ReadInto ReadWholeFileInto(const String& path, std::uint8_t* into, std::size_t capacity,
+                           std::size_t& size);
 
 // Replaces the file's content with `bytes` without ever leaving a torn file:
 // a new file is created exclusively beside the target, written whole,

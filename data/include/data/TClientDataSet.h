@@ -9,6 +9,7 @@
 
 #include "core/Exceptions.h"
 #include "core/FileLock.h"
+#include "core/FileBuffer.h"
 #include "core/String.h"
 #include "data/TDataSet.h"
 #include "data/TDefs.h"
@@ -102,6 +103,9 @@ class TClientDataSet : public TDataSet {
  private:
   void ReadFile();
   void LoadHeldPacket();
+  // Holds `packet` (or none) in place of the held one, keeping the memory of
+  // a file read for the next read.
+  void HoldPacket(std::unique_ptr<PacketBuffer> packet);
   void BuildFromEngine();
   void ApplyOrder();
   // The close after the state turned inactive: save, release.
@@ -122,6 +126,8 @@ class TClientDataSet : public TDataSet {
   bool readOnly_ = false;
   // The packet read from the file or serialized at the last close.
   std::unique_ptr<PacketBuffer> heldPacket_;
+  // The memory the file is read into, kept from one open to the next.
+  core::FileBuffer readBuffer_;
   std::unique_ptr<EngineData> data_;
   bool openCompleted_ = false;
   bool creating_ = false;  // CreateDataSet: the open reads no file

@@ -1,5 +1,6 @@
 // cdstool bench FILE [--cycles K] [--index FIELDS] [--json]
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 
@@ -7,11 +8,11 @@
 #include "../Command.h"
 #include "../DatasetIo.h"
 #include "../Progress.h"
-#include "../ReadTimer.h"
 #include "../TempFolder.h"
 #include "../ToolError.h"
 #include "core/Files.h"
 #include "core/TextRules.h"
+#include "data/OpenPhases.h"
 
 namespace cdstool {
 
@@ -22,6 +23,25 @@ using Clock = std::chrono::steady_clock;
 double MsBetween(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
+
+// Collects the open's phases as the open itself reports them.
+class PhaseCollector : public data::OpenPhaseHook {
+ public:
+  PhaseCollector() { data::SetOpenPhaseHook(this); }
+  ~PhaseCollector() override { data::SetOpenPhaseHook(nullptr); }
+  PhaseCollector(const PhaseCollector&) = delete;
+  PhaseCollector& operator=(const PhaseCollector&) = delete;
+
+  void Phase(data::OpenPhase phase, std::chrono::steady_clock::duration spent) override {
+    ms_[static_cast<std::size_t>(phase)] +=
+        std::chrono::duration<double, std::milli>(spent).count();
+  }
+  void Reset() { ms_ = {}; }
+  double Ms(data::OpenPhase phase) const { return ms_[static_cast<std::size_t>(phase)]; }
+
+ private:
+  std::array<double, 3> ms_{};
+};
 
 class BenchCommand : public Command {
  public:
@@ -66,8 +86,7 @@ class BenchCommand : public Command {
     result.file = file_;
     result.index = index_;
     result.cycles = static_cast<std::size_t>(cycles_);
-    ReadTimer timer(copyName);
-    ScopedFileIo seam(timer);  // outlives the dataset, whose destructor saves
+    PhaseCollector phases;  // outlives the dataset, whose destructor saves
     const std::unique_ptr<data::TClientDataSet> owned = NewDataset(file_);
     data::TClientDataSet& dataSet = *owned;
     dataSet.SetFileName(core::FromSystemPath(copy));
@@ -83,30 +102,18 @@ class BenchCommand : public Command {
       dataSet.Close();
       const Clock::time_point closed = Clock::now();
       dataSet.SetIndexFieldNames(indexNames);
-      timer.Reset();
-      const Clock::time_point opening = Clock::now();
+      phases.Reset();
       dataSet.Open();
       const Clock::time_point end = Clock::now();
-      const double ordering = indexNames.empty() ? 0 : TimeOrdering(dataSet, indexNames);
-      const double read = timer.LastReadMs();
       Add(result, BenchPhase::kWriteBack, MsBetween(start, closed));
-      Add(result, BenchPhase::kRead, read);
-      Add(result, BenchPhase::kLoad, std::max(0.0, MsBetween(opening, end) - read - ordering));
-      Add(result, BenchPhase::kOrdering, ordering);
+      Add(result, BenchPhase::kRead, phases.Ms(data::OpenPhase::kRead));
+      Add(result, BenchPhase::kLoad, phases.Ms(data::OpenPhase::kLoad));
+      Add(result, BenchPhase::kOrdering, phases.Ms(data::OpenPhase::kOrdering));
       Add(result, BenchPhase::kAll, MsBetween(start, end));
       progress.Update(static_cast<std::size_t>(cycle + 1));
     }
     dataSet.Close();  // here rather than in the destructor, so a failure is reported
     return result;
-  }
-
-  // The open orders inside itself; the ordering's share is measured by
-  // ordering the loaded records once more, outside the command's time.
-  static double TimeOrdering(data::TClientDataSet& dataSet, const core::String& indexNames) {
-    dataSet.SetIndexFieldNames(core::String());
-    const Clock::time_point start = Clock::now();
-    dataSet.SetIndexFieldNames(indexNames);
-    return MsBetween(start, Clock::now());
   }
 
   static void Add(BenchResult& result, BenchPhase phase, double ms) {

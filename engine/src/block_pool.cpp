@@ -1,0 +1,178 @@
+#include "block_pool.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+namespace {
+
+constexpr size_t kHugePage = size_t{2} << 20;
+// Blocks smaller than a huge page are mapped in these units.
+constexpr size_t kSmallUnit = size_t{64} << 10;
+
+size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
+
+struct Block {
+  void* base;
+  size_t size;
+};
+
+class Pool {
+ public:
+  Pool() = default;
+  ~Pool() { Trim(); }
+  Pool(const Pool&) = delete;
+  Pool& operator=(const Pool&) = delete;
+
+  void* Take(size_t bytes, size_t* capacity) {
+    const size_t size = bytes >= kHugePage ? RoundUp(bytes, kHugePage) : RoundUp(bytes, kSmallUnit);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      size_t best = kept_.size();
+      for (size_t i = 0; i < kept_.size(); ++i) {
+        const size_t have = kept_[i].size;
+        // Only a block close to the size asked for, so that a packet-sized
+        // block does not end up holding a small column.
+        const size_t slack = (size >= kHugePage ? kHugePage : kSmallUnit) + size / 8;
+        if (have >= size && have - size <= slack &&
+            (best == kept_.size() || have < kept_[best].size))
+          best = i;
+      }
+      if (best != kept_.size()) {
+        Block block = kept_[best];
+        kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(best));
+        kept_bytes_ -= block.size;
+        in_use_.emplace(block.base, block.size);
+        in_use_bytes_ += block.size;
+        *capacity = block.size;
+        return block.base;
+      }
+    }
+    void* base = Map(size);
+    if (base == nullptr) {
+      Trim();
+      base = Map(size);
+      if (base == nullptr) throw std::bad_alloc();
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    in_use_.emplace(base, size);
+    in_use_bytes_ += size;
+    mapped_bytes_ += size;
+    *capacity = size;
+    return base;
+  }
+
+  bool Give(void* base) {
+    std::vector<Block> unmap;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto it = in_use_.find(base);
+      if (it == in_use_.end()) return false;
+      const Block block{base, it->second};
+      in_use_.erase(it);
+      // What is kept stays within twice what the busiest moment had in use:
+      // enough for a cycle's blocks, which are not all in use at once, while
+      // data that shrank lets its blocks go, the oldest first.
+      peak_in_use_ = std::max(peak_in_use_, in_use_bytes_);
+      in_use_bytes_ -= block.size;
+      kept_.push_back(block);
+      kept_bytes_ += block.size;
+      while (kept_bytes_ > 2 * peak_in_use_ && !kept_.empty()) {
+        unmap.push_back(kept_.front());
+        kept_bytes_ -= kept_.front().size;
+        kept_.erase(kept_.begin());
+      }
+      for (const Block& b : unmap) mapped_bytes_ -= b.size;
+    }
+    for (const Block& b : unmap) munmap(b.base, b.size);
+    return true;
+  }
+
+  void Trim() {
+    std::vector<Block> unmap;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      unmap.swap(kept_);
+      for (const Block& b : unmap) mapped_bytes_ -= b.size;
+      kept_bytes_ = 0;
+      peak_in_use_ = in_use_bytes_;
+    }
+    for (const Block& b : unmap) munmap(b.base, b.size);
+  }
+
+  size_t MappedBytes() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return mapped_bytes_;
+  }
+
+ private:
+  // Maps `size` bytes on a huge-page boundary: a little more is mapped and
+  // the ends cut off.
+  static void* Map(size_t size) {
+    if (size < kHugePage) {
+      void* base = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      return base == MAP_FAILED ? nullptr : base;
+    }
+    const size_t span = size + kHugePage;
+    void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    const auto start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = RoundUp(start, kHugePage);
+    if (aligned != start) munmap(raw, aligned - start);
+    const uintptr_t tail = aligned + size;
+    const uintptr_t end = start + span;
+    if (end != tail) munmap(reinterpret_cast<void*>(tail), end - tail);
+    void* base = reinterpret_cast<void*>(aligned);
+    madvise(base, size, MADV_HUGEPAGE);  // only advice: without huge pages it still works
+    return base;
+  }
+
+  std::mutex mutex_;
+  std::unordered_map<void*, size_t> in_use_;
+  std::vector<Block> kept_;
+  size_t in_use_bytes_ = 0;
+  size_t peak_in_use_ = 0;
+  size_t kept_bytes_ = 0;
+  size_t mapped_bytes_ = 0;
+};
+
+// Destroyed when the library is unloaded, after which nothing can call in.
+Pool& ThePool() {
+  static Pool pool;
+  return pool;
+}
+
+}  // namespace
+
+void* PoolAllocate(size_t bytes, size_t* capacity) {
+  size_t unused;
+  size_t* out = capacity != nullptr ? capacity : &unused;
+  if (bytes < kPooledBlockSize) {
+    void* block = std::malloc(bytes == 0 ? 1 : bytes);
+    if (block == nullptr) throw std::bad_alloc();
+    *out = bytes;
+    return block;
+  }
+  return ThePool().Take(bytes, out);
+}
+
+void PoolFree(void* block, size_t capacity) {
+  if (block == nullptr) return;
+  if (capacity < kPooledBlockSize || !ThePool().Give(block)) std::free(block);
+}
+
+void PoolFreeUnsized(void* block) {
+  if (block != nullptr && !ThePool().Give(block)) std::free(block);
+}
+
+void PoolTrim() { ThePool().Trim(); }
+
+size_t PoolMappedBytes() { return ThePool().MappedBytes(); }
+
+}  // namespace engine

@@ -1,0 +1,37 @@
+#pragma once
+// Memory for the engine's large blocks: packets, columns and sort scratch.
+//
+// A close and the open after it need blocks of the same sizes again and
+// again. Taking each fresh from the system would fault every page in anew
+// (at 10^6 records that was half the command's time), so a large block that
+// is freed is kept and handed out again; blocks of 2 MiB or more are mapped
+// on 2 MiB boundaries and asked to be backed by huge pages. Small blocks use
+// malloc.
+// Every function here is safe to call from any thread.
+
+#include <cstddef>
+
+namespace engine {
+
+// Blocks from this size on come from the pool.
+inline constexpr size_t kPooledBlockSize = size_t{128} << 10;
+
+// At least `bytes` bytes, uninitialised; `*capacity` (when given) gets the
+// usable size. Throws std::bad_alloc.
+void* PoolAllocate(size_t bytes, size_t* capacity = nullptr);
+
+// Frees a block from PoolAllocate; `capacity` is the usable size it gave.
+void PoolFree(void* block, size_t capacity);
+
+// Frees a block from PoolAllocate whose size the caller no longer knows
+// (a packet handed out through the C interface).
+void PoolFreeUnsized(void* block);
+
+// Unmaps the kept blocks that nothing uses. For tests and for a process
+// that is done with its data.
+void PoolTrim();
+
+// Bytes mapped for pooled blocks, in use or kept.
+size_t PoolMappedBytes();
+
+}  // namespace engine
