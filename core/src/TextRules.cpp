@@ -28,6 +28,19 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string FoldedName(std::string_view name) {
+  std::string key(name);
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(key[i]);
+    if (IsLeadByte(byte)) {
+      ++i;  // the double-byte character stays as it is
+      continue;
+    }
+    key[i] = static_cast<char>(FoldAscii(byte));
+  }
+  return key;
+}
+
 std::string_view TrimBlanks(std::string_view text) {
   while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
   while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);

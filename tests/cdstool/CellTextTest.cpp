@@ -28,17 +28,17 @@ TEST(CalendarTextTest, DayNumbersAndTexts) {
   EXPECT_EQ(FormatDate(DayNumber(2024, 2, 29)), "2024-02-29");
   EXPECT_EQ(FormatDate(0), std::nullopt);
   EXPECT_EQ(FormatDate(kLastDay + 1), std::nullopt);
-  EXPECT_EQ(FormatTime(0), "00:00:00.000");
+  EXPECT_EQ(FormatTime(0), "00:00:00");  // no fraction when there is none
   EXPECT_EQ(FormatTime(kMsPerDay - 1), "23:59:59.999");
   EXPECT_EQ(FormatTime(kMsPerDay), std::nullopt);
   // A value a hair under the next day rounds into it.
-  EXPECT_EQ(FormatDateTime(DayNumber(2024, 1, 31) + 1 - 1e-10), "2024-02-01T00:00:00.000");
+  EXPECT_EQ(FormatDateTime(DayNumber(2024, 1, 31) + 1 - 1e-10), "2024-02-01 00:00:00");
   EXPECT_EQ(FormatDateTime(std::nan("")), std::nullopt);
   EXPECT_EQ(ParseTime("13:45:00.25"), 49500250);
   EXPECT_EQ(ParseTime("13:45:00."), std::nullopt);
   EXPECT_EQ(ParseDate("2023-02-29"), std::nullopt);
   EXPECT_EQ(ParseDate("0000-01-01"), std::nullopt);
-  EXPECT_EQ(ParseDateTime("2024-01-31 13:45:00"), std::nullopt);
+  EXPECT_EQ(ParseDateTime("2024-01-31 13:45:0"), std::nullopt);
 }
 
 TEST(CellTextTest, EveryDateTimeMillisecondOfADayRoundTrips) {
@@ -66,7 +66,8 @@ TEST(CellTextTest, TextsReadBackToTheSameText) {
       {data::TFieldType::ftLargeint, 0, "-9223372036854775808"},
       {data::TFieldType::ftDate, 0, "0001-01-01"},
       {data::TFieldType::ftTime, 0, "00:00:00.001"},
-      {data::TFieldType::ftDateTime, 0, "9999-12-31T23:59:59.999"},
+      {data::TFieldType::ftDateTime, 0, "9999-12-31 23:59:59.999"},
+      {data::TFieldType::ftTime, 0, "13:45:00"},
       {data::TFieldType::ftBoolean, 0, "false"},
       {data::TFieldType::ftBlob, 0, "00017f80ff"},
       {data::TFieldType::ftMemo, 0, "\xE7\xB9\x81\xE9\xAB\x94 line\nbreak"},

@@ -90,11 +90,11 @@ TEST(CliRoundTripTest, EveryTypeComesBackByteForByte) {
       "b:boolean,f:float,c:currency,d:date,t:time,dt:datetime,m:memo,x:blob,\"odd,name:"
       "integer\"\r\n"
       "\xE4\xB8\xAD\xE6\x96\x87,\xE7\xB9\x81\xE9\xAB\x94,-32768,-2147483648,-9223372036854775808,"
-      "65535,1,true,0.1,-12.25,0001-01-01,00:00:00.001,2024-01-31T13:45:00.250,"
+      "65535,1,true,0.1,-12.25,0001-01-01,00:00:00.001,2024-01-31 13:45:00.250,"
       "\"line one\nline \"\"two\"\", with comma\",00ff10,7\r\n"
       ",,,,,,2,,,,,,,,,\r\n"
       "\"\",\"\",32767,2147483647,9223372036854775807,0,3,false,1.7976931348623157e+308,0,"
-      "9999-12-31,23:59:59.999,9999-12-31T23:59:59.999,\"\",\"\",-1\r\n"
+      "9999-12-31,23:59:59.999,9999-12-31 23:59:59.999,\"\",\"\",-1\r\n"
       // A wide string holds what code page 950 cannot: here a surrogate pair.
       "x,\xF0\x9F\x98\x80,,,,,4,,,,,,,,,\r\n";
   ScratchFolder folder;

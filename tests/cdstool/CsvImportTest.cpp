@@ -17,7 +17,7 @@ namespace {
 class CollectingSink : public RowSink {
  public:
   void Begin(const std::vector<CsvColumn>& columns) override { columns_ = columns; }
-  void Row(const std::vector<CellValue>& values, int line) override {
+  void Row(std::vector<CellValue>& values, int line) override {
     rows_.push_back(values);
     lines_.push_back(line);
   }
@@ -26,12 +26,16 @@ class CollectingSink : public RowSink {
   std::vector<int> lines_;
 };
 
+CsvOpener OpenText(const std::string& csv, char delimiter = ',') {
+  return [&csv, delimiter] { return std::make_unique<CsvReader>(csv, delimiter); };
+}
+
 std::size_t Import(const std::string& csv, CollectingSink& sink, bool lossy = false,
                    const std::vector<CsvColumn>* schema = nullptr) {
   CsvImportOptions options;
   options.lossy = lossy;
   options.schema = schema;
-  return ImportCsv(csv, options, sink);
+  return ImportCsv(OpenText(csv), options, &sink).rows;
 }
 
 TEST(CsvReaderTest, QuotingLineBreaksAndNulls) {
@@ -157,12 +161,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadCsvCase{"LineOfMultiLineValue", kHeader + "1,\"a\nb\",2\n3,\"c\nd\",x\n", 5, 3,
                    "not a number"},
         BadCsvCase{"HeaderWithoutType", "id,name:string(4)\n1,a\n", 1, 1, "name:type"},
-        BadCsvCase{"HeaderUnknownType", "id:integr\n1\n", 1, 1, "unknown type"},
+        BadCsvCase{"HeaderUnknownType", "a:integer,id:integr\n1,2\n", 1, 2, "unknown type"},
+        BadCsvCase{"PlainHeaderNameTwice", "id,ID\n1,2\n", 1, 2, "named twice"},
+        BadCsvCase{"ShortRowOfPlainHeader", "a,b\n1,2\n3\n", 3, 2, "--fill-missing"},
         BadCsvCase{"HeaderStringWithoutSize", "a:integer,s:string\n1,a\n", 1, 2, "needs a size"},
         BadCsvCase{"HeaderNameTwice", "a:integer,A:float\n1,2\n", 1, 2, "named twice"},
         BadCsvCase{"BadDate", "d:date\n2023-02-29\n", 2, 1, "not a date"},
         BadCsvCase{"BadTime", "t:time\n24:00:00\n", 2, 1, "not a time"},
-        BadCsvCase{"BadBoolean", "b:boolean\nyes\n", 2, 1, "not true or false"},
+        BadCsvCase{"BadBoolean", "b:boolean\nyes\nja\n", 3, 1, "not true or false"},
+        BadCsvCase{"StringTooLongAsItArrives",
+                   "s:string(2)\n\"" + std::string(100000, 'x') + "\"\n", 2, 1,
+                   "longer than string(2) can hold"},
         BadCsvCase{"OddHex", "x:blob\nabc\n", 2, 1, "even count"},
         BadCsvCase{"SmallintRange", "s:smallint\n-32769\n", 2, 1, "out of range"}),
     [](const testing::TestParamInfo<BadCsvCase>& info) { return std::string(info.param.name); });

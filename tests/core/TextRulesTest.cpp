@@ -13,6 +13,7 @@ TEST(TextRulesTest, SameNameFollowsTheSharedTable) {
   for (const testsupport::NameCase& c : testsupport::NameCases()) {
     EXPECT_EQ(core::SameName(c.a, c.b), c.same) << c.a << " / " << c.b;
     EXPECT_EQ(core::SameName(c.b, c.a), c.same) << c.b << " / " << c.a;
+    EXPECT_EQ(core::FoldedName(c.a) == core::FoldedName(c.b), c.same) << c.a << " / " << c.b;
   }
 }
 

@@ -4,6 +4,7 @@
 // engine, which does not use core, keeps its own copy of SameName in
 // engine/src/field_types.cpp; one table of cases runs against both.
 
+#include <string>
 #include <string_view>
 
 #include "core/String.h"
@@ -15,6 +16,10 @@ namespace core {
 // 0x81-0xFE and the byte after it, whatever it is) compare exactly, and the
 // locale is never consulted.
 bool SameName(std::string_view a, std::string_view b);
+
+// The key of a name under SameName: SameName(a, b) exactly when their keys
+// are equal, so a hash set of keys finds repeated names in one pass.
+std::string FoldedName(std::string_view name);
 
 // `text` without the bytes up to the blank (0x00-0x20) at both ends.
 std::string_view TrimBlanks(std::string_view text);

@@ -1,12 +1,18 @@
 // libFuzzer target: the CSV import parser of cdstool. Every input is parsed
-// four ways (a name:type header or a fixed schema of every type, strict or
-// lossy). A refusal must be an InputError naming a line of the input; an
-// accepted row must survive a trip through the writer and back: each value,
-// written as text and read again, is the same value.
+// four ways (a header, typed or plain, or a fixed schema of every type,
+// strict or lossy). A refusal must be an InputError naming a line of the
+// input; an accepted row must survive a trip through the writer and back:
+// each value, written as text and read again, is the same value. The input
+// is also read from a descriptor in small chunks, which must give the same
+// records, or the same refusal, as reading it whole.
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,7 +48,7 @@ class RoundTripSink : public cdstool::RowSink {
  public:
   explicit RoundTripSink(bool lossy) : lossy_(lossy) {}
   void Begin(const std::vector<CsvColumn>& columns) override { columns_ = columns; }
-  void Row(const std::vector<CellValue>& values, int line) override {
+  void Row(std::vector<CellValue>& values, int line) override {
     if (values.size() != columns_.size() || line < 1) std::abort();
     // Write the row as export would, below a header line as in a file (a
     // byte order mark only counts at the very start), and read it back as
@@ -91,10 +97,52 @@ int CountLines(std::string_view text) {
   return lines;
 }
 
+// Reads every record, or the first refusal as "line:column".
+std::vector<std::vector<cdstool::CsvCell>> ReadRecords(cdstool::CsvReader& reader,
+                                                       std::string& refusal) {
+  std::vector<std::vector<cdstool::CsvCell>> records;
+  std::vector<cdstool::CsvCell> cells;
+  try {
+    while (reader.Next(cells)) records.push_back(cells);
+  } catch (const cdstool::InputError& e) {
+    refusal = std::to_string(e.Line()) + ":" + std::to_string(e.Column()) + e.what();
+  }
+  return records;
+}
+
+bool SameCells(const std::vector<cdstool::CsvCell>& a, const std::vector<cdstool::CsvCell>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].text != b[i].text || a[i].quoted != b[i].quoted || a[i].line != b[i].line) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void CompareChunkedRead(std::string_view csv) {
+  static const int fd = memfd_create("csv", 0);
+  if (fd < 0 || ftruncate(fd, 0) != 0 ||
+      pwrite(fd, csv.data(), csv.size(), 0) != static_cast<ssize_t>(csv.size()) ||
+      lseek(fd, 0, SEEK_SET) != 0) {
+    std::abort();
+  }
+  std::string wholeRefusal, chunkedRefusal;
+  cdstool::CsvReader whole(csv);
+  cdstool::CsvReader chunked(fd, ',', 1 + csv.size() % 5);
+  const auto expected = ReadRecords(whole, wholeRefusal);
+  const auto records = ReadRecords(chunked, chunkedRefusal);
+  if (wholeRefusal != chunkedRefusal || records.size() != expected.size()) std::abort();
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (!SameCells(records[i], expected[i])) std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view csv(reinterpret_cast<const char*>(data), size);
+  CompareChunkedRead(csv);
   for (const bool useSchema : {false, true}) {
     for (const bool lossy : {false, true}) {
       cdstool::CsvImportOptions options;
@@ -103,7 +151,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       options.allowEmpty = lossy;  // both settings get exercised
       RoundTripSink sink(lossy);
       try {
-        cdstool::ImportCsv(csv, options, sink);
+        cdstool::ImportCsv([csv] { return std::make_unique<cdstool::CsvReader>(csv); }, options,
+                           &sink);
       } catch (const cdstool::InputError& e) {
         // A refusal points into the input (or just past it, for a missing
         // record after the last line).

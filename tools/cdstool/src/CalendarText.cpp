@@ -1,7 +1,6 @@
 #include "CalendarText.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace cdstool {
 
@@ -20,35 +19,70 @@ bool Digits(std::string_view text, std::size_t pos, std::size_t n, int& out) {
 
 }  // namespace
 
-std::optional<std::string> FormatDate(std::int64_t dayNumber) {
-  if (dayNumber < kFirstDay || dayNumber > kLastDay) return std::nullopt;
+bool AppendDate(std::int64_t dayNumber, std::string& out) {
+  if (dayNumber < kFirstDay || dayNumber > kLastDay) return false;
   const core::CivilDate date = core::DateOfDayNumber(dayNumber);
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", static_cast<int>(date.year), date.month,
-                date.day);
-  return std::string(text);
+  char text[] = "0000-00-00";
+  int year = static_cast<int>(date.year);
+  for (int i = 3; i >= 0; --i, year /= 10) text[i] = static_cast<char>('0' + year % 10);
+  text[5] = static_cast<char>('0' + date.month / 10);
+  text[6] = static_cast<char>('0' + date.month % 10);
+  text[8] = static_cast<char>('0' + date.day / 10);
+  text[9] = static_cast<char>('0' + date.day % 10);
+  out.append(text, 10);
+  return true;
 }
 
-std::optional<std::string> FormatTime(std::int64_t ms) {
-  if (ms < 0 || ms >= kMsPerDay) return std::nullopt;
+bool AppendTime(std::int64_t ms, std::string& out) {
+  if (ms < 0 || ms >= kMsPerDay) return false;
   const core::TimeOfDay t = core::SplitTimeOfDay(ms);
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", t.hours, t.minutes, t.seconds,
-                t.milliseconds);
-  return std::string(text);
+  char text[] = "00:00:00.000";
+  const auto two = [&text](std::size_t at, int value) {
+    text[at] = static_cast<char>('0' + value / 10);
+    text[at + 1] = static_cast<char>('0' + value % 10);
+  };
+  two(0, t.hours);
+  two(3, t.minutes);
+  two(6, t.seconds);
+  two(9, t.milliseconds / 10);
+  text[11] = static_cast<char>('0' + t.milliseconds % 10);
+  out.append(text, t.milliseconds == 0 ? 8 : 12);
+  return true;
 }
 
-std::optional<std::string> FormatDateTime(double value) {
-  if (!std::isfinite(value) || value < kFirstDay || value >= kLastDay + 1) return std::nullopt;
+bool AppendDateTime(double value, std::string& out) {
+  if (!std::isfinite(value) || value < kFirstDay || value >= kLastDay + 1) return false;
   auto day = static_cast<std::int64_t>(std::floor(value));
   auto ms = static_cast<std::int64_t>(std::llround((value - static_cast<double>(day)) * kMsPerDay));
   if (ms >= kMsPerDay) {  // rounded up into the next day
     ++day;
     ms -= kMsPerDay;
   }
-  const std::optional<std::string> date = FormatDate(day);
-  if (!date) return std::nullopt;
-  return *date + "T" + *FormatTime(ms);
+  const std::size_t start = out.size();
+  if (!AppendDate(day, out)) {
+    out.resize(start);
+    return false;
+  }
+  out.push_back(' ');
+  return AppendTime(ms, out);
+}
+
+std::optional<std::string> FormatDate(std::int64_t dayNumber) {
+  std::string text;
+  if (!AppendDate(dayNumber, text)) return std::nullopt;
+  return text;
+}
+
+std::optional<std::string> FormatTime(std::int64_t ms) {
+  std::string text;
+  if (!AppendTime(ms, text)) return std::nullopt;
+  return text;
+}
+
+std::optional<std::string> FormatDateTime(double value) {
+  std::string text;
+  if (!AppendDateTime(value, text)) return std::nullopt;
+  return text;
 }
 
 std::optional<std::int64_t> ParseDate(std::string_view text) {
@@ -63,8 +97,10 @@ std::optional<std::int64_t> ParseDate(std::string_view text) {
 
 std::optional<std::int64_t> ParseTime(std::string_view text) {
   int h = 0, mi = 0, s = 0;
-  if (text.size() < 8 || !Digits(text, 0, 2, h) || text[2] != ':' || !Digits(text, 3, 2, mi) ||
-      text[5] != ':' || !Digits(text, 6, 2, s)) {
+  if (text.size() < 5 || !Digits(text, 0, 2, h) || text[2] != ':' || !Digits(text, 3, 2, mi)) {
+    return std::nullopt;
+  }
+  if (text.size() > 5 && (text.size() < 8 || text[5] != ':' || !Digits(text, 6, 2, s))) {
     return std::nullopt;
   }
   int ms = 0;
@@ -79,12 +115,45 @@ std::optional<std::int64_t> ParseTime(std::string_view text) {
   return core::MillisecondsOfDay(h, mi, s, ms);
 }
 
+namespace {
+
+// The minutes east of UTC of a "Z" or "+HH:MM" / "-HH:MM" suffix; 0 without
+// one. `text` is cut to what precedes it.
+std::optional<int> TakeOffset(std::string_view& text) {
+  if (text.ends_with('Z')) {
+    text.remove_suffix(1);
+    return 0;
+  }
+  if (text.size() < 6) return 0;
+  const std::string_view tail = text.substr(text.size() - 6);
+  if (tail[0] != '+' && tail[0] != '-') return 0;
+  int h = 0, m = 0;
+  if (!Digits(tail, 1, 2, h) || tail[3] != ':' || !Digits(tail, 4, 2, m) || h > 23 || m > 59) {
+    return std::nullopt;
+  }
+  text.remove_suffix(6);
+  return (tail[0] == '-' ? -1 : 1) * (h * 60 + m);
+}
+
+}  // namespace
+
 std::optional<double> ParseDateTime(std::string_view text) {
-  if (text.size() < 19 || text[10] != 'T') return std::nullopt;
-  const std::optional<std::int64_t> day = ParseDate(text.substr(0, 10));
-  const std::optional<std::int64_t> ms = ParseTime(text.substr(11));
-  if (!day || !ms) return std::nullopt;
-  return DateTimeValue(*day, *ms);
+  if (text.size() < 16 || (text[10] != 'T' && text[10] != ' ')) return std::nullopt;
+  const std::optional<int> offset = TakeOffset(text);
+  if (!offset) return std::nullopt;
+  std::optional<std::int64_t> day = ParseDate(text.substr(0, 10));
+  const std::optional<std::int64_t> time = ParseTime(text.substr(11));
+  if (!day || !time) return std::nullopt;
+  std::int64_t ms = *time - std::int64_t{*offset} * 60000;
+  if (ms < 0) {
+    --*day;
+    ms += kMsPerDay;
+  } else if (ms >= kMsPerDay) {
+    ++*day;
+    ms -= kMsPerDay;
+  }
+  if (*day < kFirstDay || *day > kLastDay) return std::nullopt;
+  return DateTimeValue(*day, ms);
 }
 
 }  // namespace cdstool

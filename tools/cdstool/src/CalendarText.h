@@ -21,16 +21,29 @@ using core::DayNumber;
 
 // "2024-01-31" from a day number in [kFirstDay, kLastDay]; nothing outside.
 std::optional<std::string> FormatDate(std::int64_t dayNumber);
-// "13:45:00.250" from milliseconds in [0, kMsPerDay); nothing outside.
+// "13:45:00.250" from milliseconds in [0, kMsPerDay), or "13:45:00" when the
+// milliseconds are 0: the shortest form that keeps the value. Nothing
+// outside that range.
 std::optional<std::string> FormatTime(std::int64_t ms);
-// "2024-01-31T13:45:00.250", rounded to the millisecond; nothing when the
-// value is not finite or its date is outside the writable range.
+// "2024-01-31 13:45:00.250" (the time as FormatTime writes it), rounded to
+// the millisecond; nothing when the value is not finite or its date is
+// outside the writable range.
 std::optional<std::string> FormatDateTime(double value);
 
-// The reverse conversions; nothing when the text is not exactly of that
-// form or names no real date or time. Times take 0 to 3 fraction digits.
+// The same texts appended to `out`; false (and `out` as it was) for a
+// value that has none.
+bool AppendDate(std::int64_t dayNumber, std::string& out);
+bool AppendTime(std::int64_t ms, std::string& out);
+bool AppendDateTime(double value, std::string& out);
+
+// The reverse conversions; nothing when the text is not of that form or
+// names no real date or time.
+// A date is YYYY-MM-DD.
 std::optional<std::int64_t> ParseDate(std::string_view text);
+// A time is HH:MM, HH:MM:SS or HH:MM:SS.f with 1 to 3 fraction digits.
 std::optional<std::int64_t> ParseTime(std::string_view text);
+// A date-time is a date, "T" or a space, a time, and optionally "Z" or an
+// offset +HH:MM / -HH:MM, which is taken away to give the time in UTC.
 std::optional<double> ParseDateTime(std::string_view text);
 
 // The date-time value of a day number and milliseconds into that day.

@@ -77,31 +77,42 @@ double ParseDouble(std::string_view text) {
   return value;
 }
 
+bool IsAscii(std::string_view text) {
+  unsigned char any = 0;
+  for (const char c : text) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
+}
+
 void ParseText(const CsvColumn& column, std::string_view text, bool lossy, CellValue& out) {
-  if (!IsValidUtf8(text)) throw ValueError("the text is not valid UTF-8");
+  out.kind = CellValue::kBytes;
+  // ASCII is the same bytes in UTF-8 and in code page 950.
+  const bool ascii = IsAscii(text);
+  if (!ascii && !IsValidUtf8(text)) throw ValueError("the text is not valid UTF-8");
   if (column.type == TFieldType::ftWideString) {
-    const std::size_t units = Utf16Length(text);
+    const std::size_t units = ascii ? text.size() : Utf16Length(text);
     if (units > static_cast<std::size_t>(column.size)) {
       throw ValueError("the text is " + std::to_string(units) + " UTF-16 units, longer than " +
                        ColumnTypeName(column.type, column.size));
     }
-    out.kind = CellValue::kBytes;
     out.bytes = Utf8ToUtf16Le(text);
     return;
   }
-  core::String converted;
-  if (!core::TryFromUtf8(text, converted) && !lossy) {
-    throw ValueError("the text " + Quoted(text) +
-                     " has a character that code page 950 cannot hold (--lossy stores \"?\")");
+  if (ascii) {
+    out.bytes.assign(text);
+  } else {
+    core::String converted;
+    if (!core::TryFromUtf8(text, converted) && !lossy) {
+      throw ValueError("the text " + Quoted(text) +
+                       " has a character that code page 950 cannot hold (--lossy stores \"?\")");
+    }
+    out.bytes = converted.bytes();
   }
   if (column.type == TFieldType::ftString &&
-      converted.size() > static_cast<std::size_t>(column.size)) {
-    throw ValueError("the text is " + std::to_string(converted.size()) +
+      out.bytes.size() > static_cast<std::size_t>(column.size)) {
+    throw ValueError("the text is " + std::to_string(out.bytes.size()) +
                      " bytes in code page 950, longer than " +
                      ColumnTypeName(column.type, column.size));
   }
-  out.kind = CellValue::kBytes;
-  out.bytes = converted.bytes();
 }
 
 int HexDigit(char c) {
@@ -129,6 +140,68 @@ T Required(std::optional<T> value, std::string_view text, const char* form) {
   return *value;
 }
 
+// The spellings a boolean column reads, in any letter case.
+bool ParseBoolean(std::string_view text) {
+  for (const auto& pair : kBooleanSpellings) {
+    if (SameFieldName(text, pair[0])) return true;
+    if (SameFieldName(text, pair[1])) return false;
+  }
+  throw ValueError(Quoted(text) + " is not true or false (nor yes/no, t/f, 1/0)");
+}
+
+// Dates, times and date-times; false for any other type.
+bool ParseCalendar(TFieldType type, std::string_view text, CellValue& out) {
+  switch (type) {
+    case TFieldType::ftDate:
+      out.kind = CellValue::kInteger;
+      out.integer = Required(ParseDate(text), text, "date of the form 2024-01-31");
+      return true;
+    case TFieldType::ftTime:
+      out.kind = CellValue::kInteger;
+      out.integer = Required(ParseTime(text), text, "time of the form 13:45:00.250");
+      return true;
+    case TFieldType::ftDateTime:
+      out.kind = CellValue::kFloat;
+      out.real =
+          Required(ParseDateTime(text), text, "date-time of the form 2024-01-31 13:45:00.250");
+      return true;
+    default:
+      return false;
+  }
+}
+
+void FormatCalendar(const CsvColumn& column, const CellValue& value, std::string& out) {
+  const TFieldType type = column.type;
+  if (type == TFieldType::ftDateTime) {
+    if (!AppendDateTime(value.real, out)) {
+      throw ValueError("date-time " + FormatDouble(value.real) + " has no text form");
+    }
+    if (column.textForm == "T") out[10] = 'T';
+    return;
+  }
+  const bool date = type == TFieldType::ftDate;
+  if (!(date ? AppendDate(value.integer, out) : AppendTime(value.integer, out))) {
+    throw ValueError(std::string(date ? "day number " : "time of ") +
+                     std::to_string(value.integer) + " has no text form");
+  }
+}
+
+void AppendNumber(auto value, std::string& out) {
+  char text[32];
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+  out.append(text, ec == std::errc() ? end - text : 0);
+}
+
+void FormatHex(std::string_view bytes, std::string& out) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out.resize(bytes.size() * 2);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    out[2 * i] = kHex[byte >> 4];
+    out[2 * i + 1] = kHex[byte & 15];
+  }
+}
+
 }  // namespace
 
 bool HasEmptyText(TFieldType type) {
@@ -152,6 +225,7 @@ void ParseCell(const CsvColumn& column, std::string_view text, bool quoted, bool
     out.integer = ParseInteger(text, *range, ColumnTypeName(type, column.size));
     return;
   }
+  if (ParseCalendar(type, text, out)) return;
   switch (type) {
     case TFieldType::ftString:
     case TFieldType::ftWideString:
@@ -163,31 +237,12 @@ void ParseCell(const CsvColumn& column, std::string_view text, bool quoted, bool
       return;
     case TFieldType::ftBoolean:
       out.kind = CellValue::kBoolean;
-      if (SameFieldName(text, "true")) {
-        out.boolean = true;
-      } else if (SameFieldName(text, "false")) {
-        out.boolean = false;
-      } else {
-        throw ValueError(Quoted(text) + " is not true or false");
-      }
+      out.boolean = ParseBoolean(text);
       return;
     case TFieldType::ftFloat:
     case TFieldType::ftCurrency:
       out.kind = CellValue::kFloat;
       out.real = ParseDouble(text);
-      return;
-    case TFieldType::ftDate:
-      out.kind = CellValue::kInteger;
-      out.integer = Required(ParseDate(text), text, "date of the form 2024-01-31");
-      return;
-    case TFieldType::ftTime:
-      out.kind = CellValue::kInteger;
-      out.integer = Required(ParseTime(text), text, "time of the form 13:45:00.250");
-      return;
-    case TFieldType::ftDateTime:
-      out.kind = CellValue::kFloat;
-      out.real =
-          Required(ParseDateTime(text), text, "date-time of the form 2024-01-31T13:45:00.250");
       return;
     default:
       throw ValueError("the field's type cannot be imported");
@@ -199,7 +254,11 @@ void FormatCell(const CsvColumn& column, const CellValue& value, std::string& ou
   switch (column.type) {
     case TFieldType::ftString:
     case TFieldType::ftMemo:
-      out = core::ToUtf8(core::String(value.bytes));
+      if (IsAscii(value.bytes)) {
+        out = value.bytes;
+      } else {
+        out = core::ToUtf8(core::String(value.bytes));
+      }
       return;
     case TFieldType::ftWideString: {
       std::optional<std::string> text = Utf16LeToUtf8(value.bytes);
@@ -207,42 +266,33 @@ void FormatCell(const CsvColumn& column, const CellValue& value, std::string& ou
       out = std::move(*text);
       return;
     }
-    case TFieldType::ftBlob: {
-      static constexpr char kHex[] = "0123456789abcdef";
-      for (const char c : value.bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        out.push_back(kHex[byte >> 4]);
-        out.push_back(kHex[byte & 15]);
-      }
+    case TFieldType::ftBlob:
+      FormatHex(value.bytes, out);
       return;
-    }
     case TFieldType::ftBoolean:
-      out = value.boolean ? "true" : "false";
+      if (column.textForm.empty()) {
+        out = value.boolean ? "true" : "false";
+      } else {  // the two spellings the column was read with
+        const std::string_view form = column.textForm;
+        const std::size_t slash = form.find('/');
+        out = value.boolean ? form.substr(0, slash) : form.substr(slash + 1);
+      }
       return;
     case TFieldType::ftFloat:
     case TFieldType::ftCurrency:
-      out = FormatDouble(value.real);
+      if (std::isnan(value.real)) {
+        out = "nan";
+      } else {
+        AppendNumber(value.real, out);
+      }
       return;
     case TFieldType::ftDate:
-    case TFieldType::ftTime: {
-      const bool date = column.type == TFieldType::ftDate;
-      const std::optional<std::string> text =
-          date ? FormatDate(value.integer) : FormatTime(value.integer);
-      if (!text) {
-        throw ValueError(std::string(date ? "day number " : "time of ") +
-                         std::to_string(value.integer) + " has no text form");
-      }
-      out = *text;
+    case TFieldType::ftTime:
+    case TFieldType::ftDateTime:
+      FormatCalendar(column, value, out);
       return;
-    }
-    case TFieldType::ftDateTime: {
-      const std::optional<std::string> text = FormatDateTime(value.real);
-      if (!text) throw ValueError("date-time " + FormatDouble(value.real) + " has no text form");
-      out = *text;
-      return;
-    }
     default:
-      out = std::to_string(value.integer);
+      AppendNumber(value.integer, out);
       return;
   }
 }

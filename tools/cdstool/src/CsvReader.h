@@ -1,11 +1,17 @@
 #pragma once
 // CsvReader: the records of a CSV text as RFC 4180 writes them. Values are
-// separated by commas and records by CRLF, LF or a lone CR; a value in
-// double quotes may hold commas, line breaks and doubled quotes. A UTF-8
-// byte order mark at the start is skipped. The reader checks the quoting
-// only; what the bytes mean is the caller's business.
+// separated by a delimiter (a comma unless told otherwise) and records by
+// CRLF, LF or a lone CR; a value in double quotes may hold delimiters, line
+// breaks and doubled quotes. A UTF-8 byte order mark at the start is
+// skipped. The reader checks the quoting and the sizes only; what the bytes
+// mean is the caller's business.
+//
+// It reads either a text held in memory or a file descriptor in chunks, so a
+// file of any size is read in memory bounded by the chunk and the largest
+// value it is allowed to hold.
 
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,38 +24,76 @@ struct CsvCell {
   int line = 0;         // 1-based line where the value starts
 };
 
+// The most bytes a value may have, with the text for a refusal.
+struct CsvSizeLimit {
+  std::size_t bytes = std::numeric_limits<std::size_t>::max();
+  std::string reason;  // "longer than string(10) can hold"
+};
+
 class CsvReader {
  public:
-  // `input` must outlive the reader.
-  explicit CsvReader(std::string_view input);
+  // Reads `input`, which must outlive the reader.
+  explicit CsvReader(std::string_view input, char delimiter = ',');
+  // Reads the open descriptor `fd` (not closed by the reader) from where it
+  // stands, `chunkSize` bytes at a time. Throws ToolError when a read fails.
+  CsvReader(int fd, char delimiter, std::size_t chunkSize = 1 << 20);
 
   // Reads the next record into `cells` (resized to its value count).
   // Returns false at the end of the input. A line break at the very end
   // ends the last record and starts none. Throws InputError (line and
   // value column) on a quoted value that is not closed, a quote inside an
-  // unquoted value, or anything but a comma or a line break after a
-  // closing quote.
+  // unquoted value, anything but a delimiter or a line break after a
+  // closing quote, a record of more values than MaxValues, or a value of
+  // more bytes than its column's limit (checked as the bytes arrive).
   bool Next(std::vector<CsvCell>& cells);
+
+  // At most this many values a record (the rest is refused at once).
+  void SetMaxValues(std::size_t maxValues) { maxValues_ = maxValues; }
+  // The most bytes a value of each column may have (index 0 is column 1),
+  // with the text for the refusal; columns past the list take `others`.
+  using SizeLimit = CsvSizeLimit;
+  void SetSizeLimits(std::vector<SizeLimit> limits, SizeLimit others = {}) {
+    limits_ = std::move(limits);
+    others_ = std::move(others);
+  }
 
   // Line on which the record last read starts.
   int RecordLine() const { return recordLine_; }
   // Line the reader has reached (the next record's, after Next).
   int Line() const { return line_; }
   // Bytes consumed so far, for progress reports.
-  std::size_t Position() const { return pos_; }
-  std::size_t Size() const { return input_.size(); }
+  std::size_t Position() const { return consumed_ + pos_; }
 
  private:
   void ReadQuoted(CsvCell& cell, int column);
   void ReadUnquoted(CsvCell& cell, int column);
-  // After a value: consumes a comma (true: another value follows) or a line
-  // break / the end (false: the record ends).
+  // After a value: consumes a delimiter (true: another value follows) or a
+  // line break / the end (false: the record ends).
   bool EndOfValue(int column);
+  // Appends window_[pos_, end) to the cell, checking its column's limit.
+  void Take(CsvCell& cell, int column, std::size_t end);
+  // Reads the first chunk of a descriptor.
+  void ReadStart();
+  // Makes at least one unread byte available; false at the end of input.
+  bool Fill();
+  // Counts the line breaks of a piece of a quoted value; a CRLF split
+  // between two pieces counts once.
+  void CountBreaks(std::string_view piece);
 
-  std::string_view input_;
-  std::size_t pos_ = 0;
+  std::string_view window_;   // the bytes at hand: the input, or buffer_
+  std::size_t pos_ = 0;       // next unread byte of window_
+  std::size_t consumed_ = 0;  // bytes before window_
+  int fd_ = -1;               // -1: window_ is the whole input
+  std::string buffer_;
+  char delimiter_;
+  bool lastWasCr_ = false;
   int line_ = 1;
   int recordLine_ = 0;
+  std::size_t maxValues_ = std::numeric_limits<std::size_t>::max();
+  std::vector<SizeLimit> limits_;
+  SizeLimit others_;
+  bool bomChecked_ = false;
+  bool stops_[256] = {};  // the bytes that end an unquoted value
 };
 
 }  // namespace cdstool

@@ -1,17 +1,24 @@
 #pragma once
-// Appending CSV values and records as RFC 4180 writes them.
+// Appending CSV values and records as RFC 4180 writes them, and the
+// delimiter options of import and export.
 
 #include <string>
 #include <string_view>
 
 namespace cdstool {
 
-// Appends one value. It is quoted when it holds a comma, a quote or a line
-// break, or when `quoteEmpty` asks for it: the empty text is written "" so
-// that it reads back as the empty text and not as a null.
-void AppendCsvValue(std::string& out, std::string_view text, bool quoteEmpty);
+// Appends one value. It is quoted when it holds the delimiter, a quote or a
+// line break, or when `quoteEmpty` asks for it: the empty text is written ""
+// so that it reads back as the empty text and not as a null.
+void AppendCsvValue(std::string& out, std::string_view text, bool quoteEmpty, char delimiter = ',');
 
 // The end of a record: CRLF, as RFC 4180 has it.
 inline void AppendCsvRecordEnd(std::string& out) { out += "\r\n"; }
+
+// The delimiter a --delimiter text names: "," ";" "|" or a tab ("\t" or
+// the character itself); when it is empty, a tab for a file whose name
+// ends in ".tsv" (any letter case) and a comma otherwise. Throws UsageError
+// for anything else.
+char ChooseDelimiter(const std::string& option, const std::string& fileName);
 
 }  // namespace cdstool

@@ -10,6 +10,9 @@ namespace {
 
 using data::TFieldType;
 
+// The field property that keeps a column's text form (Schema.h).
+const core::String kTextFormProperty("csvtext");
+
 // Paths pass to the data layer as the system's bytes, never re-encoded.
 core::String DatasetPath(const std::string& systemPath) { return core::String(systemPath); }
 
@@ -52,6 +55,13 @@ std::unique_ptr<data::TClientDataSet> CreateDataset(const std::vector<CsvColumn>
     dataSet->FieldDefs().Add(column.name, column.type, column.size);
   }
   dataSet->CreateDataSet();
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (columns[i].textForm.empty()) continue;
+    data::TClientDataSet::ParamValue form;
+    form.kind = data::TClientDataSet::ParamValue::kText;
+    form.text = core::String(columns[i].textForm);
+    dataSet->SetFieldProperty(static_cast<int>(i), kTextFormProperty, form);
+  }
   return dataSet;
 }
 
@@ -69,6 +79,11 @@ std::vector<CsvColumn> DatasetColumns(const data::TClientDataSet& dataSet) {
     column.utf8Name = Utf8(field.FieldName());
     column.type = field.DataType();
     column.size = field.Size();
+    const data::TClientDataSet::ParamValue form = dataSet.GetFieldProperty(i, kTextFormProperty);
+    if (form.kind == data::TClientDataSet::ParamValue::kText &&
+        IsTextForm(column.type, form.text.view())) {
+      column.textForm = std::string(form.text.view());
+    }
     columns.push_back(std::move(column));
   }
   return columns;

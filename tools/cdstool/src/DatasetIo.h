@@ -56,7 +56,8 @@ class ChangedDataset {
 std::unique_ptr<data::TClientDataSet> NewDataset(const std::string& path);
 
 // A new empty open dataset with these columns, not bound to a file; named
-// after `path`, where it is to be saved.
+// after `path`, where it is to be saved. A column's text form is kept as
+// the field property "csvtext", which DatasetColumns reads back.
 std::unique_ptr<data::TClientDataSet> CreateDataset(const std::vector<CsvColumn>& columns,
                                                     const std::string& path);
 

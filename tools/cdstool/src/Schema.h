@@ -18,14 +18,21 @@ struct CsvColumn {
   std::string utf8Name;  // the same, for messages and CSV headers
   data::TFieldType type = data::TFieldType::ftUnknown;
   int size = 0;  // strings: the most bytes (UTF-16 units for widestring)
+  // How export writes the values when not in the default way: for a
+  // boolean the two spellings ("yes/no"), for a date-time "T" for that
+  // separator instead of a space. Empty: the default.
+  std::string textForm;
 };
 
 // The largest size a string column may ask for.
 inline constexpr int kMaxStringSize = 32767;
+// The longest field name, in bytes of code page 950.
+inline constexpr std::size_t kMaxNameSize = 1024;
 
 struct ColumnType {
   data::TFieldType type;
   int size;
+  std::string textForm;  // as CsvColumn's
 };
 // Parses a type name such as "integer" or "string(24)" (letter case does not
 // matter). Sets `error` and returns nothing when it is not one.
@@ -33,11 +40,23 @@ std::optional<ColumnType> ParseColumnType(std::string_view text, std::string& er
 
 // The type's name as the header row and --schema write it: "string(24)".
 std::string ColumnTypeName(data::TFieldType type, int size);
+// The same with the column's text form: "boolean(yes/no)", "datetime(T)".
+std::string ColumnTypeText(const CsvColumn& column);
+
+// The boolean spellings a text form may pair, in any letter case.
+inline constexpr const char* kBooleanSpellings[][2] = {
+    {"true", "false"}, {"yes", "no"}, {"t", "f"}, {"1", "0"}};
+// True when `form` is a text form that `type` can have (not the default).
+bool IsTextForm(data::TFieldType type, std::string_view form);
 
 // Parses "name:type", split at the last colon. Throws std::invalid_argument
 // with the reason when the text is not one, or the name is empty or has no
 // code page 950 form.
 CsvColumn ParseCsvColumn(std::string_view text);
+
+// Checks a plain field name (a header cell without a type). Throws
+// std::invalid_argument as ParseCsvColumn does; the type is left unknown.
+CsvColumn ParseCsvName(std::string_view text);
 
 // Parses a --schema text: column specs separated by commas (a comma inside
 // parentheses belongs to the type). Throws UsageError naming the faulty
@@ -46,5 +65,8 @@ std::vector<CsvColumn> ParseSchema(std::string_view text);
 
 // True when two names are the same field name (core::SameName).
 bool SameFieldName(std::string_view a, std::string_view b);
+// The text with ASCII letters in lower case: the key under which names are
+// compared.
+std::string LowerAsciiText(std::string_view text);
 
 }  // namespace cdstool

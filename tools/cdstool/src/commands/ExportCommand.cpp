@@ -1,19 +1,30 @@
-// cdstool export FILE [--out CSV]
+// cdstool export FILE [--out CSV] [--delimiter D] | [--sqlite DB [--table NAME]]
 
 #include <cstdio>
+#include <optional>
 
 #include "../Command.h"
+#include "../CommandFiles.h"
+#include "../CsvExport.h"
 #include "../CsvWriter.h"
 #include "../DatasetIo.h"
 #include "../Progress.h"
+#include "../SqliteTable.h"
+#include "../StreamedFile.h"
 #include "../ToolError.h"
-#include "core/Files.h"
 
 namespace cdstool {
 
 namespace {
 
-constexpr std::size_t kFlushSize = 1 << 20;
+// The name of a file without its folder and its last extension.
+std::string Stem(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return name;
+}
 
 class ExportCommand : public Command {
  public:
@@ -21,65 +32,67 @@ class ExportCommand : public Command {
     CLI::App* sub = app.add_subcommand(
         "export",
         "Writes a dataset's records as CSV (UTF-8, a header row of name:type values), "
-        "in the file's own order.");
+        "in the file's own order, or as a table of a SQLite database.");
     sub->add_option("FILE", file_, "The dataset file (- reads standard input)")->required();
-    sub->add_option("--out", out_, "The CSV file to write (default and -: standard output)");
+    CLI::Option* out =
+        sub->add_option("--out", out_, "The CSV file to write (default and -: standard output)");
+    sub->add_option("--delimiter", delimiter_,
+                    "The value separator: , ; | or \\t (a tab); default a comma, a tab when "
+                    "--out ends in .tsv");
+    CLI::Option* sqlite =
+        sub->add_option("--sqlite", sqlite_, "Write a table of this SQLite database instead");
+    sub->add_option("--table", table_,
+                    "The table --sqlite writes (default: FILE's name without its extension)")
+        ->needs(sqlite);
+    sqlite->excludes(out);
     return sub;
   }
 
   int Run() override {
     InputFile in(file_);
-    OutputFile out(out_.empty() ? "-" : out_);
+    const bool toSqlite = !sqlite_.empty();
+    OutputFile out(toSqlite ? sqlite_ : (out_.empty() ? "-" : out_));
     out.Check(in, /*force=*/true);  // export replaces an existing CSV file
     subject_.Set(in);
+    const char delimiter = ChooseDelimiter(delimiter_, out_);
     OpenedDataset opened(in.Path());
     data::TClientDataSet& dataSet = opened.DataSet();
-    const std::vector<CsvColumn> columns = DatasetColumns(dataSet);
-
-    std::string csv;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-      if (i > 0) csv += ',';
-      AppendCsvValue(
-          csv, columns[i].utf8Name + ":" + ColumnTypeName(columns[i].type, columns[i].size), false);
-    }
-    AppendCsvRecordEnd(csv);
-
-    Progress progress("export", static_cast<std::size_t>(dataSet.RecordCount()));
-    CellValue value;
-    std::string text;
-    std::size_t record = 0;
-    for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
-      ++record;
-      for (std::size_t i = 0; i < columns.size(); ++i) {
-        if (i > 0) csv += ',';
-        ReadField(dataSet.Fields(static_cast<int>(i)), value);
-        if (value.kind == CellValue::kNull) continue;  // a null is an empty unquoted value
-        try {
-          FormatCell(columns[i], value, text);
-        } catch (const ValueError& e) {
-          throw ToolError(in.Name() + ": record " + std::to_string(record) + ", field " +
-                          columns[i].utf8Name + ": " + e.what());
-        }
-        AppendCsvValue(csv, text, /*quoteEmpty=*/true);
-      }
-      AppendCsvRecordEnd(csv);
-      if (out.Streams() && csv.size() >= kFlushSize) WriteOut(out, csv);
-      if (record % 1024 == 0) progress.Update(record);
+    if (toSqlite) {
+      ExportSqliteTable(dataSet, sqlite_, table_.empty() ? Stem(file_) : table_);
+      return 0;
     }
     // A file is written whole in one step, so a failure leaves no
-    // half-written CSV.
-    out.Replace(csv.data(), csv.size());
+    // half-written CSV; a stream (standard output, /dev/stdout, a pipe) is
+    // written as the records are read.
+    std::optional<StreamedFile> file;
+    if (!out.Streams()) file.emplace(out_);
+    WriteCsv(dataSet, delimiter, file ? &*file : nullptr, out);
+    if (file) file->Commit();
+    if (!file) out.Replace(nullptr, 0);  // flushes the stream
     return 0;
   }
 
  private:
-  static void WriteOut(OutputFile& out, std::string& csv) {
-    out.Write(csv.data(), csv.size());
-    csv.clear();
+  static void WriteCsv(data::TClientDataSet& dataSet, char delimiter, StreamedFile* file,
+                       OutputFile& stream) {
+    Progress progress("export", static_cast<std::size_t>(dataSet.RecordCount()));
+    WriteDatasetCsv(
+        dataSet, delimiter,
+        [file, &stream](std::string_view bytes) {
+          if (file) {
+            file->Write(bytes);
+          } else {
+            stream.Write(bytes.data(), bytes.size());
+          }
+        },
+        progress);
   }
 
   std::string file_;
   std::string out_;
+  std::string delimiter_;
+  std::string sqlite_;
+  std::string table_;
 };
 
 }  // namespace

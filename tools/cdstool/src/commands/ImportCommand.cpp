@@ -1,14 +1,24 @@
-// cdstool import CSV OUT [--schema COLUMNS] [--lossy] [--allow-empty] [--force]
+// cdstool import INPUT OUT [--schema COLUMNS] [--delimiter D] [--fill-missing] [--lossy]
+//                          [--allow-empty] [--print-schema] [--table NAME] [--force]
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "../Command.h"
+#include "../CommandFiles.h"
 #include "../CsvImport.h"
+#include "../CsvWriter.h"
 #include "../DatasetIo.h"
+#include "../PipelinedSink.h"
 #include "../Progress.h"
+#include "../SqliteTable.h"
 #include "../ToolError.h"
 #include "core/Exceptions.h"
-#include "core/Files.h"
 
 namespace cdstool {
 
@@ -22,7 +32,7 @@ class DatasetSink : public RowSink {
   void Begin(const std::vector<CsvColumn>& columns) override {
     dataSet_ = CreateDataset(columns, out_);
   }
-  void Row(const std::vector<CellValue>& values, int line) override {
+  void Row(std::vector<CellValue>& values, int line) override {
     try {
       AppendRecord(*dataSet_, values);
     } catch (const core::Exception& e) {
@@ -36,62 +46,161 @@ class DatasetSink : public RowSink {
   std::unique_ptr<data::TClientDataSet> dataSet_;
 };
 
+std::string SchemaText(const std::vector<CsvColumn>& columns) {
+  std::string text;
+  for (const CsvColumn& column : columns) {
+    if (!text.empty()) text += ',';
+    text += column.utf8Name + ":" + ColumnTypeText(column);
+  }
+  return text;
+}
+
+// An open descriptor, closed when it goes.
+class InputDescriptor {
+ public:
+  // `shown` names the file in messages.
+  InputDescriptor(const std::string& path, const std::string& shown)
+      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (fd_ < 0) throw ToolError("Cannot open file " + shown + ": " + std::strerror(errno));
+  }
+  ~InputDescriptor() { ::close(fd_); }
+  InputDescriptor(const InputDescriptor&) = delete;
+  InputDescriptor& operator=(const InputDescriptor&) = delete;
+  int Fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
 class ImportCommand : public Command {
  public:
   CLI::App* Register(CLI::App& app) override {
-    CLI::App* sub =
-        app.add_subcommand("import",
-                           "Reads a CSV file (RFC 4180, UTF-8) into a new dataset file. Nothing is "
-                           "written unless every value fits its field.");
-    sub->add_option("CSV", csv_,
-                    "The CSV file; its first row is a header of name:type values "
-                    "unless --schema is given; - reads standard input")
+    CLI::App* sub = app.add_subcommand(
+        "import",
+        "Reads a CSV file (RFC 4180, UTF-8) or a table of a SQLite database into a new dataset "
+        "file. Nothing is written unless every value fits its field.");
+    sub->add_option("INPUT", input_,
+                    "The CSV file (- for standard input): its first row is a header of name:type "
+                    "values, or of plain names whose types are chosen from the values, unless "
+                    "--schema is given; or a SQLite database (told by its first bytes)")
         ->required();
     sub->add_option(
-           "OUT", out_,
-           "The dataset file to write (\".xml\" gives the XML form; - writes standard output)")
-        ->required();
+        "OUT", out_,
+        "The dataset file to write (\".xml\" gives the XML form; - writes standard output)");
     sub->add_option("--schema", schema_,
                     "The fields, as in \"t1:integer,name:string(24),amount:float\"");
+    sub->add_option("--delimiter", delimiter_,
+                    "The value separator: , ; | or \\t (a tab); default a comma, a tab for a "
+                    ".tsv file");
+    sub->add_flag("--fill-missing", fillMissing_,
+                  "Take rows with fewer values than the header, the missing ones null");
     sub->add_flag("--lossy", lossy_, "Store \"?\" for characters code page 950 cannot hold");
     sub->add_flag("--allow-empty", allowEmpty_, "Accept a CSV file without records");
     sub->add_flag("--force", force_, "Replace OUT when it exists");
+    sub->add_flag("--print-schema", printSchema_,
+                  "Print the fields as --schema takes them and write nothing");
+    sub->add_option("--table", table_, "The table to read from a SQLite database");
     return sub;
   }
 
   int Run() override {
-    std::optional<std::vector<CsvColumn>> schema;
-    if (!schema_.empty()) schema = ParseSchema(schema_);
-    InputFile in(csv_);
-    OutputFile out(out_);
-    out.Check(in, force_);
-    subject_.Set(in);
-    const core::Bytes bytes = core::ReadWholeFile(core::FromSystemPath(in.Path()));
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-
-    Progress progress("import", text.size());
-    CsvImportOptions options;
-    options.schema = schema ? &*schema : nullptr;
-    options.lossy = lossy_;
-    options.allowEmpty = allowEmpty_;
-    options.progress = [&progress](std::size_t done, std::size_t) { progress.Update(done); };
-    DatasetSink sink(out_);
-    try {
-      ImportCsv(text, options, sink);
-    } catch (const InputError& e) {
-      throw ToolError(in.Name() + ": " + e.what());
+    if (out_.empty() && !printSchema_) throw UsageError("import needs OUT (or --print-schema)");
+    InputFile in(input_);
+    std::optional<OutputFile> out;
+    if (!out_.empty()) {
+      out.emplace(out_);
+      if (!printSchema_) out->Check(in, force_);
     }
+    subject_.Set(in);
+    // Choosing the types reads the input twice: standard input is kept in a
+    // private file first (InputFile does it).
+    const std::string& path = in.Path();
+    if (IsSqliteFile(path)) {
+      if (printSchema_) throw UsageError("--print-schema reads CSV files only");
+      return ImportTable(in, *out);
+    }
+    if (!table_.empty()) throw UsageError(in.Name() + " is not a SQLite database (--table needs one)");
+    return ImportCsvFile(in, out ? &*out : nullptr);
+  }
+
+ private:
+  int ImportTable(InputFile& in, OutputFile& out) {
+    if (table_.empty()) throw UsageError(in.Name() + " is a SQLite database: --table names the table");
+    DatasetSink sink(out_);
+    ImportSqliteTable(in.Path(), table_, lossy_, sink);
     out.Save(sink.DataSet(), /*mergeChanges=*/true);
     return 0;
   }
 
- private:
-  std::string csv_;
+  int ImportCsvFile(InputFile& in, OutputFile* out) {
+    std::optional<std::vector<CsvColumn>> schema;
+    if (!schema_.empty()) schema = ParseSchema(schema_);
+    const char delimiter = ChooseDelimiter(delimiter_, input_ == "-" ? "" : input_);
+    InputDescriptor file(in.Path(), in.Name());
+    const off_t size = ::lseek(file.Fd(), 0, SEEK_END);
+    const CsvOpener open = [&file, delimiter] {
+      if (::lseek(file.Fd(), 0, SEEK_SET) != 0) {
+        throw ToolError(std::string("cannot read the input again: ") + std::strerror(errno));
+      }
+      return std::make_unique<CsvReader>(file.Fd(), delimiter);
+    };
+
+    Progress progress("import", 1000);
+    CsvImportOptions options;
+    options.schema = schema ? &*schema : nullptr;
+    options.lossy = lossy_;
+    options.allowEmpty = allowEmpty_;
+    options.fillMissing = fillMissing_;
+    options.inputSize = size > 0 ? static_cast<std::size_t>(size) : 0;
+    options.progress = [&progress](double done) {
+      progress.Update(static_cast<std::size_t>(done * 1000));
+    };
+    std::optional<DatasetSink> sink;
+    std::optional<PipelinedSink> pipeline;
+    if (!printSchema_) {
+      sink.emplace(out_);
+      pipeline.emplace(*sink);
+    }
+    CsvImportResult result;
+    try {
+      try {
+        result = ImportCsv(open, options, pipeline ? &*pipeline : nullptr);
+      } catch (const InputError&) {
+        // The rows before the fault are stored first: a refusal among them
+        // comes earlier in the file and is the one to report.
+        if (pipeline) pipeline->Finish();
+        throw;
+      }
+      if (pipeline) pipeline->Finish();
+    } catch (const InputError& e) {
+      throw ToolError(in.Name() + ": " + e.what());
+    }
+    if (printSchema_) {
+      WriteStandardOutput(SchemaText(result.columns) + "\n");
+      return 0;
+    }
+    if (result.inferred) {
+      std::fprintf(stderr, "cdstool: %s: schema: %s\n", in.Name().c_str(),
+                   SchemaText(result.columns).c_str());
+    }
+    if (result.filledRows > 0) {
+      std::fprintf(stderr, "cdstool: %s: %zu short rows filled with nulls\n", in.Name().c_str(),
+                   result.filledRows);
+    }
+    out->Save(sink->DataSet(), /*mergeChanges=*/true);
+    return 0;
+  }
+
+  std::string input_;
   std::string out_;
   std::string schema_;
+  std::string delimiter_;
+  std::string table_;
   bool lossy_ = false;
   bool allowEmpty_ = false;
   bool force_ = false;
+  bool fillMissing_ = false;
+  bool printSchema_ = false;
 };
 
 }  // namespace

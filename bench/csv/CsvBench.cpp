@@ -1,0 +1,127 @@
+// Times cdstool's CSV import and export against the SQLite shell doing the
+// same job on the same file: a generated dataset of RECORDS records is
+// exported once (untimed) to a CSV with a name:type header and to the same
+// CSV with a plain header; then each command runs as a child process and
+// its wall time and peak resident memory (the kernel's count for that child
+// alone) are printed side by side with their ratios.
+//
+//   cdsbench_csv [RECORDS]      cdstool beside this program, sqlite3 on PATH
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Run {
+  double seconds = 0;  // wall time
+  double cpu = 0;      // user and system time of the child
+  long peakKb = 0;
+};
+
+// Runs `args` with standard output to `out` (or /dev/null) and exits on a
+// failure of the child.
+Run Measure(const std::vector<std::string>& args, const std::string& out = "/dev/null") {
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    std::fprintf(stderr, "cannot start %s\n", argv[0]);
+    std::exit(1);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  Run run;
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.peakKb = usage.ru_maxrss;
+  const auto secondsOf = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  run.cpu = secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s failed\n", args[0].c_str());
+    std::exit(1);
+  }
+  return run;
+}
+
+void Row(const char* job, const Run& ours, const Run& peer) {
+  std::printf("%-28s %7.2f s %6.2f s %6ld MB   %7.2f s %6.2f s %6ld MB   %5.2f %5.2f %6.1f\n", job,
+              ours.seconds, ours.cpu, ours.peakKb / 1024, peer.seconds, peer.cpu,
+              peer.peakKb / 1024, ours.seconds / peer.seconds, ours.cpu / peer.cpu,
+              static_cast<double>(ours.peakKb) / peer.peakKb);
+}
+
+// The CSV with its header's ":type" parts taken away.
+void WritePlainCopy(const std::string& typed, const std::string& plain) {
+  std::ifstream in(typed, std::ios::binary);
+  std::ofstream out(plain, std::ios::binary);
+  std::string header;
+  std::getline(in, header);
+  std::string names;
+  bool inType = false;
+  for (const char c : header) {
+    if (c == ':') inType = true;
+    if (c == ',') inType = false;
+    if (!inType) names += c;
+  }
+  out << names << "\n" << in.rdbuf();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string records = argc > 1 ? argv[1] : "3000000";
+  const std::string tool =
+      (std::filesystem::canonical("/proc/self/exe").parent_path() / "cdstool").string();
+  const char* tmp = std::getenv("TMPDIR");
+  const std::filesystem::path folder = std::filesystem::path(tmp && *tmp ? tmp : "/tmp") /
+                                       ("cdsbench_csv." + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const auto at = [&folder](const char* name) { return (folder / name).string(); };
+
+  Measure({tool, "generate", at("gen.cds"), "--records", records});
+  Measure({tool, "export", at("gen.cds"), "--out", at("typed.csv")});
+  WritePlainCopy(at("typed.csv"), at("plain.csv"));
+  std::printf("%s records, %ju bytes of CSV\n\n", records.c_str(),
+              static_cast<std::uintmax_t>(std::filesystem::file_size(at("typed.csv"))));
+  std::printf("%-28s %9s %8s %9s   %9s %8s %9s   %5s %5s %6s\n", "", "cdstool", "cpu", "peak",
+              "sqlite3", "cpu", "peak", "wall", "cpu", "memory");
+
+  const Run sqliteImport =
+      Measure({"sqlite3", at("peer.db"), ".import --csv " + at("plain.csv") + " t"});
+  const Run typedImport = Measure({tool, "import", at("typed.csv"), at("typed.cds")});
+  const Run plainImport = Measure({tool, "import", at("plain.csv"), at("plain.cds")});
+  Row("import, name:type header", typedImport, sqliteImport);
+  Row("import, plain header", plainImport, sqliteImport);
+
+  const Run sqliteExport =
+      Measure({"sqlite3", "-csv", "-header", at("peer.db"), "SELECT * FROM t"}, at("peer.csv"));
+  const Run ourExport = Measure({tool, "export", at("typed.cds"), "--out", at("out.csv")});
+  const Run ourStdout = Measure({tool, "export", at("typed.cds")}, at("stdout.csv"));
+  Row("export to a file", ourExport, sqliteExport);
+  Row("export to standard output", ourStdout, sqliteExport);
+  std::printf(
+      "\n(ratios: cdstool / sqlite3; below 1 is faster or smaller; cpu counts both of\n"
+      " cdstool's threads)\n");
+  std::filesystem::remove_all(folder);
+  return 0;
+}
