@@ -10,7 +10,7 @@ CDS_PACKAGES=(
   qt6-charts-dev qt6-svg-dev libqt6opengl6-dev  # cdstool study's chart; Charts' CMake files need OpenGL's
   libexpat1-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   fonts-arphic-uming
   xvfb xauth xdotool x11-utils
   help2man groff-base desktop-file-utils appstream

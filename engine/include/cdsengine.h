@@ -64,18 +64,18 @@ typedef enum cds_status {
  * system's text for that errno, or "OLE error %.8x" for any other code. */
 typedef uint32_t cds_create_status;
 #define CDS_CREATE_OK 0u
-#define CDS_CREATE_ERRNO(e) (0x80070000u | ((uint32_t)(e) & 0xFFFFu))
+#define CDS_CREATE_ERRNO(e) (0x80070000u | ((uint32_t)(e)&0xFFFFu))
 
 /* ---- Field types and values --------------------------------------------- */
 
 typedef enum cds_field_type {
-  CDS_FT_STRING = 1,    /* fixed-size string, code page 950 bytes; size = max bytes */
-  CDS_FT_WIDESTRING = 2,/* UTF-16LE; size = max UTF-16 code units */
+  CDS_FT_STRING = 1,     /* fixed-size string, code page 950 bytes; size = max bytes */
+  CDS_FT_WIDESTRING = 2, /* UTF-16LE; size = max UTF-16 code units */
   CDS_FT_INT16 = 3,
   CDS_FT_INT32 = 4,
   CDS_FT_INT64 = 5,
   CDS_FT_UINT16 = 6,
-  CDS_FT_AUTOINC = 7,   /* 32-bit integer the engine assigns on insert when null */
+  CDS_FT_AUTOINC = 7, /* 32-bit integer the engine assigns on insert when null */
   CDS_FT_BOOLEAN = 8,
   CDS_FT_FLOAT = 9,     /* IEEE double */
   CDS_FT_CURRENCY = 10, /* IEEE double, shown as money */
@@ -114,7 +114,7 @@ typedef struct cds_value {
 
 /* A field, as described by the engine or given to create_data. */
 typedef struct cds_field_info {
-  const char* name;   /* code page 950 bytes */
+  const char* name; /* code page 950 bytes */
   size_t name_size;
   cds_field_type type;
   uint32_t size;      /* strings: maximum length; 0 for other types */
@@ -136,8 +136,8 @@ typedef struct cds_data cds_data;
 /* ---- The function table --------------------------------------------------- */
 
 typedef struct cds_api {
-  uint32_t version;   /* CDS_API_VERSION */
-  uint32_t size;      /* sizeof(cds_api) as built into the library */
+  uint32_t version; /* CDS_API_VERSION */
+  uint32_t size;    /* sizeof(cds_api) as built into the library */
 
   /* Text of the last failing call on this thread (see conventions); an
    * empty text when none failed. Never fails. */
@@ -156,8 +156,8 @@ typedef struct cds_api {
   /* Creates empty data with the given fields (name, type, size, precision,
    * flags). Field names must be non-empty and distinct without regard to
    * ASCII letter case; otherwise *status is CDS_INVALID_ARGUMENT. */
-  cds_create_status (*create_data)(const cds_field_info* fields, size_t field_count,
-                                   cds_data** out, cds_status* status);
+  cds_create_status (*create_data)(const cds_field_info* fields, size_t field_count, cds_data** out,
+                                   cds_status* status);
 
   /* Releases the data and everything it owns. NULL is ignored. */
   void (*release_data)(cds_data* data);
@@ -180,7 +180,8 @@ typedef struct cds_api {
   cds_status (*param_at)(const cds_data* data, size_t index, const char** name, size_t* name_size,
                          cds_value* value);
   /* Sets a parameter (adds it when new); a value of kind NULL removes it. */
-  cds_status (*set_param)(cds_data* data, const char* name, size_t name_size, const cds_value* value);
+  cds_status (*set_param)(cds_data* data, const char* name, size_t name_size,
+                          const cds_value* value);
 
   /* Field-level properties ("label", "width", "visible", "readonly" and any
    * other name), in stored order. */
@@ -221,7 +222,8 @@ typedef struct cds_api {
                        size_t value_count, cds_record_id* id);
   /* Replaces all values of a record; the ordering in force moves it when a
    * key changed. */
-  cds_status (*modify)(cds_data* data, cds_record_id id, const cds_value* values, size_t value_count);
+  cds_status (*modify)(cds_data* data, cds_record_id id, const cds_value* values,
+                       size_t value_count);
   cds_status (*remove)(cds_data* data, cds_record_id id);
 
   /* The number of logged changes not yet merged: posted insertions,

@@ -72,8 +72,8 @@ Status CheckDateTime(const FieldDef& def, double value) {
 }
 
 Status CheckUtf16(const FieldDef& def, const cds_value& value) {
-  const int64_t unit = UnpairedSurrogate(static_cast<const uint8_t*>(value.u.bytes.data),
-                                         value.u.bytes.size / 2);
+  const int64_t unit =
+      UnpairedSurrogate(static_cast<const uint8_t*>(value.u.bytes.data), value.u.bytes.size / 2);
   if (unit < 0) return Status::OK();
   return Status::Constraint(Quoted(def) + " value: " + UnpairedAt(unit));
 }

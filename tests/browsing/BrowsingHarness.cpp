@@ -14,8 +14,8 @@ namespace browsing_test {
 FileSpec SampleFile(int records) {
   FileSpec fileSpec;
   fileSpec.fields = {{"t1", data::TFieldType::ftInteger},
-                 {"name", data::TFieldType::ftString, 20},
-                 {"price", data::TFieldType::ftFloat}};
+                     {"name", data::TFieldType::ftString, 20},
+                     {"price", data::TFieldType::ftFloat}};
   // t1 is a shuffle of 1..records (7 is prime to every count the tests use),
   // so neither the file's order nor the order of the texts is that of t1.
   for (int i = 0; i < records; ++i) {

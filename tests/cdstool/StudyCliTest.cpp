@@ -264,7 +264,8 @@ TEST_F(StudyCliTest, ASignalRemovesTheTemporaryFolder) {
     ASSERT_EQ(kill(pid, signal), 0);
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     // The tool's clean-up ends the process with 128 + the signal's number.
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal) << signal << " " << status;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal)
+        << signal << " " << status;
     EXPECT_TRUE(LeftInTmp().empty()) << signal;
   }
 }

@@ -106,7 +106,8 @@ TEST(EngineXmlTest, ValuesWithoutMeaningInTheirTypeAreRefused) {
       {"<v>8.5e+82</v><v/>", "row 1 field 1: Field 'dt' value: date-time 8.5e+82 is not a day"},
       {"<v>nan</v><v/>", "date-time nan is not a day"},
       {"<v>0</v><v/>", "date-time 0 is not a day"},
-      {"<v>1</v><v hex=\"00de4100\"/>", "row 1 field 2: Field 'w' value: code unit 1 is an unpaired surrogate"},
+      {"<v>1</v><v hex=\"00de4100\"/>",
+       "row 1 field 2: Field 'w' value: code unit 1 is an unpaired surrogate"},
       {"<v>1</v><v hex=\"41003dd8\"/>", "code unit 2 is an unpaired surrogate"},
       {"<v>3652059.5</v><v hex=\"3dd800de\"/>", nullptr},
   };

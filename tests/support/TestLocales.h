@@ -29,8 +29,8 @@ class TestLocales {
   std::string whyMissing_;
 };
 
-// LC_ALL, LOCPATH and the leak checker's suppressions set for the lifetime of the object in this process's
-// environment (so children inherit them), restored afterwards.
+// LC_ALL, LOCPATH and the leak checker's suppressions set for the lifetime of the object in this
+// process's environment (so children inherit them), restored afterwards.
 class ScopedLocaleEnvironment {
  public:
   explicit ScopedLocaleEnvironment(const std::string& locale);

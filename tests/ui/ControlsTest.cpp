@@ -1,8 +1,8 @@
 // The button and the panel on a plain form: keys on the focused button,
 // the panel's caption and repainting, and what a screen reader is told.
 
-#include "PaintCounter.h"
 #include <gtest/gtest.h>
+#include "PaintCounter.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -22,11 +22,11 @@ class Exception : public std::exception {
   String message_;
 };
 
-#define CORE_EXCEPTION_CLASS(Name, Base)                       \
-  class Name : public Base {                                   \
-   public:                                                     \
-    using Base::Base;                                          \
-    const char* ClassName() const override { return #Name; }   \
+#define CORE_EXCEPTION_CLASS(Name, Base)                     \
+  class Name : public Base {                                 \
+   public:                                                   \
+    using Base::Base;                                        \
+    const char* ClassName() const override { return #Name; } \
   }
 
 // The silent abort: the application's error report shows nothing for it.

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/Exceptions.h"
-#include "core/FileLock.h"
 #include "core/FileBuffer.h"
+#include "core/FileLock.h"
 #include "core/String.h"
 #include "data/TDataSet.h"
 #include "data/TDefs.h"

@@ -116,8 +116,8 @@ void GridView::PaintRows(QPainter& painter) {
       const QRect textRect = cell.adjusted(2, 0, -2, 0);
       const QString text = ToQString(CellText(row, column));
       Qt::Alignment align = col.alignment == data::TAlignment::taRightJustify ? Qt::AlignRight
-                            : col.alignment == data::TAlignment::taCenter ? Qt::AlignHCenter
-                                                                          : Qt::AlignLeft;
+                            : col.alignment == data::TAlignment::taCenter     ? Qt::AlignHCenter
+                                                                              : Qt::AlignLeft;
       // A text wider than its cell keeps its beginning in view: a number
       // clipped on the left would read as another number.
       if (painter.fontMetrics().horizontalAdvance(text) > textRect.width()) align = Qt::AlignLeft;

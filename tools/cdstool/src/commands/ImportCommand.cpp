@@ -119,13 +119,15 @@ class ImportCommand : public Command {
       if (printSchema_) throw UsageError("--print-schema reads CSV files only");
       return ImportTable(in, *out);
     }
-    if (!table_.empty()) throw UsageError(in.Name() + " is not a SQLite database (--table needs one)");
+    if (!table_.empty())
+      throw UsageError(in.Name() + " is not a SQLite database (--table needs one)");
     return ImportCsvFile(in, out ? &*out : nullptr);
   }
 
  private:
   int ImportTable(InputFile& in, OutputFile& out) {
-    if (table_.empty()) throw UsageError(in.Name() + " is a SQLite database: --table names the table");
+    if (table_.empty())
+      throw UsageError(in.Name() + " is a SQLite database: --table names the table");
     DatasetSink sink(out_);
     ImportSqliteTable(in.Path(), table_, lossy_, sink);
     out.Save(sink.DataSet(), /*mergeChanges=*/true);
