@@ -87,7 +87,7 @@ get_filename_component(out_dir "${OUT}" DIRECTORY)
 set(include_file "${out_dir}/cdstool.h2m")
 file(WRITE "${include_file}" "${include}")
 execute_process(
-  COMMAND ${HELP2MAN} --no-info --no-discard-stderr --section=1
+  COMMAND ${HELP2MAN} --no-info --no-discard-stderr --section=1 --locale=C.UTF-8
           "--version-string=${VERSION}"
           "--name=makes, inspects, converts and times dataset files"
           "--include=${include_file}" "--output=${OUT}" ${TOOL}

@@ -3,7 +3,9 @@
 // exported once (untimed) to a CSV with a name:type header and to the same
 // CSV with a plain header; then each command runs as a child process and
 // its wall time and peak resident memory (the kernel's count for that child
-// alone) are printed side by side with their ratios.
+// alone) are printed side by side with their ratios. Last, each of the
+// tool's peaks above its base (the tool checking a one-record dataset) is
+// given as a multiple of the dataset's packet (the size of its binary file).
 //
 //   cdsbench_csv [RECORDS]      cdstool beside this program, sqlite3 on PATH
 
@@ -63,6 +65,11 @@ Run Measure(const std::vector<std::string>& args, const std::string& out = "/dev
   return run;
 }
 
+struct Job {
+  const char* name;
+  Run ours;
+};
+
 void Row(const char* job, const Run& ours, const Run& peer) {
   std::printf("%-28s %7.2f s %6.2f s %6ld MB   %7.2f s %6.2f s %6ld MB   %5.2f %5.2f %6.1f\n", job,
               ours.seconds, ours.cpu, ours.peakKb / 1024, peer.seconds, peer.cpu,
@@ -119,6 +126,18 @@ int main(int argc, char** argv) {
   const Run ourStdout = Measure({tool, "export", at("typed.cds")}, at("stdout.csv"));
   Row("export to a file", ourExport, sqliteExport);
   Row("export to standard output", ourStdout, sqliteExport);
+
+  Measure({tool, "generate", at("one.cds"), "--records", "1"});
+  const Run base = Measure({tool, "verify", at("one.cds")});
+  const double packetKb = std::filesystem::file_size(at("typed.cds")) / 1024.0;
+  std::printf("\ndataset packet %.0f MB, the tool's base %ld MB; peak above the base:\n",
+              packetKb / 1024, base.peakKb / 1024);
+  for (const Job& job :
+       {Job{"import, name:type header", typedImport}, Job{"import, plain header", plainImport},
+        Job{"export to a file", ourExport}, Job{"export to standard output", ourStdout}}) {
+    std::printf("%-28s %6ld MB   %5.2f x the packet\n", job.name,
+                (job.ours.peakKb - base.peakKb) / 1024, (job.ours.peakKb - base.peakKb) / packetKb);
+  }
   std::printf(
       "\n(ratios: cdstool / sqlite3; below 1 is faster or smaller; cpu counts both of\n"
       " cdstool's threads)\n");

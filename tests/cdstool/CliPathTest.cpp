@@ -1,7 +1,7 @@
 // File names reach the file system as the bytes the command line gave,
 // under every locale: set-param changes exactly the named file and convert
 // writes exactly the named one, whatever characters or non-characters the
-// names hold.
+// names hold; messages name them as given.
 
 #include <gtest/gtest.h>
 
@@ -57,6 +57,12 @@ TEST_P(CliPathTest, SetParamAndConvertUseTheNamedFilesExactly) {
     EXPECT_EQ(convert.exitCode, 0) << convert.err;
     EXPECT_EQ(ReadFile(folder / xml).rfind("<?xml", 0), 0u);
     EXPECT_EQ(folder.Names(), Sorted({"a.cds", dataset, xml}));
+
+    // A failed open names the file once, as the command line gave it.
+    const std::string missing = std::string("missing") + name + ".cds";
+    const std::string err = RunTool(folder, {"info", missing}).err;
+    EXPECT_EQ(err.substr(0, err.find('\n')),
+              "cdstool: Cannot open file " + missing + ": No such file or directory");
   }
 }
 

@@ -270,5 +270,36 @@ TEST_F(StudyCliTest, ASignalRemovesTheTemporaryFolder) {
   }
 }
 
+// Qt's runtime folder, which the chart makes when the session names none,
+// goes too when the signal comes while the chart is drawn. The drawing is
+// short, so a run that ends before the signal is started again.
+TEST_F(StudyCliTest, ASignalWhileTheChartIsDrawnRemovesItsRuntimeFolder) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string saved = runtime != nullptr ? runtime : "";
+  unsetenv("XDG_RUNTIME_DIR");
+  bool caught = false;
+  for (int attempt = 0; attempt < 50 && !caught; ++attempt) {
+    const pid_t pid =
+        Start(folder_, {"study", "--records", "1000", "--cycles", "1", "--plot", "p.png"});
+    int status = 0;
+    bool drawing = false;
+    while (!drawing && waitpid(pid, &status, WNOHANG) == 0) {
+      for (const std::string& name : LeftInTmp())
+        drawing = drawing || name.rfind("cdstool-qt-", 0) == 0;
+      if (!drawing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!drawing) continue;  // the chart was done before it was seen
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    // The drawing may just have ended: then the tool ends as it always does.
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) continue;
+    caught = true;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+    EXPECT_TRUE(LeftInTmp().empty()) << ::testing::PrintToString(LeftInTmp());
+  }
+  if (!saved.empty()) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+  EXPECT_TRUE(caught) << "no run was signalled while its chart was drawn";
+}
+
 }  // namespace
 }  // namespace cdstool::testing

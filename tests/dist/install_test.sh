@@ -92,9 +92,19 @@ else
 fi
 commands=$("$P/bin/cdstool" --help | awk '/^Subcommands:/ {on = 1; next} /^[^ ]/ {on = 0} on && NF {print $1}')
 [ -n "$commands" ] || fail "cdstool --help lists no subcommands"
+# The page's text with roff's escapes for a hyphen and a backslash undone.
+page_text=$(sed 's/\\-/-/g; s/\\e/\\/g' "$P/share/man/man1/cdstool.1")
 for command in $commands; do
   grep -q "^\.SS \"cdstool $command\"" "$P/share/man/man1/cdstool.1" ||
     fail "cdstool.1 has no part for $command"
+  # Every option, and the summary as the help writes it (in UTF-8, whatever
+  # the build's locale).
+  help=$("$P/bin/cdstool" "$command" --help)
+  grep -qxF -- "$(head -1 <<<"$help")" <<<"$page_text" ||
+    fail "cdstool.1 does not give $command's summary as its --help does: $(head -1 <<<"$help")"
+  for option in $(grep -oE -- '--[a-z][a-z0-9-]*' <<<"$help" | sort -u); do
+    grep -qF -- "$option" <<<"$page_text" || fail "cdstool.1 lacks $command's $option"
+  done
 done
 
 # Completion, as bash runs it on a Tab: subcommands, then a subcommand's options.

@@ -187,4 +187,18 @@ TEST(ProgramEndTest, KeptChangesReachTheFileWhenTheProgramEnds) {
   EXPECT_EQ(RecordsLine(home + "/xxx.cds"), "records: 4");
 }
 
+// The same, ended by SIGTERM while the box of the refused save is up (the
+// file made writable meanwhile): the signal's end writes the record too.
+TEST(ProgramEndTest, KeptChangesReachTheFileWhenATerminateArrivesDuringTheBox) {
+  TempFolder parent;
+  TempFolder scratch;
+  const std::string home = parent / "home";
+  InstallProgram(home, MakeDataset(3));
+  const ChildRun run = RunProgram(home + "/cdstimer", "1,insert,ro,term-at-box,2,rw", scratch);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "step 1\nstep insert\nstep ro\nstep term-at-box\nstep 2\n");
+  EXPECT_NE(run.err.find("Cannot create file " + home + "/xxx.cds"), std::string::npos) << run.err;
+  EXPECT_EQ(RecordsLine(home + "/xxx.cds"), "records: 4");
+}
+
 }  // namespace

@@ -4,16 +4,21 @@
 // own path. Steps: "1" and "2" press Button1 and Button2, "insert" posts a
 // new record through the dataset, "ro" and "rw" make the dataset file
 // read-only and writable again, "sleep" holds the program for two seconds
-// (for a person trying what another program does meanwhile). Each step is
-// logged on standard output.
+// (for a person trying what another program does meanwhile), "term-at-box"
+// makes the next message box stand open as a modal box does, and while it
+// is up makes the file writable again and sends the program SIGTERM; the
+// program then ends by the signal's path, and the remaining steps and the
+// scripted close are skipped. Each step is logged on standard output.
 
 #include <sys/stat.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -22,10 +27,27 @@
 
 #include "Unit1.h"
 #include "data/TField.h"
+#include "ui/MessageBoxes.h"
+#include "ui/TApplication.h"
 
 namespace {
 
 void Press(ui::TButton* button) { static_cast<QPushButton*>(button->Widget())->click(); }
+
+// The next box: logged as every box is, then held open in an event loop of
+// its own, as a modal box holds the program, until the program's end leaves
+// every loop.
+void TerminateAtNextBox(const std::string& file) {
+  ui::SetMessageBoxInterceptor([file](const ui::MessageBoxRequest& request) {
+    std::fprintf(stderr, "[%s]\n%s\n", core::ToUtf8(request.caption).c_str(),
+                 core::ToUtf8(request.text).c_str());
+    ::chmod(file.c_str(), 0644);
+    std::raise(SIGTERM);
+    QEventLoop box;
+    box.exec();
+    return ui::TMsgResult::Ok;
+  });
+}
 
 void RunStep(const std::string& step) {
   const std::string file = Form1->ClientDataSet1->FileName().bytes();
@@ -42,6 +64,8 @@ void RunStep(const std::string& step) {
     ::chmod(file.c_str(), 0444);
   } else if (step == "rw") {
     ::chmod(file.c_str(), 0644);
+  } else if (step == "term-at-box") {
+    TerminateAtNextBox(file);
   } else if (step == "sleep") {
     std::this_thread::sleep_for(std::chrono::seconds(2));
   }
@@ -57,8 +81,11 @@ void RunSteps() {
   }
   const char* steps = std::getenv("CDS_TEST_STEPS");
   std::istringstream list(steps != nullptr ? steps : "");
-  for (std::string step; std::getline(list, step, ',');) RunStep(step);
-  Form1->Close();
+  for (std::string step; std::getline(list, step, ',');) {
+    if (ui::Application->Terminated()) return;
+    RunStep(step);
+  }
+  if (!ui::Application->Terminated()) Form1->Close();
 }
 
 void Schedule() { QTimer::singleShot(0, &RunSteps); }

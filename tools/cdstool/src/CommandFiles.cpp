@@ -12,6 +12,7 @@
 #include "ToolError.h"
 #include "core/Exceptions.h"
 #include "core/Files.h"
+#include "core/String.h"
 
 namespace cdstool {
 
@@ -273,10 +274,16 @@ std::string FileSubject::About(const std::string& message, bool openFailed,
     named = true;
   }
   for (const std::string* path : {&path_, &alias_}) {
-    const std::size_t at = path->empty() ? std::string::npos : FindWord(text, *path);
-    if (at == std::string::npos) continue;
-    text.replace(at, path->size(), name_);
-    named = true;
+    if (path->empty()) continue;
+    // The lower layers show a path in code page 950, where a character it
+    // lacks became "?": that form names the file too.
+    for (const std::string& shown : {*path, Utf8(core::PathForMessage(core::String(*path)))}) {
+      const std::size_t at = FindWord(text, shown);
+      if (at == std::string::npos) continue;
+      text.replace(at, shown.size(), name_);
+      named = true;
+      break;
+    }
   }
   if (!named && FindWord(text, name_) == std::string::npos) text = name_ + ": " + text;
   const std::string& file = alias_.empty() ? path_ : alias_;

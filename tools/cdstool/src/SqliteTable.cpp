@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "DatasetIo.h"
@@ -46,7 +47,14 @@ Db OpenDb(const std::string& path, int flags) {
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
   Db db(raw);
-  if (rc != SQLITE_OK) Fail(db.get(), path, "cannot open the database");
+  if (rc != SQLITE_OK) {
+    // SQLite's own text does not say why the system refused the file.
+    const int systemError = db ? sqlite3_system_errno(db.get()) : 0;
+    if (systemError != 0) {
+      throw ToolError(path + ": cannot open the database: " + std::strerror(systemError));
+    }
+    Fail(db.get(), path, "cannot open the database");
+  }
   return db;
 }
 

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "SignalCleanup.h"
+
 namespace chart {
 
 namespace {
@@ -65,7 +67,8 @@ void QtMessages(QtMsgType type, const QMessageLogContext&, const QString& messag
 
 // Qt makes a runtime folder under the temporary folder when the session
 // names none, and leaves it there; the chart gets one of its own for the
-// time it is drawn, removed afterwards.
+// time it is drawn, removed afterwards, and by the tool's clean-up when a
+// signal stops the drawing.
 class ScopedRuntimeFolder {
  public:
   ScopedRuntimeFolder() {
@@ -73,8 +76,10 @@ class ScopedRuntimeFolder {
     if (given && *given) return;
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/cdstool-qt-XXXXXX";
+    const cdstool::HeldSignals held;                 // never made and left unregistered
     if (mkdtemp(pattern.data()) == nullptr) return;  // Qt then falls back on its own
     path_ = pattern;
+    cleanup_ = cdstool::SignalCleanup::Folder(path_);
     setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
   }
   ~ScopedRuntimeFolder() {
@@ -88,6 +93,7 @@ class ScopedRuntimeFolder {
 
  private:
   std::string path_;
+  cdstool::SignalCleanup cleanup_;
 };
 
 // Charts need a widget application; none is ever shown, so it runs on the
