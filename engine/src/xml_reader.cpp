@@ -16,16 +16,13 @@
 namespace engine {
 namespace {
 
-// The rows of an XML packet may take this much more memory than its text,
-// plus kAllowanceFloor: empty values are short in XML but fill whole slots,
-// and a damaged size attribute must not turn a few rows into megabytes.
-constexpr uint64_t kAllowanceFactor = 64;
-constexpr uint64_t kAllowanceFloor = uint64_t{1} << 20;
-// Of that, the parser keeps this share for itself (expat may buffer the
-// text and grows its buffers by doubling; values are held while a row is
-// read), so the columns get the rest.
-constexpr uint64_t kParserFactor = 4;
-constexpr uint64_t kParserFloor = uint64_t{128} << 10;
+// A slot is as wide as its field's declared size whatever it holds, so the
+// slots are bounded by rows: the rows a document holds justify theirs, and
+// no room is made for rows the rest of the document cannot hold. (Memo and
+// blob values take a small multiple of their text.) The shortest text of a row is
+// "<r>", "</r>" and a "<v/>" a field.
+constexpr uint64_t kRowTextFloor = 7;
+constexpr uint64_t kValueTextFloor = 4;
 // Rows the columns first make room for; the room then doubles.
 constexpr uint32_t kFirstRoom = 16;
 
@@ -35,10 +32,7 @@ std::string Num(uint64_t n) { return std::to_string(n); }
 
 class XmlReader {
  public:
-  explicit XmlReader(size_t size)
-      : size_(size),
-        allowance_(kAllowanceFactor * size + kAllowanceFloor - kParserFactor * size -
-                   kParserFloor) {}
+  explicit XmlReader(size_t size) : size_(size) {}
 
   Status Read(const uint8_t* packet, size_t size, std::unique_ptr<Dataset>* out) {
     XML_Parser parser = XML_ParserCreate(nullptr);
@@ -114,70 +108,27 @@ class XmlReader {
     return true;
   }
 
-  // The bytes the columns hold with room for `rows` rows, the dataset's
-  // one flag byte a row included (memo and blob heaps are counted apart).
-  uint64_t StorageFor(uint64_t rows) const {
-    uint64_t bytes = rows;
-    for (size_t f = 0; f < data_->field_count(); ++f) bytes += data_->column(f).SlotStorage(rows);
-    return bytes;
+  // The rows the document can hold at most: the one being read and as many
+  // more as the text after it has room for, at their shortest.
+  uint64_t RowsTheTextCanHold() const {
+    const uint64_t at =
+        static_cast<uint64_t>(std::max<XML_Index>(0, XML_GetCurrentByteIndex(parser_)));
+    const uint64_t left = size_ > at ? size_ - at : 0;
+    const uint64_t row_text = kRowTextFloor + kValueTextFloor * data_->field_count();
+    return uint64_t{rows_} + 1 + left / row_text;
   }
 
-  // A heap that doubles may hold the old block and the new at once: three
-  // times what it stores.
-  uint64_t HeapPeak(uint64_t heap_bytes) const { return 3 * heap_bytes; }
-
-  void FailTooBig(uint64_t need) {
-    Fail("the rows need more memory than the packet's size justifies: row " +
-         Num(uint64_t{rows_} + 1) + " would take the storage to " + Num(need) + " bytes, and " +
-         Num(size_) + " bytes of XML allow at most " + Num(allowance_) + " for the rows (" +
-         Num(kAllowanceFactor) + " x the size + 1 MiB in all)");
-  }
-
-  // The largest single block a column holds with room for `rows` rows:
-  // while the columns move to more room, one block is held twice.
-  uint64_t LargestBlock(uint64_t rows) const {
-    uint64_t largest = 0;
-    for (size_t f = 0; f < data_->field_count(); ++f) {
-      const Column& c = data_->column(f);
-      largest = std::max(largest, c.SlotStorage(rows) - Column::BitmapBytes(rows));
-      largest = std::max<uint64_t>(largest, Column::BitmapBytes(rows));
-    }
-    return largest;
-  }
-
-  // Makes room for one more row holding `heap_bytes` more bytes in the memo
-  // and blob heaps. The columns grow ahead of the rows in exact steps, and
-  // each step is counted against the allowance at its peak (the new room
-  // plus the old block being moved) before anything is allocated.
-  bool MakeRoomForRow(uint64_t heap_bytes) {
-    const uint64_t heap_peak = HeapPeak(heap_bytes_ + heap_bytes);
-    if (reserved_bytes_ + heap_peak > allowance_) {
-      FailTooBig(reserved_bytes_ + heap_peak);
-      return false;
-    }
-    heap_bytes_ += heap_bytes;
-    if (rows_ < reserved_rows_) return true;
-    const uint64_t moving = LargestBlock(reserved_rows_);
-    const uint64_t budget = allowance_ - std::min(allowance_, moving + heap_peak);
-    uint64_t room =
-        std::min<uint64_t>(std::max<uint64_t>(kFirstRoom, uint64_t{rows_} * 2), format::kNoRow - 1);
-    if (StorageFor(room) > budget) {
-      // As much room as the budget takes: n rows need at most n times a
-      // 64th of 64 rows, plus one bitmap word (8 bytes) a field.
-      const uint64_t first_words = 8 * data_->field_count();
-      const uint64_t per_row = (StorageFor(64) + 63) / 64;
-      room = budget > first_words ? (budget - first_words) / per_row : 0;
-      room = std::max<uint64_t>(room, uint64_t{rows_} + 1);
-      if (StorageFor(room) > budget) {
-        FailTooBig(StorageFor(room) + moving + heap_peak);
-        return false;
-      }
-    }
+  // Makes room for one more row. The columns grow ahead of the rows (16
+  // rows, then doubling), but never past the rows the document can still
+  // hold: the slots never take more than twice what the rows read need, or
+  // than the rows the rest of the text could describe.
+  void MakeRoomForRow() {
+    if (rows_ < reserved_rows_) return;
+    const uint64_t room = std::min<uint64_t>({std::max<uint64_t>(kFirstRoom, uint64_t{rows_} * 2),
+                                              RowsTheTextCanHold(), format::kNoRow - 1});
     for (size_t f = 0; f < data_->field_count(); ++f)
       data_->column(f).ReserveSlots(static_cast<uint32_t>(room));
     reserved_rows_ = static_cast<uint32_t>(room);
-    reserved_bytes_ = StorageFor(room);
-    return true;
   }
 
   // One element's start, by where the reader is; each kind of element has
@@ -340,11 +291,7 @@ class XmlReader {
                   " values for " + Num(data_->field_count()) + " fields");
     }
     if (rows_ == format::kNoRow - 1) return Fail("too many rows");
-    uint64_t heap_bytes = 0;
-    for (size_t f = 0; f < row_values_.size(); ++f) {
-      if (IsVariable(data_->column(f).type())) heap_bytes += row_values_[f].bytes.size();
-    }
-    if (!MakeRoomForRow(heap_bytes)) return;
+    MakeRoomForRow();
     for (size_t f = 0; f < row_values_.size(); ++f) data_->column(f).Append(row_values_[f].View());
     ++rows_;
   }
@@ -449,10 +396,7 @@ class XmlReader {
   uint32_t live_ = 0;
   std::vector<LogEntry> log_;
   size_t size_;
-  uint64_t allowance_;
-  uint32_t reserved_rows_ = 0;   // the rows the columns have room for
-  uint64_t reserved_bytes_ = 0;  // StorageFor(reserved_rows_)
-  uint64_t heap_bytes_ = 0;      // memo and blob bytes so far
+  uint32_t reserved_rows_ = 0;  // the rows the columns have room for
 };
 
 }  // namespace

@@ -14,12 +14,6 @@
 namespace cdstool::testing {
 namespace {
 
-ToolResult Ok(const ScratchFolder& folder, const std::vector<std::string>& args) {
-  ToolResult result = RunTool(folder, args);
-  EXPECT_EQ(result.exitCode, 0) << args[0] << ": " << result.err;
-  return result;
-}
-
 // The text after the first line, with CRLF made LF.
 std::string Body(const std::string& csv) {
   std::string body = csv.substr(csv.find('\n') + 1);
@@ -43,19 +37,19 @@ const char kCountriesSchema[] =
 
 TEST(CliCsvTest, PlainHeaderGetsTypesAndEveryTextComesBack) {
   ScratchFolder folder;
-  const ToolResult printed = Ok(folder, {"import", kCountries, "--print-schema"});
+  const ToolResult printed = Succeeds(folder, {"import", kCountries, "--print-schema"});
   EXPECT_EQ(printed.out, std::string(kCountriesSchema) + "\n");
   EXPECT_EQ(printed.err, "");
 
-  const ToolResult imported = Ok(folder, {"import", kCountries, "c.cds"});
+  const ToolResult imported = Succeeds(folder, {"import", kCountries, "c.cds"});
   EXPECT_NE(imported.err.find(std::string("schema: ") + kCountriesSchema), std::string::npos)
       << imported.err;
-  const std::string exported = Ok(folder, {"export", "c.cds"}).out;
+  const std::string exported = Succeeds(folder, {"export", "c.cds"}).out;
   EXPECT_EQ(FirstLine(exported), kCountriesSchema);
   EXPECT_EQ(Body(exported), Body(ReadFile(kCountries)));
 
   // The printed schema, passed back, reads the same file the same way.
-  Ok(folder, {"import", kCountries, "again.cds", "--schema", kCountriesSchema});
+  Succeeds(folder, {"import", kCountries, "again.cds", "--schema", kCountriesSchema});
   EXPECT_EQ(ReadFile(folder / "again.cds"), ReadFile(folder / "c.cds"));
 }
 
@@ -69,13 +63,13 @@ TEST(CliCsvTest, TextFormsSurviveTheDataset) {
   EXPECT_NE(bad.err.find("schema: ok:string(1),when:datetime(T)"), std::string::npos) << bad.err;
   WriteFile(folder / "f.csv", "ok,when\r\n" + std::string("t,2024-01-31T13:45:00\r\n") +
                                   "f,\r\nt,2024-02-01T08:00:00.250\r\n");
-  Ok(folder, {"import", "f.csv", "f.cds", "--force"});
-  const std::string exported = Ok(folder, {"export", "f.cds"}).out;
+  Succeeds(folder, {"import", "f.csv", "f.cds", "--force"});
+  const std::string exported = Succeeds(folder, {"export", "f.cds"}).out;
   EXPECT_EQ(exported,
             "ok:boolean(t/f),when:datetime(T)\r\nt,2024-01-31T13:45:00\r\nf,\r\n"
             "t,2024-02-01T08:00:00.250\r\n");
   WriteFile(folder / "typed.csv", exported);
-  Ok(folder, {"import", "typed.csv", "typed.cds"});
+  Succeeds(folder, {"import", "typed.csv", "typed.cds"});
   EXPECT_EQ(ReadFile(folder / "typed.cds"), ReadFile(folder / "f.cds"));
   const ToolResult badForm =
       RunTool(folder, {"import", "f.csv", "x.cds", "--schema", "ok:boolean(yes/false),when:date"});
@@ -98,9 +92,9 @@ TEST(CliCsvTest, ShortRowsAreRefusedOrFilled) {
   EXPECT_NE(refused.err.find("--fill-missing"), std::string::npos) << refused.err;
   EXPECT_FALSE(Exists(folder / "rel.cds"));
 
-  const ToolResult filled = Ok(folder, {"import", "rel.csv", "rel.cds", "--fill-missing"});
+  const ToolResult filled = Succeeds(folder, {"import", "rel.csv", "rel.cds", "--fill-missing"});
   EXPECT_NE(filled.err.find("2 short rows filled with nulls"), std::string::npos) << filled.err;
-  const std::string exported = Ok(folder, {"export", "rel.cds"}).out;
+  const std::string exported = Succeeds(folder, {"export", "rel.cds"}).out;
   EXPECT_EQ(exported,
             "version:smallint,codename:string(8),created:date,release:date,eol:date\r\n"
             "12,Bookworm,2021-08-14,2023-06-10,2026-06-10\r\n"
@@ -111,12 +105,12 @@ TEST(CliCsvTest, ShortRowsAreRefusedOrFilled) {
 TEST(CliCsvTest, DelimitersAndTsv) {
   ScratchFolder folder;
   WriteFile(folder / "t.tsv", "a\tb\n12\tx,y\n");
-  Ok(folder, {"import", "t.tsv", "t.cds"});
-  EXPECT_EQ(Ok(folder, {"export", "t.cds"}).out, "a:smallint,b:string(3)\r\n12,\"x,y\"\r\n");
-  Ok(folder, {"export", "t.cds", "--out", "back.tsv"});
+  Succeeds(folder, {"import", "t.tsv", "t.cds"});
+  EXPECT_EQ(Succeeds(folder, {"export", "t.cds"}).out, "a:smallint,b:string(3)\r\n12,\"x,y\"\r\n");
+  Succeeds(folder, {"export", "t.cds", "--out", "back.tsv"});
   EXPECT_EQ(ReadFile(folder / "back.tsv"), "a:smallint\tb:string(3)\r\n12\tx,y\r\n");
-  Ok(folder, {"export", "t.cds", "--delimiter", ";", "--out", "semi.csv"});
-  Ok(folder, {"import", "semi.csv", "semi.cds", "--delimiter", ";"});
+  Succeeds(folder, {"export", "t.cds", "--delimiter", ";", "--out", "semi.csv"});
+  Succeeds(folder, {"import", "semi.csv", "semi.cds", "--delimiter", ";"});
   EXPECT_EQ(ReadFile(folder / "semi.cds"), ReadFile(folder / "t.cds"));
   const ToolResult bad = RunTool(folder, {"import", "t.tsv", "x.cds", "--delimiter", "::"});
   EXPECT_EQ(bad.exitCode, 2) << bad.err;
@@ -124,7 +118,7 @@ TEST(CliCsvTest, DelimitersAndTsv) {
   // A link is written through to its file, which keeps its permission bits.
   ASSERT_EQ(::chmod((folder / "back.tsv").c_str(), 0600), 0);
   ASSERT_EQ(::symlink("back.tsv", (folder / "link.tsv").c_str()), 0);
-  Ok(folder, {"export", "t.cds", "--delimiter", ",", "--out", "link.tsv"});
+  Succeeds(folder, {"export", "t.cds", "--delimiter", ",", "--out", "link.tsv"});
   struct stat link {
   }, file{};
   ASSERT_EQ(::lstat((folder / "link.tsv").c_str(), &link), 0);
@@ -149,10 +143,10 @@ TEST(CliCsvTest, DatasetToSqliteToDatasetKeepsEveryValue) {
       "9999-12-31,23:59:59.999,9999-12-31 23:59:59.999,\"\",\"\",-1\r\n";
   ScratchFolder folder;
   WriteFile(folder / "all.csv", csv);
-  Ok(folder, {"import", "all.csv", "all.cds"});
-  Ok(folder, {"export", "all.cds", "--sqlite", "out.csv", "--table", "it's \"t\""});
-  Ok(folder, {"import", "out.csv", "back.cds", "--table", "it's \"t\""});
-  EXPECT_EQ(Ok(folder, {"export", "back.cds"}).out, csv);
+  Succeeds(folder, {"import", "all.csv", "all.cds"});
+  Succeeds(folder, {"export", "all.cds", "--sqlite", "out.csv", "--table", "it's \"t\""});
+  Succeeds(folder, {"import", "out.csv", "back.cds", "--table", "it's \"t\""});
+  EXPECT_EQ(Succeeds(folder, {"export", "back.cds"}).out, csv);
   EXPECT_EQ(ReadFile(folder / "back.cds"), ReadFile(folder / "all.cds"));
 
   // A second export into the same database refuses the taken name and
@@ -161,7 +155,7 @@ TEST(CliCsvTest, DatasetToSqliteToDatasetKeepsEveryValue) {
       RunTool(folder, {"export", "all.cds", "--sqlite", "out.csv", "--table", "it's \"t\""});
   EXPECT_EQ(again.exitCode, 1);
   EXPECT_NE(again.err.find("already exists"), std::string::npos) << again.err;
-  Ok(folder, {"import", "out.csv", "back2.cds", "--table", "it's \"t\""});
+  Succeeds(folder, {"import", "out.csv", "back2.cds", "--table", "it's \"t\""});
   EXPECT_EQ(ReadFile(folder / "back2.cds"), ReadFile(folder / "all.cds"));
 }
 
@@ -182,8 +176,8 @@ TEST(CliCsvTest, ForeignSqliteTableTakesItsDeclaredTypes) {
        "INSERT INTO items VALUES (2, '\xE8\x8C\xB6', NULL, 3, NULL, NULL, "
        "'2024-01-31T13:45:00+01:00', NULL);");
   sqlite3_close(db);
-  Ok(folder, {"import", "shop.db", "shop.cds", "--table", "items"});
-  EXPECT_EQ(Ok(folder, {"export", "shop.cds"}).out,
+  Succeeds(folder, {"import", "shop.db", "shop.cds", "--table", "items"});
+  EXPECT_EQ(Succeeds(folder, {"export", "shop.cds"}).out,
             "id:largeint,name:string(3),label:widestring(5),price:float,picture:blob,added:date,"
             "seen:datetime,code:string(6)\r\n"
             "1,Tea,\xC3\x85land,2.5,0102,2024-01-31,2024-01-31 13:45:00,004\r\n"

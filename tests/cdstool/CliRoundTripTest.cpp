@@ -12,15 +12,6 @@
 namespace cdstool::testing {
 namespace {
 
-// Expects success with nothing on standard error (no progress bar either,
-// since standard error is not a terminal here).
-ToolResult Ok(const ScratchFolder& folder, const std::vector<std::string>& args) {
-  ToolResult result = RunTool(folder, args);
-  EXPECT_EQ(result.exitCode, 0) << args[0] << ": " << result.err;
-  EXPECT_EQ(result.err, "") << args[0];
-  return result;
-}
-
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);

@@ -18,14 +18,6 @@
 namespace cdstool::testing {
 namespace {
 
-ToolResult Ok(const ScratchFolder& folder, const std::vector<std::string>& args,
-              const ToolIo& io = {}) {
-  ToolResult result = RunTool(folder, args, io);
-  EXPECT_EQ(result.exitCode, 0) << args[0] << ": " << result.err;
-  EXPECT_EQ(result.err, "") << args[0];
-  return result;
-}
-
 ToolIo StdinFrom(const std::string& path) {
   ToolIo io;
   io.in = path;

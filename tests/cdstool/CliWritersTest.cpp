@@ -2,11 +2,8 @@
 // a file the program holds open is refused by name, and the read-only
 // commands read the file itself (no copy in the temporary folder, no write).
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <string>
 #include <vector>
@@ -14,32 +11,8 @@
 #include "ToolRunner.h"
 #include "core/FileLock.h"
 
-extern char** environ;
-
 namespace cdstool::testing {
 namespace {
-
-// Starts the tool in `folder` with its output thrown away.
-pid_t StartTool(const ScratchFolder& folder, std::vector<std::string> args) {
-  args.insert(args.begin(), CDSTOOL_PATH);
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.path().c_str());
-  pid_t pid = -1;
-  EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-int WaitTool(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 struct stat StatOf(const std::string& path) {
   struct stat st {};
@@ -53,10 +26,10 @@ TEST(CliWritersTest, TwoChangesAtOnceBothLand) {
   for (int round = 0; round < 10; ++round) {
     SCOPED_TRACE(round);
     const std::string value = std::to_string(round);
-    const pid_t a = StartTool(folder, {"set-param", "x.cds", "A=" + value});
+    const pid_t a = StartTool(folder, {"set-param", "x.cds", "A=" + value}, Discarded());
     const std::string width = std::to_string(round + 11);
-    const pid_t b = StartTool(folder, {"set-field", "x.cds", "t1", "width=" + width});
-    EXPECT_EQ(WaitTool(a), 0);
+    const pid_t b = StartTool(folder, {"set-field", "x.cds", "t1", "width=" + width}, Discarded());
+    EXPECT_EQ(WaitTool(a), 0);  // a wait status of 0: exit code 0
     EXPECT_EQ(WaitTool(b), 0);
     const std::string info = RunTool(folder, {"info", "x.cds"}).out;
     EXPECT_NE(info.find("  A=" + value + "\n"), std::string::npos) << info;

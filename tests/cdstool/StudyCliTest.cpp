@@ -2,10 +2,8 @@
 // without a display, the checks made before any work, and the temporary
 // folder gone after a normal end, a failure and a signal.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,8 +24,6 @@
 #include <thread>
 
 #include "ToolRunner.h"
-
-extern char** environ;
 
 namespace cdstool::testing {
 namespace {
@@ -226,31 +222,12 @@ TEST_F(StudyCliTest, AFullDiskFailsAndLeavesNothing) {
   EXPECT_TRUE(std::filesystem::is_empty(small));
 }
 
-// Starts the tool with its output thrown away; returns the pid.
-pid_t Start(const ScratchFolder& folder, const std::vector<std::string>& args) {
-  std::vector<std::string> argv{CDSTOOL_PATH};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> pointers;
-  for (std::string& arg : argv) pointers.push_back(arg.data());
-  pointers.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.path().c_str());
-  pid_t pid = 0;
-  const int spawned =
-      posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  EXPECT_EQ(spawned, 0);
-  return pid;
-}
-
 TEST_F(StudyCliTest, ASignalRemovesTheTemporaryFolder) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     // Far more work than the wait below lasts: the signal always comes first.
-    const pid_t pid =
-        Start(folder_, {"study", "--records", "20000", "--cycles", "100000", "--against-sqlite"});
+    const pid_t pid = StartTool(
+        folder_, {"study", "--records", "20000", "--cycles", "100000", "--against-sqlite"},
+        Discarded());
     // Wait until the dataset file is in the tool's folder: the work is on.
     bool working = false;
     int status = 0;

@@ -1,6 +1,7 @@
 #include "ToolRunner.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -84,22 +85,45 @@ ToolResult RunTool(const ScratchFolder& folder, const std::vector<std::string>& 
 ToolResult RunTool(const ScratchFolder& folder, const std::vector<std::string>& args,
                    const ToolIo& io) {
   const std::string outPath = io.out.empty() ? folder / ".tool-stdout" : io.out;
-  const std::string errPath = folder / ".tool-stderr";
+  const std::string errPath = io.err.empty() ? folder / ".tool-stderr" : io.err;
   ToolResult result;
   result.exitCode = Wait(Spawn(folder, args, io, outPath, errPath, -1));
   if (io.out.empty()) {
     result.out = ReadFile(outPath);
     std::filesystem::remove(outPath);
   }
-  result.err = ReadFile(errPath);
-  std::filesystem::remove(errPath);
+  if (io.err.empty()) {
+    result.err = ReadFile(errPath);
+    std::filesystem::remove(errPath);
+  }
+  return result;
+}
+
+ToolResult Succeeds(const ScratchFolder& folder, const std::vector<std::string>& args,
+                    const ToolIo& io) {
+  ToolResult result = RunTool(folder, args, io);
+  EXPECT_EQ(result.exitCode, 0) << args[0] << ": " << result.err;
+  return result;
+}
+
+ToolResult Ok(const ScratchFolder& folder, const std::vector<std::string>& args, const ToolIo& io) {
+  ToolResult result = Succeeds(folder, args, io);
+  EXPECT_EQ(result.err, "") << args[0];
   return result;
 }
 
 pid_t StartTool(const ScratchFolder& folder, const std::vector<std::string>& args,
                 const ToolIo& io) {
   const std::string outPath = io.out.empty() ? folder / ".tool-stdout" : io.out;
-  return Spawn(folder, args, io, outPath, folder / ".tool-stderr", -1);
+  const std::string errPath = io.err.empty() ? folder / ".tool-stderr" : io.err;
+  return Spawn(folder, args, io, outPath, errPath, -1);
+}
+
+ToolIo Discarded() {
+  ToolIo io;
+  io.out = "/dev/null";
+  io.err = "/dev/null";
+  return io;
 }
 
 int WaitTool(pid_t pid) {

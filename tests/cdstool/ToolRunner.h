@@ -26,6 +26,7 @@ struct ToolIo {
   std::string in = "/dev/null";  // standard input, opened read-write (a FIFO needs no writer)
   std::string out;               // standard output; empty: captured into ToolResult::out
   bool appendOut = false;        // open `out` for appending instead of truncating it
+  std::string err;               // standard error; empty: captured into ToolResult::err
   std::vector<std::string> env;  // NAME=VALUE entries added
 };
 
@@ -34,12 +35,23 @@ ToolResult RunTool(const ScratchFolder& folder, const std::vector<std::string>& 
 ToolResult RunTool(const ScratchFolder& folder, const std::vector<std::string>& args,
                    const ToolIo& io);
 
+// Runs cdstool and expects success: exit code 0 and nothing on standard
+// error (no progress bar either, since standard error is not a terminal).
+ToolResult Ok(const ScratchFolder& folder, const std::vector<std::string>& args,
+              const ToolIo& io = {});
+// Runs cdstool and expects exit code 0; what it says on standard error is
+// the caller's to check.
+ToolResult Succeeds(const ScratchFolder& folder, const std::vector<std::string>& args,
+                    const ToolIo& io = {});
+
 // Starts cdstool in the background (standard output and error into files of
-// `folder` unless `io.out` says otherwise); WaitTool gives its wait status,
-// so a test tells an exit from a death by a signal.
+// `folder` unless `io.out` and `io.err` say otherwise); WaitTool gives its
+// wait status, so a test tells an exit from a death by a signal.
 pid_t StartTool(const ScratchFolder& folder, const std::vector<std::string>& args,
                 const ToolIo& io);
 int WaitTool(pid_t pid);
+// Where a tool started in the background writes nothing the test reads.
+ToolIo Discarded();
 // The same with standard error on a pseudo-terminal (`err` is what the
 // terminal received).
 ToolResult RunToolOnTerminal(const ScratchFolder& folder, const std::vector<std::string>& args);

@@ -41,10 +41,7 @@ class CloseSaveTest : public DataTest {
 TEST_F(CloseSaveTest, ClosingAClosedDataSetDoesNothing) {
   const core::String missing{dir / "missing.cds"};
   auto ds = NewDataSet(missing);
-  data::TDataSource source(nullptr);
-  source.SetDataSet(ds.get());
-  RecordingLink link;
-  link.SetDataSource(&source);
+  AttachedLink link(*ds);
   ds->Close();
   EXPECT_FALSE(Exists(missing));
   EXPECT_TRUE(link.events.empty());
@@ -54,11 +51,8 @@ TEST_F(CloseSaveTest, ClosingAClosedDataSetDoesNothing) {
 // being edited is dropped, not posted.
 TEST_F(CloseSaveTest, LinksHearTheCloseBeforeTheSaveAndPendingEditsAreLost) {
   auto ds = NewDataSet(file);
-  data::TDataSource source(nullptr);
-  source.SetDataSet(ds.get());
-  RecordingLink link;
+  AttachedLink link(*ds);
   link.watchFile = file;
-  link.SetDataSource(&source);
   ds->Open();
   RenameFirst(*ds, "posted");
   const std::string beforeClose = ReadText(file);

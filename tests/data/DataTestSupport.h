@@ -91,6 +91,21 @@ class RecordingLink : public data::TDataLink {
   void UpdateData() override;
 };
 
+// A RecordingLink attached to a dataset through a source of its own.
+class AttachedLink : public RecordingLink {
+ public:
+  explicit AttachedLink(data::TClientDataSet& dataSet) {
+    source_.SetDataSet(&dataSet);
+    SetDataSource(&source_);
+  }
+  ~AttachedLink() override { SetDataSource(nullptr); }  // before the source goes
+  AttachedLink(const AttachedLink&) = delete;
+  AttachedLink& operator=(const AttachedLink&) = delete;
+
+ private:
+  data::TDataSource source_{nullptr};
+};
+
 // Every test starts with the built engine and its own temporary folder.
 class DataTest : public ::testing::Test {
  protected:

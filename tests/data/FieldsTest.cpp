@@ -209,10 +209,7 @@ TEST_F(FieldsTest, NumbersAlignRightAndAcceptOnlyTheirCharacters) {
 }
 
 TEST_F(FieldsTest, DisplayDefaultsAndTheirLayoutAnnouncements) {
-  data::TDataSource source(nullptr);
-  source.SetDataSet(ds.get());
-  RecordingLink link;
-  link.SetDataSource(&source);
+  AttachedLink link(*ds);
   data::TField& str = ds->FieldByName("str");
   EXPECT_EQ(str.DisplayWidth(), 5);
   EXPECT_EQ(str.DisplayName(), core::String("str"));

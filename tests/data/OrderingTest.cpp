@@ -84,10 +84,7 @@ TEST_F(OrderingTest, IndexThenNoIndexGivesTheDefaultOrder) {
 
 TEST_F(OrderingTest, AssigningOnAClosedDataSetOnlyRecordsTheText) {
   auto ds = NewDataSet(file);
-  data::TDataSource source(nullptr);
-  source.SetDataSet(ds.get());
-  RecordingLink link;
-  link.SetDataSource(&source);
+  AttachedLink link(*ds);
   const std::string before = ReadText(file);
   ds->SetIndexFieldNames("no such field");
   EXPECT_EQ(ds->IndexFieldNames(), core::String("no such field"));

@@ -19,6 +19,16 @@ std::string Everything(cds_data* d) {
   return snapshot;
 }
 
+// Saves `d` in each form and expects the load to give everything back.
+void ExpectBothFormsKeepEverything(cds_data* d, const std::string& what) {
+  for (cds_packet_form form : {CDS_FORM_BINARY, CDS_FORM_XML}) {
+    std::string error;
+    DataPtr loaded = Load(Save(d, form), &error);
+    ASSERT_NE(loaded, nullptr) << what << " (form " << form << "): " << error;
+    EXPECT_EQ(Everything(loaded.get()), Everything(d)) << what << " (form " << form << ")";
+  }
+}
+
 std::vector<FieldDesc> Fields() {
   return {{"s", CDS_FT_STRING, 4}, {"w", CDS_FT_WIDESTRING, 2}, {"dt", CDS_FT_DATETIME},
           {"i16", CDS_FT_INT16},   {"d", CDS_FT_DATE},          {"memo", CDS_FT_MEMO}};
@@ -125,12 +135,35 @@ TEST(EngineSetterLimitsTest, WhatTheSettersAcceptSurvivesASaveAndALoad) {
       continue;
     }
     ASSERT_EQ(status, CDS_OK) << attempt.what << ": " << Api().last_error();
-    for (cds_packet_form form : {CDS_FORM_BINARY, CDS_FORM_XML}) {
-      std::string error;
-      DataPtr loaded = Load(Save(d.get(), form), &error);
-      ASSERT_NE(loaded, nullptr) << attempt.what << " (form " << form << "): " << error;
-      EXPECT_EQ(Everything(loaded.get()), Everything(d.get())) << attempt.what;
-    }
+    ExpectBothFormsKeepEverything(d.get(), attempt.what);
+  }
+}
+
+// Wide fixed slots whose values are null, empty or short save to a document
+// far smaller than the slots: it must load all the same, in both forms, as
+// must the widest row of every width the setters accept.
+TEST(EngineSetterLimitsTest, WideFieldsWithNullAndShortValuesSurviveASaveAndALoad) {
+  const std::vector<FieldDesc> fields = {{"s", CDS_FT_STRING, 65535},
+                                         {"w", CDS_FT_WIDESTRING, 32767},
+                                         {"m", CDS_FT_MEMO},
+                                         {"b", CDS_FT_BLOB}};
+  // The values point into these, which outlive every row.
+  static const std::string kEmpty, kX("x"), kWideUnit("\x41\x00", 2);
+  struct Case {
+    const char* what;
+    int rows;
+    std::vector<cds_value> row;
+  } cases[] = {
+      {"one null row", 1, {Null(), Null(), Null(), Null()}},
+      {"40 null rows", 40, {Null(), Null(), Null(), Null()}},
+      {"300 null rows", 300, {Null(), Null(), Null(), Null()}},
+      {"200 empty rows", 200, {Bytes(kEmpty), Bytes(kEmpty), Bytes(kEmpty), Bytes(kEmpty)}},
+      {"200 short rows", 200, {Bytes(kX), Bytes(kWideUnit), Bytes(kX), Bytes(kX)}},
+  };
+  for (const Case& c : cases) {
+    DataPtr d = Create(fields);
+    for (int i = 0; i < c.rows; ++i) Append(d.get(), c.row);
+    ExpectBothFormsKeepEverything(d.get(), c.what);
   }
 }
 
@@ -141,12 +174,7 @@ TEST(EngineSetterLimitsTest, FieldDescriptionsAtTheirLimitsSurviveASaveAndALoad)
   DataPtr d = Create(fields);
   const std::string value(65535, 'v');
   Append(d.get(), {Bytes(value), Null()});
-  for (cds_packet_form form : {CDS_FORM_BINARY, CDS_FORM_XML}) {
-    std::string error;
-    DataPtr loaded = Load(Save(d.get(), form), &error);
-    ASSERT_NE(loaded, nullptr) << "form " << form << ": " << error;
-    EXPECT_EQ(Everything(loaded.get()), Everything(d.get()));
-  }
+  ExpectBothFormsKeepEverything(d.get(), "fields at their limits");
   const std::string name1025(1025, 'F');
   const cds_field_info tooLong[] = {{name1025.data(), name1025.size(), CDS_FT_INT32, 0, 0, 0}};
   cds_data* refused = nullptr;

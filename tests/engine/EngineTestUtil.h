@@ -107,6 +107,21 @@ inline size_t ChangeCount(const cds_data* d) {
   return n;
 }
 
+// The parameters in their order, each as "NAME=" and its Show().
+inline std::vector<std::string> Params(const cds_data* d) {
+  size_t count = 0;
+  EXPECT_EQ(Api().param_count(d, &count), CDS_OK);
+  std::vector<std::string> params;
+  for (size_t p = 0; p < count; ++p) {
+    const char* name = nullptr;
+    size_t name_size = 0;
+    cds_value v;
+    EXPECT_EQ(Api().param_at(d, p, &name, &name_size, &v), CDS_OK);
+    params.push_back(std::string(name, name_size) + "=" + Show(v));
+  }
+  return params;
+}
+
 }  // namespace enginetest
 
 namespace enginetest {

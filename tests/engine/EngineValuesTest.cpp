@@ -39,15 +39,10 @@ TEST(EngineValuesTest, BothFormsRoundTripEverything) {
     DataPtr back = Load(*packet, &error);
     ASSERT_TRUE(back) << error;
     EXPECT_EQ(Table(back.get()), table);
-    size_t params = 0;
-    ASSERT_EQ(Api().param_count(back.get(), &params), CDS_OK);
-    ASSERT_EQ(params, 2u);
+    EXPECT_EQ(Params(back.get()), (std::vector<std::string>{"DISABLE_EDITS=i1", "RATIO=d3.25"}));
     const char* name;
     size_t name_size;
     cds_value v;
-    ASSERT_EQ(Api().param_at(back.get(), 1, &name, &name_size, &v), CDS_OK);
-    EXPECT_EQ(std::string(name, name_size), "RATIO");
-    EXPECT_EQ(Show(v), "d3.25");
     ASSERT_EQ(Api().field_prop_at(back.get(), 0, 0, &name, &name_size, &v), CDS_OK);
     EXPECT_EQ(Show(v), "b" + label);
     ASSERT_EQ(Api().field_prop_at(back.get(), 14, 0, &name, &name_size, &v), CDS_OK);
@@ -178,14 +173,10 @@ TEST(EngineValuesTest, ParamsAreReplacedAndRemovedByName) {
   ASSERT_EQ(Api().set_param(d.get(), "B", 1, &one), CDS_OK);
   ASSERT_EQ(Api().set_param(d.get(), "A", 1, &two), CDS_OK);
   ASSERT_EQ(Api().set_param(d.get(), "B", 1, &none), CDS_OK);
-  size_t count = 0;
-  ASSERT_EQ(Api().param_count(d.get(), &count), CDS_OK);
-  ASSERT_EQ(count, 1u);
+  EXPECT_EQ(Params(d.get()), std::vector<std::string>{"A=i2"});
   const char* name;
   size_t size;
   cds_value v;
-  ASSERT_EQ(Api().param_at(d.get(), 0, &name, &size, &v), CDS_OK);
-  EXPECT_EQ(std::string(name, size) + Show(v), "Ai2");
   EXPECT_EQ(Api().param_at(d.get(), 1, &name, &size, &v), CDS_NOT_FOUND);
   EXPECT_EQ(Api().set_param(d.get(), "", 0, &one), CDS_INVALID_ARGUMENT);
 }

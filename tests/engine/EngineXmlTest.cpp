@@ -123,52 +123,26 @@ TEST(EngineXmlTest, ValuesWithoutMeaningInTheirTypeAreRefused) {
   }
 }
 
-TEST(EngineXmlTest, EmptyValuesCannotBlowUpMemory) {
-  // Each <v/> is four bytes of text but a slot of 65537 bytes in memory.
-  std::string text =
-      "<?xml version=\"1.0\"?><datapacket version=\"1\"><fields>"
-      "<field name=\"w\" type=\"string\" size=\"65535\" precision=\"0\" flags=\"0\"/></fields>"
-      "<rows records=\"0\">";
-  for (int i = 0; i < 2000; ++i) text += "<r><v/></r>";
-  text += "</rows></datapacket>";
-  std::string error;
-  EXPECT_FALSE(Load(Bytes8(text), &error));
-  EXPECT_NE(error.find("more memory than the packet's size justifies"), std::string::npos) << error;
-}
-
-// Three strings of the largest size take 196611 bytes a row in memory, and a
-// packet of a few hundred bytes justifies only about 1 MiB (64 x its size +
-// 1 MiB): a few rows load, but the declared size alone must not buy megabytes.
-TEST(EngineXmlTest, DeclaredStringSizesAreBackedByThePacketSize) {
-  struct Case {
-    int rows;
-    bool loads;
-  } cases[] = {{1, true}, {3, true}, {8, false}, {40, false}};
-  for (const Case& c : cases) {
+// Three strings of the largest size take 196611 bytes a row in memory, far
+// more than the few bytes of text that describe a row: the rows present
+// justify their slots, so every count of such rows loads with its values.
+// (That no room is made for rows the document does not hold is measured
+// with the heap meter in tests/hostile.)
+TEST(EngineXmlTest, DeclaredStringSizesAreBackedByTheRows) {
+  for (int rows : {1, 3, 8, 40}) {
     std::string text = "<?xml version=\"1.0\"?><datapacket version=\"1\"><fields>";
     for (const char* name : {"a", "b", "c"}) {
       text += std::string("<field name=\"") + name +
               "\" type=\"string\" size=\"65535\" precision=\"0\" flags=\"0\"/>";
     }
-    text += "</fields><rows records=\"" + std::to_string(c.rows) + "\">";
-    for (int i = 0; i < c.rows; ++i) text += "<r><v>x</v><v/><v null=\"1\"/></r>";
+    text += "</fields><rows records=\"" + std::to_string(rows) + "\">";
+    for (int i = 0; i < rows; ++i) text += "<r><v>x</v><v/><v null=\"1\"/></r>";
     text += "</rows></datapacket>";
     std::string error;
-    cds_status status = CDS_OK;
-    DataPtr d = Load(Bytes8(text), &error, &status);
-    if (c.loads) {
-      ASSERT_TRUE(d) << c.rows << " rows: " << error;
-      EXPECT_EQ(Table(d.get()), std::vector<std::vector<std::string>>(
-                                    c.rows, std::vector<std::string>{"bx", "b", "null"}));
-    } else {
-      EXPECT_FALSE(d) << c.rows << " rows of " << text.size() << " bytes loaded";
-      EXPECT_EQ(status, CDS_CORRUPTION);
-      EXPECT_EQ(error.rfind("Invalid data packet: XML line 1: the rows need more memory than the "
-                            "packet's size justifies: row ",
-                            0),
-                0u)
-          << error;
-    }
+    DataPtr d = Load(Bytes8(text), &error);
+    ASSERT_TRUE(d) << rows << " rows: " << error;
+    EXPECT_EQ(Table(d.get()), std::vector<std::vector<std::string>>(
+                                  rows, std::vector<std::string>{"bx", "b", "null"}));
   }
 }
 

@@ -129,6 +129,11 @@ size_t AllocMeter::PeakSinceStart() {
   return diff > 0 ? static_cast<size_t>(diff) : 0;
 }
 
+size_t AllocMeter::LiveSinceStart() {
+  int64_t diff = live.load(std::memory_order_relaxed) - base.load(std::memory_order_relaxed);
+  return diff > 0 ? static_cast<size_t>(diff) : 0;
+}
+
 bool AllocMeter::Active() { return installed.load(); }
 
 }  // namespace hostile

@@ -17,6 +17,8 @@ class AllocMeter {
   static void Start();
   // The highest count of live bytes since Start(), minus the count at Start().
   static size_t PeakSinceStart();
+  // The count of live bytes now, minus the count at Start().
+  static size_t LiveSinceStart();
   // True when the counting is in force (the hooks were installed).
   static bool Active();
 };

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -231,6 +232,58 @@ TEST(XmlFormTest, RefusesDocumentTypeDeclarations) {
     const Verdict v = Judge(std::vector<uint8_t>(damaged.begin(), damaged.end()));
     EXPECT_EQ(v.kind, Verdict::kRefused) << v.detail;
   }
+}
+
+}  // namespace
+}  // namespace hostile
+
+namespace hostile {
+namespace {
+
+// The process's mapped memory (VmSize). The engine takes large blocks
+// straight from the system, where the heap meter does not see them.
+size_t MappedBytes() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return 0;
+  char line[256];
+  size_t kib = 0;
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::sscanf(line, "VmSize: %zu kB", &kib) == 1) break;
+  }
+  std::fclose(status);
+  return kib * 1024;
+}
+
+// A slot is as wide as its field's declared size, so a short document may
+// describe wide rows: those it holds load, but the reader makes no room for
+// rows the rest of the document cannot hold. One row of 64 empty strings of
+// the largest size needs about 4 MiB; room for the 16 rows a reader might
+// make first would take 64 MiB.
+TEST(XmlFormTest, EmptyValuesCannotBlowUpMemory) {
+  constexpr size_t kFields = 64, kSize = 65535;
+  std::string text = "<?xml version=\"1.0\"?><datapacket version=\"1\"><fields>";
+  for (size_t f = 0; f < kFields; ++f) {
+    text += "<field name=\"f" + std::to_string(f) + "\" type=\"string\" size=\"" +
+            std::to_string(kSize) + "\" precision=\"0\" flags=\"0\"/>";
+  }
+  text += "</fields><rows records=\"1\"><r>";
+  for (size_t f = 0; f < kFields; ++f) text += "<v/>";
+  text += "</r></rows></datapacket>";
+  const std::vector<uint8_t> packet(text.begin(), text.end());
+  const size_t mapped_before = MappedBytes();
+  AllocMeter::Start();
+  cds_data* data = nullptr;
+  cds_status status = CDS_OK;
+  ASSERT_EQ(Api().load(packet.data(), packet.size(), &data, &status), CDS_CREATE_OK);
+  const size_t peak = AllocMeter::PeakSinceStart();
+  const size_t mapped = MappedBytes() - std::min(mapped_before, MappedBytes());
+  ASSERT_NE(data, nullptr) << LastError();
+  Api().release_data(data);
+  ASSERT_TRUE(AllocMeter::Active());
+  ASSERT_NE(mapped_before, 0u);
+  const size_t row = kFields * kSize;
+  EXPECT_LE(peak + mapped, kHeapMultiple * packet.size() + kHeapAllowance + 3 * row)
+      << peak << " bytes of heap and " << mapped << " mapped";
 }
 
 }  // namespace

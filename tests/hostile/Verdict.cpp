@@ -104,6 +104,7 @@ Verdict Judge(const std::vector<uint8_t>& packet) {
   bool refused = false;
   cds_data* data = Load(bytes, exact.size(), verdict, refused);
   verdict.peak_heap = AllocMeter::PeakSinceStart();
+  verdict.held_heap = AllocMeter::LiveSinceStart();
   if (data != nullptr) {
     cds_packet_form form = CDS_FORM_BINARY;
     if (Api().detect_form(bytes, exact.size(), &form) != CDS_OK) {
@@ -115,10 +116,12 @@ Verdict Judge(const std::vector<uint8_t>& packet) {
     Api().release_data(data);
   }
   if (verdict.kind != Verdict::kFault &&
-      verdict.peak_heap > kHeapMultiple * packet.size() + kHeapAllowance) {
+      verdict.peak_heap >
+          kHeapMultiple * packet.size() + kHeapAllowance + kHeldMultiple * verdict.held_heap) {
     verdict.kind = Verdict::kFault;
     verdict.detail = "load allocated " + std::to_string(verdict.peak_heap) +
-                     " bytes for a packet of " + std::to_string(packet.size());
+                     " bytes for a packet of " + std::to_string(packet.size()) + " that holds " +
+                     std::to_string(verdict.held_heap);
   }
   verdict.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return verdict;

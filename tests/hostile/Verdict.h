@@ -20,13 +20,16 @@ struct Verdict {
   std::string detail;    // the engine's text when refused; what went wrong for a fault
   double seconds = 0;    // the whole check: load, and for an accepted packet the round trip
   size_t peak_heap = 0;  // heap bytes live at the highest point of the load, beyond the start
+  size_t held_heap = 0;  // heap bytes the loaded data still holds when the load returns
 };
 
-// The heap a load may use: this many times the packet's size (the multiple
-// the XML reader documents for itself), plus a fixed allowance for the
-// engine's own tables.
+// The heap a load may use: this many times the packet's size, plus a fixed
+// allowance for the engine's own tables, plus what the loaded data holds
+// once more (a slot is as wide as its field whatever it holds, so a short
+// document may describe wide rows, and growing room holds a block twice).
 inline constexpr size_t kHeapMultiple = 64;
 inline constexpr size_t kHeapAllowance = 1u << 20;
+inline constexpr size_t kHeldMultiple = 2;
 
 Verdict Judge(const std::vector<uint8_t>& packet);
 

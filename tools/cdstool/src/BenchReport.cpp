@@ -3,30 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "JsonText.h"
+
 namespace cdstool {
 
 namespace {
 
 constexpr const char* kKeys[kBenchPhaseCount] = {"write_back", "read", "load", "ordering", "all"};
 constexpr const char* kLabels[kBenchPhaseCount] = {"write-back", "read", "load", "ordering", "all"};
-
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
 
 std::string Milliseconds(double ms) {
   char text[32];

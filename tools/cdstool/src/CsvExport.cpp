@@ -1,12 +1,11 @@
 #include "CsvExport.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
 #include <thread>
 #include <vector>
 
+#include "BatchHandoff.h"
 #include "CsvWriter.h"
 #include "DatasetIo.h"
 #include "ToolError.h"
@@ -38,24 +37,15 @@ class BatchWriter {
   // Hands over a full batch and returns an empty one to fill. Rethrows the
   // writer's failure.
   void Swap(Batch& batch) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !full_ || failure_; });
-    if (failure_) std::rethrow_exception(failure_);
-    std::swap(batch, pending_);
-    full_ = true;
-    changed_.notify_all();
+    handoff_.Hand(batch);
     batch.rows = 0;
   }
 
   // Waits for the last batch to be written.
   void Finish(bool rethrow = true) {
-    {
-      std::lock_guard lock(mutex_);
-      done_ = true;
-      changed_.notify_all();
-    }
+    handoff_.Close();
     if (thread_.joinable()) thread_.join();
-    if (rethrow && failure_) std::rethrow_exception(failure_);
+    if (rethrow && handoff_.Failure()) std::rethrow_exception(handoff_.Failure());
   }
 
  private:
@@ -63,22 +53,10 @@ class BatchWriter {
     std::string csv;
     Batch batch;
     try {
-      while (true) {
-        {
-          std::unique_lock lock(mutex_);
-          changed_.wait(lock, [this] { return full_ || done_; });
-          if (!full_) break;
-          std::swap(batch, pending_);
-          full_ = false;
-          changed_.notify_all();
-        }
-        Format(batch, csv);
-      }
+      while (handoff_.Take(batch)) Format(batch, csv);
       write_(csv);
     } catch (...) {
-      std::lock_guard lock(mutex_);
-      failure_ = std::current_exception();
-      changed_.notify_all();
+      handoff_.Fail(std::current_exception());
     }
   }
 
@@ -109,12 +87,7 @@ class BatchWriter {
   const char delimiter_;
   const std::function<void(std::string_view)>& write_;
   std::string text_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  Batch pending_;
-  bool full_ = false;
-  bool done_ = false;
-  std::exception_ptr failure_;
+  BatchHandoff<Batch> handoff_;
   std::thread thread_;  // last: started once everything else is ready
 };
 

@@ -26,17 +26,11 @@ std::string JsonString(const std::string& text) {
 }
 
 std::string JsonValue(const ParamValue& value) {
-  switch (value.kind) {
-    case ParamValue::kNull:
-      return "null";
-    case ParamValue::kInteger:
-      return std::to_string(value.integer);
-    case ParamValue::kFloat:
-      return std::isfinite(value.real) ? ParamValueText(value) : JsonString(ParamValueText(value));
-    case ParamValue::kText:
-      return JsonString(Utf8(value.text));
-  }
-  return "null";
+  // Null, integers and finite floats are written as their text form.
+  if (value.kind == ParamValue::kText) return JsonString(Utf8(value.text));
+  if (value.kind == ParamValue::kFloat && !std::isfinite(value.real))
+    return JsonString(ParamValueText(value));
+  return ParamValueText(value);
 }
 
 }  // namespace cdstool

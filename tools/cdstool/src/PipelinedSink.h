@@ -5,12 +5,10 @@
 // The inner sink is used by one thread at a time: Begin on the caller's,
 // then every Row on the worker, and nothing of it after Finish.
 
-#include <condition_variable>
-#include <exception>
-#include <mutex>
 #include <thread>
 #include <vector>
 
+#include "BatchHandoff.h"
 #include "CsvImport.h"
 
 namespace cdstool {
@@ -43,12 +41,7 @@ class PipelinedSink : public RowSink {
   std::size_t width_ = 0;
   std::size_t batchRows_ = 0;
   Batch filling_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  Batch pending_;
-  bool full_ = false;
-  bool done_ = false;
-  std::exception_ptr failure_;
+  BatchHandoff<Batch> handoff_;
   std::thread thread_;
 };
 

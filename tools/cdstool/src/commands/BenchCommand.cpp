@@ -6,6 +6,7 @@
 
 #include "../BenchReport.h"
 #include "../Command.h"
+#include "../CommandTiming.h"
 #include "../DatasetIo.h"
 #include "../Progress.h"
 #include "../TempFolder.h"
@@ -17,12 +18,6 @@
 namespace cdstool {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double MsBetween(Clock::time_point from, Clock::time_point to) {
-  return std::chrono::duration<double, std::milli>(to - from).count();
-}
 
 // Collects the open's phases as the open itself reports them.
 class PhaseCollector : public data::OpenPhaseHook {
@@ -98,18 +93,13 @@ class BenchCommand : public Command {
 
     Progress progress("bench", result.cycles);
     for (int cycle = 0; cycle < cycles_; ++cycle) {
-      const Clock::time_point start = Clock::now();
-      dataSet.Close();
-      const Clock::time_point closed = Clock::now();
-      dataSet.SetIndexFieldNames(indexNames);
-      phases.Reset();
-      dataSet.Open();
-      const Clock::time_point end = Clock::now();
-      Add(result, BenchPhase::kWriteBack, MsBetween(start, closed));
+      phases.Reset();  // the open reports its phases; the close reports none
+      const CommandTime time = TimeCommand(dataSet, indexNames);
+      Add(result, BenchPhase::kWriteBack, time.writeBackMs);
       Add(result, BenchPhase::kRead, phases.Ms(data::OpenPhase::kRead));
       Add(result, BenchPhase::kLoad, phases.Ms(data::OpenPhase::kLoad));
       Add(result, BenchPhase::kOrdering, phases.Ms(data::OpenPhase::kOrdering));
-      Add(result, BenchPhase::kAll, MsBetween(start, end));
+      Add(result, BenchPhase::kAll, time.allMs);
       progress.Update(static_cast<std::size_t>(cycle + 1));
     }
     dataSet.Close();  // here rather than in the destructor, so a failure is reported

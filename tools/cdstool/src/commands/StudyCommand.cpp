@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -13,6 +12,7 @@
 
 #include "../BenchSchema.h"
 #include "../Command.h"
+#include "../CommandTiming.h"
 #include "../DatasetIo.h"
 #include "../Progress.h"
 #include "../TempFolder.h"
@@ -28,20 +28,8 @@ namespace cdstool {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr const char* kDatasetName = "study.cds";
 constexpr const char* kDatabaseName = "study.db";
-
-// The program's command, timed as its status panel shows it: close (the
-// dataset writes its whole data back), set the index field names, open.
-double TimeCommand(data::TClientDataSet& dataSet, const core::String& indexNames) {
-  const Clock::time_point start = Clock::now();
-  dataSet.Close();
-  dataSet.SetIndexFieldNames(indexNames);
-  dataSet.Open();
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 // Fails now, before any timing, when the chart could not be written later:
 // the file is written beside its target and renamed over it, so the folder
@@ -183,10 +171,10 @@ class StudyCommand : public Command {
         const std::string of =
             ", cycle " + std::to_string(cycle) + " of " + std::to_string(result.cycles);
         step(count, std::string("沒加索引") + of);
-        Add(result, StudySeries::kNoIndex, size, TimeCommand(*dataSet, core::String()));
+        Add(result, StudySeries::kNoIndex, size, TimeCommand(*dataSet, core::String()).allMs);
         done += n;
         step(count, std::string("有加索引") + of);
-        Add(result, StudySeries::kT1, size, TimeCommand(*dataSet, core::String("t1")));
+        Add(result, StudySeries::kT1, size, TimeCommand(*dataSet, core::String("t1")).allMs);
         done += n;
         if (result.withSqlite) {
           step(count, "SQLite" + of);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "../BenchSchema.h"
+#include "../JsonText.h"
 
 namespace cdstool {
 
@@ -17,24 +18,6 @@ constexpr const char* kTableNames[kStudySeriesCount] = {"沒加索引 (no index)
 constexpr const char* kChartNames[kStudySeriesCount] = {
     "沒加索引: close, open", "有加索引: close, open ordered on t1",
     "SQLite: write in one transaction, read back ORDER BY t1"};
-
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
 
 std::string Number(const char* format, double value) {
   char text[64];
