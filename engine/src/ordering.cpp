@@ -120,42 +120,47 @@ void SortKeyed(uint32_t* slots, size_t n, KeyedSlot* items, KeyedSlot* scratch, 
   for (size_t i = 0; i < n; ++i) slots[i] = sorted[i].slot;
 }
 
-// Strings: a radix sort on the first four bytes (two UTF-16 units), as
-// cheap as an integer key, then each run of equal prefixes is ordered on the
-// next four, kept per slot from the same pass, and only runs equal on all
-// eight compare their whole values. Ties keep their order throughout.
+// Orders each run of items whose keys tie by the whole values, stably.
+void OrderTies(const Column& column, uint32_t* slots, size_t from, size_t to) {
+  auto less = [&](uint32_t a, uint32_t b) { return CompareValues(column, a, b) < 0; };
+  if (to - from > 16) {
+    std::stable_sort(slots + from, slots + to, less);
+    return;
+  }
+  // Insertion sort: short runs are the rule, and it is stable.
+  for (size_t k = from + 1; k < to; ++k) {
+    const uint32_t slot = slots[k];
+    size_t m = k;
+    for (; m > from && less(slot, slots[m - 1]); --m) slots[m] = slots[m - 1];
+    slots[m] = slot;
+  }
+}
+
+// Strings: each slot travels in one 64-bit word with as much of its
+// eight-byte prefix as the bits the slot number leaves free, up to 44 bits
+// (four radix passes, as many as an integer key takes; five bytes and more
+// below 2^24 slots), and one radix sort on those bits orders almost
+// everything; only runs whose kept prefixes tie compare their whole values.
+// Ties keep their order throughout.
 void SortStrings(const Column& column, uint32_t* slots, size_t n) {
+  constexpr int kMostPrefixBits = 44;
+  const int slot_bits = std::bit_width(column.slot_count() - 1);
+  const int low_bit = std::max(slot_bits, 64 - kMostPrefixBits);
+  const uint64_t slot_mask = (uint64_t{1} << slot_bits) - 1;
+  const uint64_t prefix_mask = ~uint64_t{0} << low_bit;
   PooledArray<uint64_t> items(n);
   PooledArray<uint64_t> scratch(n);
-  PooledArray<uint32_t> second(column.slot_count());
   for (size_t i = 0; i < n; ++i) {
     const uint32_t slot = slots[i];
-    const uint64_t key = PrefixKey(column, slot);
-    second[slot] = static_cast<uint32_t>(key);
-    items[i] = (key & 0xFFFFFFFF00000000u) | slot;
+    items[i] = (PrefixKey(column, slot) & prefix_mask) | slot;
   }
-  const uint64_t* sorted =
-      RadixSort<4, 8>(items.get(), scratch.get(), n, [](uint64_t v) { return v; });
-  for (size_t i = 0; i < n; ++i) slots[i] = static_cast<uint32_t>(sorted[i]);
-  auto less = [&](uint32_t a, uint32_t b) {
-    if (second[a] != second[b]) return second[a] < second[b];
-    return CompareValues(column, a, b) < 0;
-  };
+  const uint64_t* sorted = RadixSortHighBits(items.get(), scratch.get(), n, low_bit);
+  for (size_t i = 0; i < n; ++i) slots[i] = static_cast<uint32_t>(sorted[i] & slot_mask);
   for (size_t i = 0; i < n;) {
-    const uint64_t prefix = sorted[i] >> 32;
+    const uint64_t prefix = sorted[i] & prefix_mask;
     size_t j = i + 1;
-    while (j < n && (sorted[j] >> 32) == prefix) ++j;
-    if (j - i > 16) {
-      std::stable_sort(slots + i, slots + j, less);
-    } else {
-      // Insertion sort: short runs are the rule, and it is stable.
-      for (size_t k = i + 1; k < j; ++k) {
-        const uint32_t slot = slots[k];
-        size_t m = k;
-        for (; m > i && less(slot, slots[m - 1]); --m) slots[m] = slots[m - 1];
-        slots[m] = slot;
-      }
-    }
+    while (j < n && (sorted[j] & prefix_mask) == prefix) ++j;
+    if (j - i > 1) OrderTies(column, slots, i, j);
     i = j;
   }
 }

@@ -142,6 +142,31 @@ TEST(EngineOrderingTest, StringsCompareByBytesBeyondTheirPrefix) {
   EXPECT_EQ(At(d.get(), 4), 3u);
 }
 
+// With many records the slot number takes more of the sort word, so strings
+// that differ only in the sixth byte's lowest bit, or later, must still be
+// told apart by their whole values, in long runs of ties and in short ones.
+TEST(EngineOrderingTest, ManyRecordsSortStringsPastTheirSharedPrefix) {
+  DataPtr d = Create({{"s", CDS_FT_STRING, 8}});
+  std::mt19937_64 rng(5);
+  std::vector<std::string> texts;
+  for (size_t r = 0; r < 140000; ++r) {
+    std::string t = r % 2 ? "kmnop" : "";
+    for (size_t i = t.size(); i < 5; ++i) t += static_cast<char>('a' + rng() % 16);
+    t += static_cast<char>(0x60 + rng() % 2);
+    t.append(rng() % 3, static_cast<char>('x' + rng() % 2));
+    texts.push_back(t);
+  }
+  for (const auto& t : texts) Append(d.get(), {Bytes(t)});
+  const auto default_order = Ids(d.get());
+  std::vector<size_t> want(texts.size());
+  for (size_t i = 0; i < want.size(); ++i) want[i] = i;
+  std::stable_sort(want.begin(), want.end(),
+                   [&](size_t a, size_t b) { return texts[a] < texts[b]; });
+  size_t f = 0;
+  ASSERT_EQ(Api().set_order(d.get(), &f, 1), CDS_OK);
+  for (size_t p = 0; p < want.size(); ++p) ASSERT_EQ(At(d.get(), p), default_order[want[p]]) << p;
+}
+
 // Slots of two or four bytes, as short strings have, still sort as strings.
 TEST(EngineOrderingTest, ShortStringFieldsSortAsStrings) {
   DataPtr d =
