@@ -256,8 +256,8 @@ TEST_F(StudyCliTest, ASignalWhileTheChartIsDrawnRemovesItsRuntimeFolder) {
   unsetenv("XDG_RUNTIME_DIR");
   bool caught = false;
   for (int attempt = 0; attempt < 50 && !caught; ++attempt) {
-    const pid_t pid =
-        Start(folder_, {"study", "--records", "1000", "--cycles", "1", "--plot", "p.png"});
+    const pid_t pid = StartTool(
+        folder_, {"study", "--records", "1000", "--cycles", "1", "--plot", "p.png"}, Discarded());
     int status = 0;
     bool drawing = false;
     while (!drawing && waitpid(pid, &status, WNOHANG) == 0) {
