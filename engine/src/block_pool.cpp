@@ -68,7 +68,8 @@ class Pool {
     return base;
   }
 
-  bool Give(void* base) {
+  // `keep`: hold the block for a later Take; otherwise it is unmapped.
+  bool Give(void* base, bool keep = true) {
     std::vector<Block> unmap;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -76,17 +77,21 @@ class Pool {
       if (it == in_use_.end()) return false;
       const Block block{base, it->second};
       in_use_.erase(it);
-      // What is kept stays within twice what the busiest moment had in use:
-      // enough for a cycle's blocks, which are not all in use at once, while
-      // data that shrank lets its blocks go, the oldest first.
       peak_in_use_ = std::max(peak_in_use_, in_use_bytes_);
       in_use_bytes_ -= block.size;
-      kept_.push_back(block);
-      kept_bytes_ += block.size;
-      while (kept_bytes_ > 2 * peak_in_use_ && !kept_.empty()) {
-        unmap.push_back(kept_.front());
-        kept_bytes_ -= kept_.front().size;
-        kept_.erase(kept_.begin());
+      if (keep) {
+        // What is kept stays within twice what the busiest moment had in
+        // use: enough for a cycle's blocks, which are not all in use at
+        // once, while data that shrank lets its blocks go, the oldest first.
+        kept_.push_back(block);
+        kept_bytes_ += block.size;
+        while (kept_bytes_ > 2 * peak_in_use_ && !kept_.empty()) {
+          unmap.push_back(kept_.front());
+          kept_bytes_ -= kept_.front().size;
+          kept_.erase(kept_.begin());
+        }
+      } else {
+        unmap.push_back(block);
       }
       for (const Block& b : unmap) mapped_bytes_ -= b.size;
     }
@@ -165,6 +170,11 @@ void* PoolAllocate(size_t bytes, size_t* capacity) {
 void PoolFree(void* block, size_t capacity) {
   if (block == nullptr) return;
   if (capacity < kPooledBlockSize || !ThePool().Give(block)) std::free(block);
+}
+
+void PoolFreeOutgrown(void* block, size_t capacity) {
+  if (block == nullptr) return;
+  if (capacity < kPooledBlockSize || !ThePool().Give(block, /*keep=*/false)) std::free(block);
 }
 
 void PoolFreeUnsized(void* block) {

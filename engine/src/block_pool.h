@@ -23,6 +23,12 @@ void* PoolAllocate(size_t bytes, size_t* capacity = nullptr);
 // Frees a block from PoolAllocate; `capacity` is the usable size it gave.
 void PoolFree(void* block, size_t capacity);
 
+// Frees a block that growth has just replaced by a larger one. It is
+// unmapped at once rather than kept: its size is not asked for again, and
+// a dataset built row by row would otherwise keep every smaller copy of its
+// columns mapped beside the last.
+void PoolFreeOutgrown(void* block, size_t capacity);
+
 // Frees a block from PoolAllocate whose size the caller no longer knows
 // (a packet handed out through the C interface).
 void PoolFreeUnsized(void* block);

@@ -78,7 +78,7 @@ class Buffer {
     size_t granted = 0;
     auto* grown = static_cast<uint8_t*>(PoolAllocate(capacity, &granted));
     if (size_ != 0) std::memcpy(grown, data_, size_);
-    PoolFree(data_, capacity_);
+    PoolFreeOutgrown(data_, capacity_);
     data_ = grown;
     capacity_ = granted;
   }
