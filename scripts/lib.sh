@@ -5,7 +5,7 @@ set -euo pipefail
 CDS_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 CDS_PACKAGES=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-private-dev libgl-dev
   qt6-charts-dev qt6-svg-dev libqt6opengl6-dev  # cdstool study's chart; Charts' CMake files need OpenGL's
   libexpat1-dev libcli11-dev
