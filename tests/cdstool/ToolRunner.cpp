@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 extern char** environ;
 
@@ -39,8 +41,20 @@ namespace {
 pid_t Spawn(const ScratchFolder& folder, const std::vector<std::string>& args, const ToolIo& io,
             const std::string& outPath, const std::string& errPath, int errFd) {
   std::vector<std::string> extra = io.env;
+  // An entry of `extra` replaces the variable of the same name, so the
+  // child sees the test's value whatever the test itself was started with.
+  const auto overridden = [&extra](const char* entry) {
+    const std::string_view name(entry, std::strcspn(entry, "="));
+    for (const std::string& e : extra) {
+      if (e.compare(0, name.size(), name) == 0 && e.size() > name.size() && e[name.size()] == '=')
+        return true;
+    }
+    return false;
+  };
   std::vector<char*> env;
-  for (char** e = environ; *e; ++e) env.push_back(*e);
+  for (char** e = environ; *e; ++e) {
+    if (!overridden(*e)) env.push_back(*e);
+  }
   for (std::string& entry : extra) env.push_back(entry.data());
   env.push_back(nullptr);
   std::vector<std::string> argv{CDSTOOL_PATH};
