@@ -39,8 +39,10 @@ TestLocales::TestLocales() {
   // glibc keeps its copy of LOCPATH for good; a child's leak checker is
   // told about that one allocation and about nothing else.
   suppressions_ = *folder / "leak-suppressions";
-  WriteBytes(suppressions_, {'l', 'e', 'a', 'k', ':', '_', '_', 'a', 'r', 'g',
-                             'z', '_', 'a', 'd', 'd', '_', 's', 'e', 'p', '\n'});
+  // The pattern matches the symbol as glibc names it in any of its builds
+  // (argz_add_sep or __argz_add_sep).
+  const std::string pattern = "leak:argz_add_sep\n";
+  WriteBytes(suppressions_, std::vector<std::uint8_t>(pattern.begin(), pattern.end()));
   for (const Wanted& wanted : kWanted) {
     const std::string command = std::string("localedef -i ") + wanted.source + " -f " +
                                 wanted.charmap + " '" + (*folder / wanted.name) +
