@@ -174,31 +174,29 @@ INSTANTIATE_TEST_SUITE_P(Locales, ProgramFolderTest,
                          });
 
 // A posted record, a save refused by a read-only file, the file writable
-// again, and the window closed: the end writes the record.
+// again, and the program ended: by closing the window, or by SIGTERM while
+// the box of the refused save is up. Either end writes the record.
 TEST(ProgramEndTest, KeptChangesReachTheFileWhenTheProgramEnds) {
-  TempFolder parent;
-  TempFolder scratch;
-  const std::string home = parent / "home";
-  InstallProgram(home, MakeDataset(3));
-  const ChildRun run = RunProgram(home + "/cdstimer", "1,insert,ro,2,rw", scratch);
-  EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out, "step 1\nstep insert\nstep ro\nstep 2\nstep rw\n");
-  EXPECT_NE(run.err.find("Cannot create file " + home + "/xxx.cds"), std::string::npos) << run.err;
-  EXPECT_EQ(RecordsLine(home + "/xxx.cds"), "records: 4");
-}
-
-// The same, ended by SIGTERM while the box of the refused save is up (the
-// file made writable meanwhile): the signal's end writes the record too.
-TEST(ProgramEndTest, KeptChangesReachTheFileWhenATerminateArrivesDuringTheBox) {
-  TempFolder parent;
-  TempFolder scratch;
-  const std::string home = parent / "home";
-  InstallProgram(home, MakeDataset(3));
-  const ChildRun run = RunProgram(home + "/cdstimer", "1,insert,ro,term-at-box,2,rw", scratch);
-  EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out, "step 1\nstep insert\nstep ro\nstep term-at-box\nstep 2\n");
-  EXPECT_NE(run.err.find("Cannot create file " + home + "/xxx.cds"), std::string::npos) << run.err;
-  EXPECT_EQ(RecordsLine(home + "/xxx.cds"), "records: 4");
+  struct Case {
+    const char* steps;
+    const char* printed;
+  } cases[] = {
+      {"1,insert,ro,2,rw", "step 1\nstep insert\nstep ro\nstep 2\nstep rw\n"},
+      {"1,insert,ro,term-at-box,2,rw", "step 1\nstep insert\nstep ro\nstep term-at-box\nstep 2\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.steps);
+    TempFolder parent;
+    TempFolder scratch;
+    const std::string home = parent / "home";
+    InstallProgram(home, MakeDataset(3));
+    const ChildRun run = RunProgram(home + "/cdstimer", c.steps, scratch);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, c.printed);
+    EXPECT_NE(run.err.find("Cannot create file " + home + "/xxx.cds"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(RecordsLine(home + "/xxx.cds"), "records: 4");
+  }
 }
 
 }  // namespace

@@ -32,13 +32,6 @@ StreamedFile::StreamedFile(std::string path) : path_(std::move(path)) {
   mode_t mode = 0644;
   struct stat info {};
   if (::stat(path_.c_str(), &info) == 0) {
-    if (!S_ISREG(info.st_mode)) {
-      // A pipe, a terminal, a device (/dev/stdout): written straight, as
-      // there is nothing to replace.
-      fd_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
-      if (fd_ < 0) throw ToolError("Cannot create file " + path_ + ": " + std::strerror(errno));
-      return;
-    }
     // A link is replaced through to its target, which keeps its mode.
     char resolved[PATH_MAX];
     if (::realpath(path_.c_str(), resolved) != nullptr) target = resolved;
@@ -61,7 +54,7 @@ StreamedFile::StreamedFile(std::string path) : path_(std::move(path)) {
 StreamedFile::~StreamedFile() {
   if (fd_ >= 0) {
     ::close(fd_);
-    if (!temp_.empty()) ::unlink(temp_.c_str());
+    ::unlink(temp_.c_str());
   }
 }
 
@@ -79,7 +72,7 @@ void StreamedFile::Write(std::string_view bytes) {
   }
   // Start writing the pages out as they fill, so the flush in Commit finds
   // little left to do; only a hint, whose failure changes nothing.
-  if (!temp_.empty() && written_ - started_ >= kWriteBehind) {
+  if (written_ - started_ >= kWriteBehind) {
     ::sync_file_range(fd_, static_cast<off_t>(started_), static_cast<off_t>(written_ - started_),
                       SYNC_FILE_RANGE_WRITE);
     started_ = written_;
@@ -87,12 +80,6 @@ void StreamedFile::Write(std::string_view bytes) {
 }
 
 void StreamedFile::Commit() {
-  if (temp_.empty()) {  // written straight
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) Fail("write");
-    return;
-  }
   if (::fsync(fd_) != 0) Fail("write");
   const int fd = fd_;
   fd_ = -1;

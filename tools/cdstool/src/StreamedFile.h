@@ -3,8 +3,8 @@
 // bytes go to a new file beside the target, which Commit flushes and
 // renames over the target. Until then the target is untouched, and a file
 // that is never committed is removed. A link is replaced through to its
-// target, whose permission bits the new file keeps; a target that is not a
-// regular file (a pipe, a terminal, /dev/stdout) is written straight.
+// target, whose permission bits the new file keeps. A stream (a pipe, a
+// terminal, /dev/stdout) has nothing to replace: OutputFile writes those.
 
 #include <cstddef>
 #include <string>
@@ -32,7 +32,7 @@ class StreamedFile {
   [[noreturn]] void Fail(const std::string& what) const;
   std::string path_;
   std::string target_;  // the path a link resolves to
-  std::string temp_;    // empty when written straight
+  std::string temp_;    // the new file beside the target
   int fd_ = -1;
   std::size_t written_ = 0;
   std::size_t started_ = 0;  // bytes handed to the write-behind so far

@@ -67,8 +67,11 @@ class ExportCommand : public Command {
     std::optional<StreamedFile> file;
     if (!out.Streams()) file.emplace(out_);
     WriteCsv(dataSet, delimiter, file ? &*file : nullptr, out);
-    if (file) file->Commit();
-    if (!file) out.Replace(nullptr, 0);  // flushes the stream
+    if (file) {
+      file->Commit();
+    } else {
+      out.Replace(nullptr, 0);  // flushes the stream
+    }
     return 0;
   }
 
