@@ -2,9 +2,8 @@
 // PacketBuffer: the bytes of one data packet, either read from a file or
 // made by the engine's serialization. An engine packet is kept in the
 // engine's own buffer, never copied: at 10^6 records a packet is about
-// 90 MB, and each copy costs a fresh, page-faulted allocation. A file read
-// into a FileBuffer hands the buffer back when done (TakeFileBuffer), so
-// the next read reuses its memory.
+// 90 MB, and each copy costs a fresh, page-faulted allocation. A later
+// read of the file goes into an engine packet's memory (EngineBytes).
 
 #include <cstddef>
 #include <cstdint>
@@ -36,8 +35,6 @@ class PacketBuffer {
     return packet_ != nullptr ? size_ : fromFile_ ? file_.size() : bytes_.size();
   }
 
-  bool HoldsFileBuffer() const { return fromFile_; }
-
   // An engine packet's memory, which is ours until it is released: a file
   // read can take it over (TakeOverBytes) instead of needing memory of its
   // own. nullptr for other packets.
@@ -46,11 +43,6 @@ class PacketBuffer {
   // former size) are now this packet.
   void TakeOverBytes(std::size_t size) {
     if (size <= size_) size_ = size;
-  }
-  // The read buffer, for the next read; this packet is empty afterwards.
-  core::FileBuffer TakeFileBuffer() {
-    fromFile_ = false;
-    return std::move(file_);
   }
 
  private:

@@ -154,7 +154,9 @@ void TClientDataSet::DoOpen() {
       BuildFromEngine();
     }
     OpenPhaseTimer timer(OpenPhase::kOrdering);
-    ApplyOrder();
+    const std::vector<std::size_t> order = OrderFields();
+    ReleaseLoadedPacket();
+    ApplyOrder(order);
   } catch (...) {
     // Back to inactive (the state never left it) and the close's work from
     // the save to releasing the engine data, so the file is saved. A failure
@@ -172,7 +174,7 @@ void TClientDataSet::DoOpen() {
     throw;
   }
   openCompleted_ = true;
-  HoldPacket(nullptr);
+  heldPacket_.reset();
   fileContent_ = FileContent::kUnknown;
   // Taken afresh: a lock kept with data from a failed close may be on a
   // file that has been replaced since.
@@ -198,7 +200,6 @@ void TClientDataSet::ReadFile() {
       throw;
     }
     if (result == core::ReadInto::kRead) {
-      readBuffer_ = core::FileBuffer();  // not needed while this way works
       // An empty file wrote nothing, and leaves the held packet as it was.
       if (size == 0) {
         fileContent_ = FileContent::kEmpty;
@@ -210,20 +211,23 @@ void TClientDataSet::ReadFile() {
     }
     if (result == core::ReadInto::kOutgrown) heldPacket_.reset();
   }
-  core::ReadWholeFile(fileName_, readBuffer_);
-  if (readBuffer_.size() == 0) {
+  core::FileBuffer buffer;
+  core::ReadWholeFile(fileName_, buffer);
+  if (buffer.size() == 0) {
     fileContent_ = FileContent::kEmpty;
     return;
   }
-  HoldPacket(std::make_unique<PacketBuffer>(std::move(readBuffer_)));
+  heldPacket_ = std::make_unique<PacketBuffer>(std::move(buffer));
   fileContent_ = FileContent::kHeldPacket;
 }
 
-void TClientDataSet::HoldPacket(std::unique_ptr<PacketBuffer> packet) {
-  if (heldPacket_ != nullptr && heldPacket_->HoldsFileBuffer() && readBuffer_.capacity() == 0) {
-    readBuffer_ = heldPacket_->TakeFileBuffer();
-  }
-  heldPacket_ = std::move(packet);
+void TClientDataSet::ReleaseLoadedPacket() {
+  // Once loaded, the packet is not needed, and letting it go before the
+  // sort lets the sort's scratch take its memory rather than more. An open
+  // that fails after this no longer knows the file's bytes, so its close
+  // saves the loaded data back: the same data, nothing lost.
+  heldPacket_.reset();
+  if (fileContent_ == FileContent::kHeldPacket) fileContent_ = FileContent::kUnknown;
 }
 
 void TClientDataSet::LoadHeldPacket() {
@@ -276,7 +280,7 @@ void TClientDataSet::BuildFromEngine() {
   }
 }
 
-void TClientDataSet::ApplyOrder() {
+std::vector<std::size_t> TClientDataSet::OrderFields() {
   core::String names = indexFieldNames_;
   bool ordered = orderByFields_;
   if (!ordered && !indexName_.empty()) {
@@ -286,16 +290,18 @@ void TClientDataSet::ApplyOrder() {
     names = indexDefs_.Items(index).Fields;
     ordered = true;
   }
-  if (!ordered) {
-    // No ordering requested: kept data that was ordered before goes back
-    // to its default order; fresh data is in it already.
-    if (data_->Ordered()) data_->SetOrder({});
-    return;
-  }
   std::vector<std::size_t> fields;
+  if (!ordered) return fields;
   for (const core::String& name : SplitFieldNames(names)) {
     fields.push_back(static_cast<std::size_t>(FieldByName(name).Index()));
   }
+  return fields;
+}
+
+void TClientDataSet::ApplyOrder(const std::vector<std::size_t>& fields) {
+  // No ordering: kept data that was ordered before goes back to its default
+  // order; fresh data is in it already.
+  if (fields.empty() && !data_->Ordered()) return;
   data_->SetOrder(fields);
 }
 
@@ -303,7 +309,7 @@ void TClientDataSet::ReorderOpenDataSet() {
   CheckBrowseMode();
   const bool hasRecord = RecordsInOrder() > 0;
   const cds_record_id current = hasRecord ? data_->RecordAt(CurrentPosition()) : CDS_NO_RECORD;
-  ApplyOrder();
+  ApplyOrder(OrderFields());
   Resync(hasRecord ? static_cast<int>(data_->PositionOf(current)) : 0);
 }
 
@@ -319,8 +325,8 @@ void TClientDataSet::CloseSteps(bool afterFailedOpen) {
   DestroyFields();
   if (openCompleted_ && writes && !Destroying() && data_ != nullptr) {
     // The file's packet is written out: its memory takes the new one.
-    HoldPacket(nullptr);
-    HoldPacket(data_->Save(CDS_FORM_BINARY));
+    heldPacket_.reset();
+    heldPacket_ = data_->Save(CDS_FORM_BINARY);
   }
   fileContent_ = FileContent::kUnknown;
   ReleaseEngineData();
@@ -353,7 +359,7 @@ void TClientDataSet::SaveToOwnFile(bool afterFailedOpen) {
   if (data_ != nullptr) {
     std::unique_ptr<PacketBuffer> packet = data_->Save(form);
     const bool same = knowsFile && SameBytes(*packet, read);
-    HoldPacket(std::move(packet));
+    heldPacket_ = std::move(packet);
     if (same) {
       unsavedEdits_ = false;
       return;

@@ -23,6 +23,12 @@ struct Block {
   size_t size;
 };
 
+// A block in use, and whether it was cut from a kept block (scratch).
+struct InUse {
+  size_t size;
+  bool carved;
+};
+
 class Pool {
  public:
   Pool() = default;
@@ -48,24 +54,42 @@ class Pool {
         Block block = kept_[best];
         kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(best));
         kept_bytes_ -= block.size;
-        in_use_.emplace(block.base, block.size);
-        in_use_bytes_ += block.size;
+        MarkInUse(block.base, block.size, /*carved=*/false);
         *capacity = block.size;
         return block.base;
       }
     }
-    void* base = Map(size);
-    if (base == nullptr) {
-      Trim();
-      base = Map(size);
-      if (base == nullptr) throw std::bad_alloc();
+    return MapInUse(size, capacity);
+  }
+
+  // Scratch lives for one step and is freed before the next long-lived
+  // block is asked for, so it is cut from the front of the largest kept
+  // block (a packet no longer needed, say) and joins it again when freed:
+  // the cycle's peak stays that of its long-lived blocks. With no kept
+  // block large enough it is mapped, and unmapped when freed, rather than
+  // kept beside blocks that would serve it better next time.
+  void* TakeScratch(size_t bytes, size_t* capacity) {
+    // Cut in whole huge pages, so what remains keeps its alignment.
+    const size_t size = RoundUp(bytes, kHugePage);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      size_t largest = kept_.size();
+      for (size_t i = 0; i < kept_.size(); ++i) {
+        if (largest == kept_.size() || kept_[i].size > kept_[largest].size) largest = i;
+      }
+      if (largest != kept_.size() && kept_[largest].size >= size) {
+        Block& from = kept_[largest];
+        void* base = from.base;
+        from.base = static_cast<char*>(from.base) + size;
+        from.size -= size;
+        if (from.size == 0) kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(largest));
+        kept_bytes_ -= size;
+        MarkInUse(base, size, /*carved=*/true);
+        *capacity = size;
+        return base;
+      }
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    in_use_.emplace(base, size);
-    in_use_bytes_ += size;
-    mapped_bytes_ += size;
-    *capacity = size;
-    return base;
+    return MapInUse(bytes >= kHugePage ? size : RoundUp(bytes, kSmallUnit), capacity);
   }
 
   // `keep`: hold the block for a later Take; otherwise it is unmapped.
@@ -75,11 +99,14 @@ class Pool {
       std::lock_guard<std::mutex> lock(mutex_);
       auto it = in_use_.find(base);
       if (it == in_use_.end()) return false;
-      const Block block{base, it->second};
+      const Block block{base, it->second.size};
+      const bool carved = it->second.carved;
       in_use_.erase(it);
       peak_in_use_ = std::max(peak_in_use_, in_use_bytes_);
       in_use_bytes_ -= block.size;
-      if (keep) {
+      if (carved) {
+        Rejoin(block);
+      } else if (keep) {
         // What is kept stays within twice what the busiest moment had in
         // use: enough for a cycle's blocks, which are not all in use at
         // once, while data that shrank lets its blocks go, the oldest first.
@@ -117,6 +144,46 @@ class Pool {
   }
 
  private:
+  void MarkInUse(void* base, size_t size, bool carved) {
+    in_use_.emplace(base, InUse{size, carved});
+    in_use_bytes_ += size;
+  }
+
+  void* MapInUse(size_t size, size_t* capacity) {
+    void* base = Map(size);
+    if (base == nullptr) {
+      Trim();
+      base = Map(size);
+      if (base == nullptr) throw std::bad_alloc();
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    MarkInUse(base, size, /*carved=*/false);
+    mapped_bytes_ += size;
+    *capacity = size;
+    return base;
+  }
+
+  // Puts a carved block back, joined with the kept blocks on either side,
+  // so the block it was cut from is whole again once every piece is back.
+  void Rejoin(Block block) {
+    kept_bytes_ += block.size;
+    char* const start = static_cast<char*>(block.base);
+    for (size_t i = 0; i < kept_.size(); ++i) {
+      if (static_cast<char*>(kept_[i].base) == start + block.size) {
+        block.size += kept_[i].size;
+        kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(i));
+        break;
+      }
+    }
+    for (Block& kept : kept_) {
+      if (static_cast<char*>(kept.base) + kept.size == start) {
+        kept.size += block.size;
+        return;
+      }
+    }
+    kept_.push_back(block);
+  }
+
   // Maps `size` bytes on a huge-page boundary: a little more is mapped and
   // the ends cut off.
   static void* Map(size_t size) {
@@ -139,7 +206,7 @@ class Pool {
   }
 
   std::mutex mutex_;
-  std::unordered_map<void*, size_t> in_use_;
+  std::unordered_map<void*, InUse> in_use_;
   std::vector<Block> kept_;
   size_t in_use_bytes_ = 0;
   size_t peak_in_use_ = 0;
@@ -172,10 +239,24 @@ void PoolFree(void* block, size_t capacity) {
   if (capacity < kPooledBlockSize || !ThePool().Give(block)) std::free(block);
 }
 
+void* PoolAllocateScratch(size_t bytes, size_t* capacity) {
+  size_t unused;
+  size_t* out = capacity != nullptr ? capacity : &unused;
+  if (bytes < kPooledBlockSize) {
+    void* block = std::malloc(bytes == 0 ? 1 : bytes);
+    if (block == nullptr) throw std::bad_alloc();
+    *out = bytes;
+    return block;
+  }
+  return ThePool().TakeScratch(bytes, out);
+}
+
 void PoolFreeOutgrown(void* block, size_t capacity) {
   if (block == nullptr) return;
   if (capacity < kPooledBlockSize || !ThePool().Give(block, /*keep=*/false)) std::free(block);
 }
+
+void PoolFreeScratch(void* block, size_t capacity) { PoolFreeOutgrown(block, capacity); }
 
 void PoolFreeUnsized(void* block) {
   if (block != nullptr && !ThePool().Give(block)) std::free(block);

@@ -20,6 +20,14 @@ inline constexpr size_t kPooledBlockSize = size_t{128} << 10;
 // usable size. Throws std::bad_alloc.
 void* PoolAllocate(size_t bytes, size_t* capacity = nullptr);
 
+// Scratch for one step (a sort's arrays): like PoolAllocate, but cut from
+// a kept block when one is large enough, so that scratch reuses memory that
+// a finished step let go (the packet an open has loaded) instead of holding
+// its own beside it. Free it with PoolFreeScratch before the next long-lived
+// block is taken.
+void* PoolAllocateScratch(size_t bytes, size_t* capacity = nullptr);
+void PoolFreeScratch(void* block, size_t capacity);
+
 // Frees a block from PoolAllocate; `capacity` is the usable size it gave.
 void PoolFree(void* block, size_t capacity);
 

@@ -94,8 +94,8 @@ int CompareValues(const Column& column, uint32_t a, uint32_t b) {
 // Keys of up to 32 bits travel with the slot in one 64-bit word.
 template <int kKeyBytes>
 void SortSmall(const Column& column, uint32_t* slots, size_t n) {
-  PooledArray<uint64_t> items(n);
-  PooledArray<uint64_t> scratch(n);
+  ScratchArray<uint64_t> items(n);
+  ScratchArray<uint64_t> scratch(n);
   const uint8_t* values = column.values().data();
   const uint32_t width = column.width();
   const cds_field_type type = column.type();
@@ -148,8 +148,8 @@ void SortStrings(const Column& column, uint32_t* slots, size_t n) {
   const int low_bit = std::max(slot_bits, 64 - kMostPrefixBits);
   const uint64_t slot_mask = (uint64_t{1} << slot_bits) - 1;
   const uint64_t prefix_mask = ~uint64_t{0} << low_bit;
-  PooledArray<uint64_t> items(n);
-  PooledArray<uint64_t> scratch(n);
+  ScratchArray<uint64_t> items(n);
+  ScratchArray<uint64_t> scratch(n);
   for (size_t i = 0; i < n; ++i) {
     const uint32_t slot = slots[i];
     items[i] = (PrefixKey(column, slot) & prefix_mask) | slot;
@@ -177,8 +177,8 @@ void SortNonNull(const Column& column, uint32_t* slots, size_t n) {
   if (type == CDS_FT_BOOLEAN) return SortSmall<1>(column, slots, n);
   if (column.width() == 2) return SortSmall<2>(column, slots, n);
   if (column.width() == 4) return SortSmall<4>(column, slots, n);
-  PooledArray<KeyedSlot> items(n);
-  PooledArray<KeyedSlot> scratch(n);
+  ScratchArray<KeyedSlot> items(n);
+  ScratchArray<KeyedSlot> scratch(n);
   const uint8_t* values = column.values().data();
   SortKeyed(slots, n, items.get(), scratch.get(),
             [&](uint32_t slot) { return WideKey(type, values + size_t{slot} * 8); });
@@ -204,16 +204,16 @@ void StableSortByColumn(const Column& column, PooledVector<uint32_t>* slots) {
   const size_t n = slots->size();
   size_t nulls = 0;
   if (column.HasNulls()) {
-    PooledVector<uint32_t> present;
-    present.reserve(n);
+    ScratchArray<uint32_t> present(n);
+    size_t count = 0;
     for (size_t i = 0; i < n; ++i) {
       if (column.IsNull(data[i])) {
         data[nulls++] = data[i];
       } else {
-        present.push_back(data[i]);
+        present[count++] = data[i];
       }
     }
-    std::copy(present.begin(), present.end(), data + nulls);
+    std::copy(present.get(), present.get() + count, data + nulls);
   }
   SortNonNull(column, data + nulls, n - nulls);
 }

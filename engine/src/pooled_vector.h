@@ -1,6 +1,7 @@
 #pragma once
 // std::vector over the block pool, for the per-record tables (liveness, the
-// orders, the sort's scratch) that every open builds anew at the same sizes.
+// orders) that every open builds anew at the same sizes, and the scratch
+// arrays of one step (a sort's).
 
 #include <cstddef>
 #include <memory>
@@ -31,15 +32,15 @@ struct PoolAllocator {
 template <typename T>
 using PooledVector = std::vector<T, PoolAllocator<T>>;
 
-// An uninitialised array of trivially copyable T from the pool.
+// An uninitialised scratch array of trivially copyable T, for one step.
 template <typename T>
-class PooledArray {
+class ScratchArray {
  public:
-  explicit PooledArray(size_t n)
-      : data_(static_cast<T*>(PoolAllocate(n * sizeof(T), &capacity_))) {}
-  ~PooledArray() { PoolFree(data_, capacity_); }
-  PooledArray(const PooledArray&) = delete;
-  PooledArray& operator=(const PooledArray&) = delete;
+  explicit ScratchArray(size_t n)
+      : data_(static_cast<T*>(PoolAllocateScratch(n * sizeof(T), &capacity_))) {}
+  ~ScratchArray() { PoolFreeScratch(data_, capacity_); }
+  ScratchArray(const ScratchArray&) = delete;
+  ScratchArray& operator=(const ScratchArray&) = delete;
   T* get() const { return data_; }
   T& operator[](size_t i) const { return data_[i]; }
 

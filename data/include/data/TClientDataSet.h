@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/Exceptions.h"
-#include "core/FileBuffer.h"
 #include "core/FileLock.h"
 #include "core/String.h"
 #include "data/TDataSet.h"
@@ -103,11 +102,13 @@ class TClientDataSet : public TDataSet {
  private:
   void ReadFile();
   void LoadHeldPacket();
-  // Holds `packet` (or none) in place of the held one, keeping the memory of
-  // a file read for the next read.
-  void HoldPacket(std::unique_ptr<PacketBuffer> packet);
+  // Drops the packet the open has loaded, before the open's sort.
+  void ReleaseLoadedPacket();
   void BuildFromEngine();
-  void ApplyOrder();
+  // The fields the open orders on, none for the default order; throws for a
+  // name that is no field or an index that is not defined.
+  std::vector<std::size_t> OrderFields();
+  void ApplyOrder(const std::vector<std::size_t>& fields);
   // The close after the state turned inactive: save, release.
   // `afterFailedOpen`: the clean-up of an open that read the file.
   void CloseSteps(bool afterFailedOpen = false);
@@ -126,8 +127,6 @@ class TClientDataSet : public TDataSet {
   bool readOnly_ = false;
   // The packet read from the file or serialized at the last close.
   std::unique_ptr<PacketBuffer> heldPacket_;
-  // The memory the file is read into, kept from one open to the next.
-  core::FileBuffer readBuffer_;
   std::unique_ptr<EngineData> data_;
   bool openCompleted_ = false;
   bool creating_ = false;  // CreateDataSet: the open reads no file
