@@ -11,6 +11,7 @@
 
 #include "Baselines.h"
 #include "SchemaData.h"
+#include "block_pool.h"
 #include "core/Files.h"
 
 namespace bench {
@@ -131,8 +132,8 @@ cds_data* EngineCycle(cds_data* data, const std::string& path, size_t t1) {
   cds_data* opened = nullptr;
   cds_status status;
   Check(Api().load(held, size, &opened, &status) == CDS_CREATE_OK && status == CDS_OK, "load");
+  Api().release_packet(held);  // loaded: the sort's scratch takes its memory
   Check(Api().set_order(opened, &t1, 1) == CDS_OK, "set_order");
-  Api().release_packet(held);  // a completed open drops the held packet
   return opened;
 }
 
@@ -235,19 +236,22 @@ void ReadFile(benchmark::State& state) {
   SetRecords(state, n);
 }
 
-// Resident memory at the highest point of a cycle, from before the data
-// existed, as a multiple of the packet's size.
+// Resident memory at the highest point of two cycles, from before the data
+// existed, as a multiple of the packet's size. The engine keeps freed
+// blocks for reuse, and those left by the benchmarks before would count as
+// the base, so they are let go first.
 void CyclePeakMemory(benchmark::State& state) {
   const auto n = static_cast<size_t>(state.range(0));
   const auto& packet = Packet(n, false);
   double ratio = 0;
   for (auto _ : state) {
+    engine::PoolTrim();
     const size_t before = ResidentBytes();
     ResetPeakResident();
     cds_data* data = LoadOrDie(packet);
     const size_t t1 = FieldIndex(data, "t1");
     Check(Api().set_order(data, &t1, 1) == CDS_OK, "set_order");
-    data = EngineCycle(data, FileFor(n), t1);
+    for (int cycle = 0; cycle < 2; ++cycle) data = EngineCycle(data, FileFor(n), t1);
     const size_t peak = PeakResidentBytes();
     Api().release_data(data);
     ratio = static_cast<double>(peak - before) / static_cast<double>(packet.size());
