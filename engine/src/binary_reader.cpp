@@ -30,7 +30,7 @@ class BinaryReader {
     CDS_RETURN_IF_ERROR(ReadProps());
     const SectionRef records = sections_[format::kRecords];
     CDS_RETURN_IF_ERROR(
-        ReadRecordsSection(p_, records.offset, records.size, rows_, data_.get(), &crc_));
+        ReadRecordsSection(p_, records.offset, records.size, rows_, version_, data_.get(), &crc_));
     crc_pos_ = records.offset + records.size;
     std::vector<LogEntry> log;
     CDS_RETURN_IF_ERROR(ReadLog(&log));
@@ -62,11 +62,11 @@ class BinaryReader {
                                 " bytes, fewer than its header and trailer (" + Num(kMinimum) +
                                 ")");
     }
-    const uint16_t version = Load<uint16_t>(p_ + format::kOffVersion);
-    if (version != format::kVersion) {
-      return Status::Corruption("version " + Num(version) +
-                                " is not supported (this engine reads version " +
-                                Num(format::kVersion) + ")");
+    version_ = Load<uint16_t>(p_ + format::kOffVersion);
+    if (version_ != format::kVersion && version_ != format::kSlotStringsVersion) {
+      return Status::Corruption(
+          "version " + Num(version_) + " is not supported (this engine reads versions " +
+          Num(format::kSlotStringsVersion) + " and " + Num(format::kVersion) + ")");
     }
     const uint16_t header_size = Load<uint16_t>(p_ + format::kOffHeaderSize);
     if (header_size != format::kHeaderSize) {
@@ -286,6 +286,7 @@ class BinaryReader {
 
   const uint8_t* p_;
   size_t n_;
+  uint16_t version_ = 0;
   uint32_t field_count_ = 0, prop_count_ = 0, rows_ = 0, live_ = 0, log_count_ = 0;
   SectionRef sections_[format::kSectionCount] = {};
   std::unique_ptr<Dataset> data_;

@@ -5,6 +5,7 @@
 #include "packet_format.h"
 #include "packet_io.h"
 #include "packet_writer.h"
+#include "string_block_writer.h"
 
 namespace engine {
 namespace {
@@ -117,6 +118,7 @@ struct Layout {
   uint64_t offsets[format::kSectionCount] = {};
   uint64_t total = 0;
   uint32_t prop_count = 0;
+  std::vector<StringLengths> strings;  // per field; empty but for strings
 };
 
 Layout PlanLayout(const Dataset& data, const SavePlan& plan) {
@@ -132,11 +134,15 @@ Layout PlanLayout(const Dataset& data, const SavePlan& plan) {
       sizes[format::kProps] += PropItemSize(data.field_props(f).at(i));
     }
   }
+  layout.strings.resize(fields);
   for (size_t f = 0; f < fields; ++f) {
     const Column& column = data.column(f);
     uint64_t block = Column::BitmapBytes(plan.rows);
     if (IsVariable(column.type())) {
       block += (uint64_t{plan.rows} + 1) * 8 + HeapBytes(column, plan);
+    } else if (IsFixedString(column.type())) {
+      layout.strings[f] = MeasureStrings(column, plan);
+      block += StringBlockBytes(layout.strings[f]);
     } else {
       block += uint64_t{plan.rows} * column.width();
     }
@@ -197,12 +203,14 @@ void PutProps(PacketWriter& w, const Dataset& data) {
   w.PadToAlignment();
 }
 
-void PutRecords(PacketWriter& w, const Dataset& data, const SavePlan& plan) {
+void PutRecords(PacketWriter& w, const Dataset& data, const SavePlan& plan, const Layout& layout) {
   for (size_t f = 0; f < data.field_count(); ++f) {
     const Column& column = data.column(f);
     PutNulls(w, column, plan);
     if (IsVariable(column.type())) {
       PutHeap(w, column, plan);
+    } else if (IsFixedString(column.type())) {
+      PutStrings(w, column, plan, layout.strings[f]);
     } else {
       PutValues(w, column, plan);
     }
@@ -229,11 +237,11 @@ Status SaveBinary(const Dataset& data, Buffer* out) {
     return Status::Unsupported("The data is too large for a packet");
   }
   out->ResizeExact(layout.total);
-  PacketWriter w(out->data());
+  PacketWriter w(out->data(), layout.total);
   PutHeader(w, data, plan, layout);
   PutFields(w, data);
   PutProps(w, data);
-  PutRecords(w, data, plan);
+  PutRecords(w, data, plan, layout);
   PutLog(w, plan);
   const uint32_t crc = w.Checksum();
   w.PutScalar<uint32_t>(crc);

@@ -15,6 +15,10 @@ bool IsKnownType(uint32_t type) { return type >= CDS_FT_STRING && type <= CDS_FT
 
 bool IsVariable(cds_field_type type) { return type == CDS_FT_MEMO || type == CDS_FT_BLOB; }
 
+bool IsFixedString(cds_field_type type) {
+  return type == CDS_FT_STRING || type == CDS_FT_WIDESTRING;
+}
+
 bool IsStringLike(cds_field_type type) {
   return type == CDS_FT_STRING || type == CDS_FT_WIDESTRING || IsVariable(type);
 }

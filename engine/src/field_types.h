@@ -30,6 +30,8 @@ bool IsKnownType(uint32_t type);
 // Memo and blob values live in a heap beside the column, the rest in slots.
 bool IsVariable(cds_field_type type);
 bool IsStringLike(cds_field_type type);  // string, wide string, memo, blob
+// String and wide string: a u16 length and the value in a fixed slot.
+bool IsFixedString(cds_field_type type);
 cds_value_kind KindOf(cds_field_type type);
 // Bytes of one slot of a fixed column (the u16 length included for
 // strings); 0 for memo and blob.

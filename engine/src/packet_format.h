@@ -10,7 +10,12 @@ namespace engine::format {
 // "\x89CDS\r\n\x1a\n": a high byte, the name, and the line-ending and
 // end-of-file bytes that a text-mode transfer would mangle.
 inline constexpr uint8_t kMagic[8] = {0x89, 'C', 'D', 'S', '\r', '\n', 0x1A, '\n'};
-inline constexpr uint16_t kVersion = 1;
+// Version 2 is written. Version 1, whose string columns fill every slot to
+// the field's size, is still read.
+inline constexpr uint16_t kVersion = 2;
+inline constexpr uint16_t kSlotStringsVersion = 1;
+// The XML form's own version, which the binary versions do not move.
+inline constexpr uint16_t kXmlVersion = 1;
 
 // Header: magic, version, header size, flags, total size, five counts and a
 // reserved word, then the section directory.

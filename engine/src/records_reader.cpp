@@ -7,7 +7,8 @@
 #include "crc32c.h"
 #include "field_types.h"
 #include "packet_format.h"
-#include "value_meaning.h"
+#include "slot_checks.h"
+#include "string_block_reader.h"
 
 namespace engine {
 namespace {
@@ -20,12 +21,13 @@ using format::AlignUp;
 
 class RecordsReader {
  public:
-  RecordsReader(const uint8_t* p, uint64_t offset, uint64_t size, uint32_t rows, Dataset* data,
-                uint32_t crc)
+  RecordsReader(const uint8_t* p, uint64_t offset, uint64_t size, uint32_t rows, uint16_t version,
+                Dataset* data, uint32_t crc)
       : p_(p),
         offset_(offset),
         size_(size),
         rows_(rows),
+        version_(version),
         field_count_(data->field_count()),
         data_(data),
         crc_pos_(offset),
@@ -41,12 +43,7 @@ class RecordsReader {
       Column& column = data_->column(f);
       const FieldDef& def = column.def();
       const uint64_t block_start = pos;
-      auto runs_past = [&](const std::string& what, uint64_t need) {
-        return Status::Corruption(FieldWhere(def, f) + " " + what + " of " + Num(need) +
-                                  " bytes at offset " + Num(pos) +
-                                  " runs past the end of the records section");
-      };
-      if (bitmap > end - pos) return runs_past("null bitmap", bitmap);
+      if (bitmap > end - pos) return RunsPast(f, "null bitmap", bitmap, pos);
       column.nulls().ResizeExact(bitmap);
       CDS_RETURN_IF_ERROR(CopyBytes(pos, column.nulls().data(), bitmap));
       if (rows_ % 64 != 0 && (column.nulls().as<uint64_t>()[rows_ / 64] >> (rows_ % 64)) != 0) {
@@ -57,15 +54,11 @@ class RecordsReader {
       column.SetSlotCountRaw(rows_);
       if (IsVariable(def.type)) {
         CDS_RETURN_IF_ERROR(ReadHeap(column, f, &pos, end));
+      } else if (version_ != format::kSlotStringsVersion && IsFixedString(def.type)) {
+        CDS_RETURN_IF_ERROR(ReadStringBlock(p_, f, rows_, end, column, &pos, &crc_));
+        crc_pos_ = pos;
       } else {
-        const uint64_t bytes = uint64_t{rows_} * column.width();
-        if (bytes > end - pos) return runs_past("values", bytes);
-        column.values().ResizeExact(bytes);
-        CDS_RETURN_IF_ERROR(CopyChecked(pos, column.values().data(), rows_, column.width(),
-                                        [&](const uint8_t* slots, uint64_t first, uint64_t count) {
-                                          return CheckSlots(column, f, slots, first, count);
-                                        }));
-        pos += bytes;
+        CDS_RETURN_IF_ERROR(ReadSlots(column, f, &pos, end));
       }
       const uint64_t padded = AlignUp(pos);
       if (padded > end || !AllZero(p_ + pos, padded - pos)) {
@@ -83,6 +76,25 @@ class RecordsReader {
   }
 
  private:
+  Status RunsPast(size_t f, const std::string& what, uint64_t need, uint64_t pos) const {
+    return Status::Corruption(FieldWhere(data_->column(f).def(), f) + " " + what + " of " +
+                              Num(need) + " bytes at offset " + Num(pos) +
+                              " runs past the end of the records section");
+  }
+
+  // Fixed-width slots, as they lie in the column.
+  Status ReadSlots(Column& column, size_t f, uint64_t* pos, uint64_t end) {
+    const uint64_t bytes = uint64_t{rows_} * column.width();
+    if (bytes > end - *pos) return RunsPast(f, "values", bytes, *pos);
+    column.values().ResizeExact(bytes);
+    CDS_RETURN_IF_ERROR(CopyChecked(*pos, column.values().data(), rows_, column.width(),
+                                    [&](const uint8_t* slots, uint64_t first, uint64_t count) {
+                                      return CheckSlots(column, f, slots, first, count);
+                                    }));
+    *pos += bytes;
+    return Status::OK();
+  }
+
   // Copies `bytes` from the packet at `pos` to `dst` a piece at a time,
   // checksumming and checking each piece while it is in cache. `check` gets
   // the piece's first row and row count; pieces hold whole slots.
@@ -103,62 +115,6 @@ class RecordsReader {
   Status CopyBytes(uint64_t pos, uint8_t* dst, uint64_t bytes) {
     return CopyChecked(pos, dst, bytes, 1,
                        [](const uint8_t*, uint64_t, uint64_t) { return Status::OK(); });
-  }
-
-  Status CheckSlots(const Column& column, size_t f, const uint8_t* slots, uint64_t first,
-                    uint64_t count) {
-    const FieldDef& def = column.def();
-    const uint32_t width = column.width();
-    auto bad = [&](uint64_t i, const std::string& what) {
-      return Status::Corruption(FieldWhere(def, f) + " row " + Num(first + i + 1) + ": " + what);
-    };
-    switch (def.type) {
-      case CDS_FT_BOOLEAN:
-        for (uint64_t i = 0; i < count; ++i) {
-          if (slots[i] > 1) return bad(i, "boolean byte " + Num(slots[i]) + " (must be 0 or 1)");
-        }
-        break;
-      case CDS_FT_STRING:
-        for (uint64_t i = 0; i < count; ++i) {
-          const uint16_t length = Load<uint16_t>(slots + i * width);
-          if (length > def.size)
-            return bad(i, "string length " + Num(length) + " exceeds the size " + Num(def.size));
-        }
-        break;
-      case CDS_FT_WIDESTRING:
-        for (uint64_t i = 0; i < count; ++i) {
-          const uint8_t* slot = slots + i * width;
-          const uint16_t length = Load<uint16_t>(slot);
-          if (length > def.size)
-            return bad(i, "string length " + Num(length) + " exceeds the size " + Num(def.size));
-          const int64_t unpaired = UnpairedSurrogate(slot + format::kStringLengthSize, length);
-          if (unpaired >= 0) return bad(i, UnpairedAt(unpaired));
-        }
-        break;
-      case CDS_FT_DATETIME:
-        for (uint64_t i = 0; i < count; ++i) {
-          const double v = Load<double>(slots + i * 8);
-          if (!IsDateTime(v) && !column.IsNull(static_cast<uint32_t>(first + i))) {
-            return bad(i, NotADateTime(v));
-          }
-        }
-        break;
-      case CDS_FT_DATE:
-      case CDS_FT_TIME: {
-        const int32_t lo = def.type == CDS_FT_DATE ? 1 : 0;
-        const int32_t hi = def.type == CDS_FT_DATE ? 3652059 : 86399999;
-        for (uint64_t i = 0; i < count; ++i) {
-          const int32_t v = Load<int32_t>(slots + i * 4);
-          if ((v < lo || v > hi) && !column.IsNull(static_cast<uint32_t>(first + i))) {
-            return bad(i, "value " + std::to_string(v) + " is out of range");
-          }
-        }
-        break;
-      }
-      default:
-        break;
-    }
-    return Status::OK();
   }
 
   Status ReadHeap(Column& column, size_t f, uint64_t* pos, uint64_t end) {
@@ -205,6 +161,7 @@ class RecordsReader {
   uint64_t offset_;
   uint64_t size_;
   uint32_t rows_;
+  uint16_t version_;
   size_t field_count_;
   Dataset* data_;
   uint64_t crc_pos_;
@@ -214,8 +171,8 @@ class RecordsReader {
 }  // namespace
 
 Status ReadRecordsSection(const uint8_t* packet, uint64_t offset, uint64_t size, uint32_t rows,
-                          Dataset* data, uint32_t* crc) {
-  RecordsReader reader(packet, offset, size, rows, data, *crc);
+                          uint16_t version, Dataset* data, uint32_t* crc) {
+  RecordsReader reader(packet, offset, size, rows, version, data, *crc);
   CDS_RETURN_IF_ERROR(reader.Read());
   *crc = reader.crc();
   return Status::OK();

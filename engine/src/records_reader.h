@@ -1,7 +1,8 @@
 #pragma once
 // Reads the records section of a binary packet: one column block per field,
-// copied into the columns a piece at a time, each piece checksummed and its
-// values checked while it is in cache.
+// copied (or, for the strings of version 2, scattered) into the columns a
+// piece at a time, each piece checksummed and its values checked while it
+// is in cache.
 
 #include <cstdint>
 
@@ -12,8 +13,9 @@ namespace engine {
 
 // The section is bytes [offset, offset + size) of `packet`, already known to
 // lie inside it. `crc` holds the running checksum of every byte before the
-// section and is extended over the section's bytes.
+// section and is extended over the section's bytes. `version` is the
+// packet's, which decides the layout of string blocks.
 Status ReadRecordsSection(const uint8_t* packet, uint64_t offset, uint64_t size, uint32_t rows,
-                          Dataset* data, uint32_t* crc);
+                          uint16_t version, Dataset* data, uint32_t* crc);
 
 }  // namespace engine

@@ -164,9 +164,9 @@ class XmlReader {
     if (name != "datapacket") return Unexpected(name);
     int64_t version;
     if (!NumberAttr(attrs, "version", 0, INT32_MAX, &version)) return;
-    if (version != format::kVersion) {
+    if (version != format::kXmlVersion) {
       return Fail("version " + Num(version) + " is not supported (this engine reads version " +
-                  Num(format::kVersion) + ")");
+                  Num(format::kXmlVersion) + ")");
     }
     where_ = Where::kPacket;
   }

@@ -117,7 +117,7 @@ Status SaveXml(const Dataset& data, Buffer* out) {
   const SavePlan plan = PlanSave(data);
   std::string text;
   text += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<datapacket version=\"";
-  xml::AppendInt(&text, format::kVersion);
+  xml::AppendInt(&text, format::kXmlVersion);
   text += "\">\n<fields>\n";
   for (size_t f = 0; f < data.field_count(); ++f) {
     const FieldDef& def = data.column(f).def();

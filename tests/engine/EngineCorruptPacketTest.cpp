@@ -6,6 +6,7 @@
 #include <random>
 
 #include "EngineTestUtil.h"
+#include "PacketVersions.h"
 #include "field_types.h"
 #include "packet_format.h"
 
@@ -27,6 +28,7 @@ void Write(Packet& p, size_t at, T v) {
 }
 
 using testsupport::FixChecksum;
+using testsupport::ToSlotStrings;
 
 uint64_t SectionOffset(const Packet& p, size_t section) {
   return Read<uint64_t>(p, fmt::kOffDirectory + section * fmt::kSectionEntrySize);
@@ -37,6 +39,30 @@ size_t BitmapBytes(const Packet& p) {
 }
 uint64_t SectionSize(const Packet& p, size_t section) {
   return Read<uint64_t>(p, fmt::kOffDirectory + section * fmt::kSectionEntrySize + 8);
+}
+
+// Where field f's column block starts, walking the blocks before it as the
+// packet's version lays them out.
+size_t BlockAt(const Packet& p, size_t f) {
+  const uint64_t rows = Read<uint32_t>(p, fmt::kOffRowCount);
+  const bool lengths_first = Read<uint16_t>(p, fmt::kOffVersion) == 2;
+  size_t at = SectionOffset(p, fmt::kRecords);
+  for (size_t i = 0; i < f; ++i) {
+    const size_t entry = SectionOffset(p, fmt::kFields) + i * fmt::kFieldEntrySize;
+    const auto type = static_cast<cds_field_type>(p[entry]);
+    at += BitmapBytes(p);
+    if (type == CDS_FT_MEMO || type == CDS_FT_BLOB) {
+      at += (rows + 1) * 8 + Read<uint64_t>(p, at + rows * 8);
+    } else if (lengths_first && (type == CDS_FT_STRING || type == CDS_FT_WIDESTRING)) {
+      uint64_t units = 0;
+      for (uint64_t r = 0; r < rows; ++r) units += Read<uint16_t>(p, at + r * 2);
+      at += fmt::AlignUp(rows * 2) + units * (type == CDS_FT_WIDESTRING ? 2 : 1);
+    } else {
+      at += rows * engine::SlotWidth(type, Read<uint32_t>(p, entry + 4));
+    }
+    at = fmt::AlignUp(at);
+  }
+  return at;
 }
 
 // A packet with every part present: all types, nulls, params, field
@@ -114,25 +140,17 @@ TEST(EngineCorruptPacketTest, DamagedFieldsCountsAndLengthsAreNamed) {
   const size_t props = SectionOffset(valid, fmt::kProps);
   // The first property is the parameter DISABLE_INSERTS, an integer.
   const size_t secondProp = props + fmt::AlignUp(fmt::kPropHeadSize + 15 + 8);
-  const size_t records = SectionOffset(valid, fmt::kRecords);
   const size_t log = SectionOffset(valid, fmt::kLog);
   auto logEntry = [&](size_t e) { return log + e * fmt::kLogEntrySize; };
   auto directory = [](size_t section) {
     return fmt::kOffDirectory + section * fmt::kSectionEntrySize;
   };
-  // Column blocks follow each other in field order, each a null bitmap and
-  // the slots; the first field is a string, the eighth a boolean.
+  // Column blocks follow each other in field order, each starting with a
+  // null bitmap; the first field is a string, the eighth a boolean.
   const size_t bitmap = BitmapBytes(valid);
-  auto block = [&](size_t f) {
-    size_t at = records;
-    for (size_t i = 0; i < f; ++i) {
-      at += fmt::AlignUp(bitmap + rows * engine::SlotWidth(defs[i].type, defs[i].size));
-    }
-    return at;
-  };
+  auto block = [&](size_t f) { return BlockAt(valid, f); };
   ASSERT_EQ(defs[0].type, CDS_FT_STRING);
   ASSERT_EQ(defs[7].type, CDS_FT_BOOLEAN);
-  const size_t stringSlot = engine::SlotWidth(defs[0].type, defs[0].size);
   const size_t boolValues = block(7) + bitmap;
   const std::string count = std::to_string(fieldCount);
 
@@ -197,8 +215,7 @@ TEST(EngineCorruptPacketTest, DamagedFieldsCountsAndLengthsAreNamed) {
        "log entry 4 names image row 0"},
       {"string too long",
        [&](Packet& p) {
-         Write<uint16_t>(p, block(0) + bitmap + stringSlot,
-                         static_cast<uint16_t>(defs[0].size + 1));
+         Write<uint16_t>(p, block(0) + bitmap + 2, static_cast<uint16_t>(defs[0].size + 1));
        },
        "field 1 ('s') row 2: string length " + std::to_string(defs[0].size + 1) +
            " exceeds the size " + std::to_string(defs[0].size)},
@@ -211,7 +228,10 @@ TEST(EngineCorruptPacketTest, DamagedFieldsCountsAndLengthsAreNamed) {
        [&](Packet& p) { Write<uint64_t>(p, directory(fmt::kProps) + 8, 1u << 30); },
        "runs past the end of the packet"},
       {"version", [&](Packet& p) { Write<uint16_t>(p, fmt::kOffVersion, fmt::kVersion + 1); },
-       "version " + std::to_string(fmt::kVersion + 1) + " is not supported"},
+       "version " + std::to_string(fmt::kVersion + 1) +
+           " is not supported (this engine reads versions 1 and 2)"},
+      {"version 0", [&](Packet& p) { Write<uint16_t>(p, fmt::kOffVersion, 0); },
+       "version 0 is not supported"},
       {"reserved flags", [&](Packet& p) { Write<uint32_t>(p, fmt::kOffFlags, 1); },
        "reserved header bits"},
       {"total size", [&](Packet& p) { Write<uint64_t>(p, fmt::kOffTotalSize, 12); },
@@ -253,55 +273,160 @@ TEST(EngineCorruptPacketTest, MemoOffsetsAreChecked) {
 
 // Values that pass every size check but have no meaning in their type: a
 // date-time outside the calendar or not a number, a wide string that is not
-// UTF-16. Their neighbours at the edges of what is allowed still load.
+// UTF-16. Their neighbours at the edges of what is allowed still load. Both
+// versions are read with the same checks.
 TEST(EngineCorruptPacketTest, ValuesWithoutMeaningInTheirTypeAreRefused) {
   DataPtr d = Create({{"dt", CDS_FT_DATETIME}, {"w", CDS_FT_WIDESTRING, 3}});
   const std::string pair("\x3d\xd8\x00\xde", 4);  // U+1F600 as a surrogate pair
   Append(d.get(), {Double(730120.5), Bytes(pair)});
   Append(d.get(), {Null(), Null()});
+  const Packet current = Save(d.get(), CDS_FORM_BINARY);
+  for (const Packet& valid : {current, ToSlotStrings(current)}) {
+    const std::string version = std::to_string(Read<uint16_t>(valid, fmt::kOffVersion));
+    const size_t bitmap = 8;  // two rows
+    const size_t first_dt = BlockAt(valid, 0) + bitmap;
+    const size_t null_dt = first_dt + 8;
+    const size_t length_w = BlockAt(valid, 1) + bitmap;  // row 1's, either version
+    // Row 1's first code unit: past the lengths, or past its own length.
+    const size_t first_w = version == "2" ? length_w + 8 : length_w + 2;
+    struct Case {
+      const char* label;
+      std::function<void(Packet&)> damage;
+      const char* text;  // nullptr: the packet loads
+    } cases[] = {
+        {"huge date-time", [&](Packet& p) { Write<double>(p, first_dt, 8.5e82); },
+         "field 1 ('dt') row 1: date-time 8.5e+82 is not a day"},
+        {"NaN date-time", [&](Packet& p) { Write<double>(p, first_dt, std::nan("")); },
+         "row 1: date-time nan is not a day"},
+        {"day zero", [&](Packet& p) { Write<double>(p, first_dt, 0.5); }, "date-time 0.5"},
+        {"past 9999-12-31", [&](Packet& p) { Write<double>(p, first_dt, 3652060.0); },
+         "date-time 3652060 is not a day"},
+        {"first moment", [&](Packet& p) { Write<double>(p, first_dt, 1.0); }, nullptr},
+        {"last millisecond",
+         [&](Packet& p) { Write<double>(p, first_dt, 3652059 + 86399999 / 86400000.0); }, nullptr},
+        {"a null's slot is not read", [&](Packet& p) { Write<double>(p, null_dt, std::nan("")); },
+         nullptr},
+        {"lone high surrogate", [&](Packet& p) { Write<uint16_t>(p, first_w + 2, 0x0041); },
+         "field 2 ('w') row 1: code unit 1 is an unpaired surrogate"},
+        {"lone low surrogate", [&](Packet& p) { Write<uint16_t>(p, first_w, 0xDE00); },
+         "code unit 1 is an unpaired surrogate"},
+        {"high surrogate at the end",
+         [&](Packet& p) {
+           Write<uint16_t>(p, length_w, 1);     // one unit: the high surrogate
+           Write<uint16_t>(p, first_w + 2, 0);  // its partner leaves the value
+         },
+         "code unit 1 is an unpaired surrogate"},
+    };
+    for (const Case& c : cases) {
+      Packet p = valid;
+      c.damage(p);
+      FixChecksum(p);
+      const std::string label = std::string(c.label) + ", version " + version;
+      if (c.text == nullptr) {
+        EXPECT_TRUE(Load(p)) << label;
+      } else {
+        ExpectRefused(p, c.text, label);
+      }
+    }
+  }
+}
+
+// A string block of the current version: null bitmap, a u16 length a row,
+// zeros to 8, the values' bytes concatenated, zeros to 8. Every length is
+// checked against the size and the nulls, and summed before the values are
+// used.
+TEST(EngineCorruptPacketTest, StringBlocksAreChecked) {
+  DataPtr d = Create({{"s", CDS_FT_STRING, 200}, {"w", CDS_FT_WIDESTRING, 3}});
+  const std::string abc = "abc", dd = "d", xy("x\0y\0", 4), empty;
+  Append(d.get(), {Bytes(abc), Bytes(xy)});
+  Append(d.get(), {Null(), Null()});
+  Append(d.get(), {Bytes(dd), Bytes(empty)});
   const Packet valid = Save(d.get(), CDS_FORM_BINARY);
-  const size_t records = SectionOffset(valid, fmt::kRecords);
-  const size_t bitmap = 8;  // two rows
-  const size_t first_dt = records + bitmap;
-  const size_t null_dt = first_dt + 8;
-  const size_t first_w = records + fmt::AlignUp(bitmap + 2 * 8) + bitmap + 2;  // past the length
+  ASSERT_EQ(Read<uint16_t>(valid, fmt::kOffVersion), fmt::kVersion);
+  const size_t bitmap = 8;
+  const size_t lengths_s = BlockAt(valid, 0) + bitmap, heap_s = lengths_s + 8;
+  const size_t lengths_w = BlockAt(valid, 1) + bitmap, heap_w = lengths_w + 8;
+  ASSERT_EQ(Read<uint16_t>(valid, lengths_s), 3);
+  ASSERT_EQ(valid[heap_s], 'a');
+  ASSERT_EQ(valid[heap_w], 'x');
+  const std::string where_s = "field 1 ('s') ", where_w = "field 2 ('w') ";
   struct Case {
     const char* label;
     std::function<void(Packet&)> damage;
-    const char* text;  // nullptr: the packet loads
+    std::string text;  // empty: the packet loads
   } cases[] = {
-      {"huge date-time", [&](Packet& p) { Write<double>(p, first_dt, 8.5e82); },
-       "field 1 ('dt') row 1: date-time 8.5e+82 is not a day"},
-      {"NaN date-time", [&](Packet& p) { Write<double>(p, first_dt, std::nan("")); },
-       "row 1: date-time nan is not a day"},
-      {"day zero", [&](Packet& p) { Write<double>(p, first_dt, 0.5); }, "date-time 0.5"},
-      {"past 9999-12-31", [&](Packet& p) { Write<double>(p, first_dt, 3652060.0); },
-       "date-time 3652060 is not a day"},
-      {"first moment", [&](Packet& p) { Write<double>(p, first_dt, 1.0); }, nullptr},
-      {"last millisecond",
-       [&](Packet& p) { Write<double>(p, first_dt, 3652059 + 86399999 / 86400000.0); }, nullptr},
-      {"a null's slot is not read", [&](Packet& p) { Write<double>(p, null_dt, std::nan("")); },
-       nullptr},
-      {"lone high surrogate", [&](Packet& p) { Write<uint16_t>(p, first_w + 2, 0x0041); },
-       "field 2 ('w') row 1: code unit 1 is an unpaired surrogate"},
-      {"lone low surrogate", [&](Packet& p) { Write<uint16_t>(p, first_w, 0xDE00); },
-       "code unit 1 is an unpaired surrogate"},
-      {"high surrogate at the end",
-       [&](Packet& p) {
-         Write<uint16_t>(p, first_w - 2, 1);  // the length: one unit
-       },
-       "code unit 1 is an unpaired surrogate"},
+      {"length past the size", [&](Packet& p) { Write<uint16_t>(p, lengths_s, 201); },
+       where_s + "row 1: string length 201 exceeds the size 200"},
+      {"wide length past the size", [&](Packet& p) { Write<uint16_t>(p, lengths_w + 4, 4); },
+       where_w + "row 3: string length 4 exceeds the size 3"},
+      {"a null with a length", [&](Packet& p) { Write<uint16_t>(p, lengths_s + 2, 1); },
+       where_s + "row 2: a null value has length 1"},
+      {"a wide null with a length", [&](Packet& p) { Write<uint16_t>(p, lengths_w + 2, 1); },
+       where_w + "row 2: a null value has length 1"},
+      {"values past the section", [&](Packet& p) { Write<uint16_t>(p, lengths_s, 200); },
+       where_s + "values of 201 bytes run past the end of the records section"},
+      // 192 rows: the bitmap still fits (and has no bits past the last row),
+      // the lengths do not.
+      {"lengths past the section", [&](Packet& p) { Write<uint32_t>(p, fmt::kOffRowCount, 192); },
+       where_s + "lengths of 384 bytes at offset " + std::to_string(BlockAt(valid, 0) + 24) +
+           " runs past"},
+      {"lengths padding", [&](Packet& p) { p[lengths_s + 6] = 1; },
+       where_s + "lengths at offset " + std::to_string(lengths_s) + " have damaged padding"},
+      {"values padding", [&](Packet& p) { p[heap_s + 4] = 1; },
+       where_s + "block at offset " + std::to_string(BlockAt(valid, 0)) + " has damaged padding"},
+      // A shorter length leaves a byte of the value where padding must be.
+      {"length short of the values", [&](Packet& p) { Write<uint16_t>(p, lengths_s + 4, 0); },
+       where_s + "block at offset " + std::to_string(BlockAt(valid, 0)) + " has damaged padding"},
+      // A longer one takes a padding byte into the value: still canonical.
+      {"length into the padding", [&](Packet& p) { Write<uint16_t>(p, lengths_s + 4, 2); }, ""},
+      {"bytes a string may hold", [&](Packet& p) { p[heap_s] = 0xFF; }, ""},
   };
   for (const Case& c : cases) {
     Packet p = valid;
     c.damage(p);
     FixChecksum(p);
-    if (c.text == nullptr) {
-      EXPECT_TRUE(Load(p)) << c.label;
+    if (c.text.empty()) {
+      std::string error;
+      DataPtr loaded = Load(p, &error);
+      ASSERT_TRUE(loaded) << c.label << ": " << error;
+      EXPECT_EQ(Save(loaded.get(), CDS_FORM_BINARY), p) << c.label;
     } else {
       ExpectRefused(p, c.text, c.label);
     }
   }
+}
+
+// Files of the older version, whose strings fill their slots, load to the
+// same data, and saving them writes the current version's bytes.
+TEST(EngineCorruptPacketTest, OlderVersionLoadsAndSavesAsTheCurrentOne) {
+  const Packet current = ValidPacket();
+  const Packet older = ToSlotStrings(current);
+  ASSERT_EQ(Read<uint16_t>(older, fmt::kOffVersion), fmt::kSlotStringsVersion);
+  std::string error;
+  DataPtr fromCurrent = Load(current, &error);
+  ASSERT_TRUE(fromCurrent) << error;
+  DataPtr fromOlder = Load(older, &error);
+  ASSERT_TRUE(fromOlder) << error;
+  EXPECT_EQ(Table(fromOlder.get()), Table(fromCurrent.get()));
+  EXPECT_EQ(ChangeCount(fromOlder.get()), ChangeCount(fromCurrent.get()));
+  EXPECT_EQ(Save(fromOlder.get(), CDS_FORM_BINARY), current);
+  EXPECT_EQ(Save(fromOlder.get(), CDS_FORM_XML), Save(fromCurrent.get(), CDS_FORM_XML));
+
+  // The older slots keep their own check; what lies past a length in a
+  // slot, or in a null's slot, is not part of the value and is not carried.
+  const std::vector<FieldDesc> defs = AllTypeFields();
+  const size_t first_slot = BlockAt(older, 0) + BitmapBytes(older);
+  const size_t slot = engine::SlotWidth(defs[0].type, defs[0].size);
+  Packet p = older;
+  Write<uint16_t>(p, first_slot + slot, static_cast<uint16_t>(defs[0].size + 1));
+  FixChecksum(p);
+  ExpectRefused(p, "field 1 ('s') row 2: string length 11 exceeds the size 10", "older length");
+  p = older;
+  p[first_slot + slot - 1] = 'z';  // past row 1's "hello"
+  FixChecksum(p);
+  DataPtr tail = Load(p, &error);
+  ASSERT_TRUE(tail) << error;
+  EXPECT_EQ(Save(tail.get(), CDS_FORM_BINARY), current);
 }
 
 TEST(EngineCorruptPacketTest, RepeatedPropertyNamesAreRefused) {
@@ -323,8 +448,9 @@ TEST(EngineCorruptPacketTest, AnyChangedByteFailsTheChecksum) {
   const size_t records = SectionOffset(valid, fmt::kRecords);
   // A flipped bit in a value that passes every other check.
   Packet p = valid;
-  // A letter of the first string: past the null bitmap and the length.
-  p[records + BitmapBytes(valid) + fmt::kStringLengthSize + 3] ^= 0x01;
+  // A letter of the first string: past the null bitmap and the lengths.
+  const size_t rows = Read<uint32_t>(valid, fmt::kOffRowCount);
+  p[records + BitmapBytes(valid) + fmt::AlignUp(rows * 2) + 3] ^= 0x01;
   ExpectRefused(p, "checksum mismatch", "flipped value bit");
   p = valid;
   p[valid.size() - fmt::kTrailerSize] ^= 0xFF;

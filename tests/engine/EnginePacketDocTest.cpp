@@ -1,7 +1,8 @@
 // The worked example of docs/packet-format.md, built through the engine and
 // compared byte for byte with the document's own bytes: its hexadecimal
-// dump for the binary form, its listing for the XML form. The document is
-// read at test time, so the test follows it when it changes.
+// dump for the binary form, its listing for the XML form; and its dump in
+// the older version, loaded. The document is read at test time, so the
+// test follows it when it changes.
 
 #include <fstream>
 #include <sstream>
@@ -101,6 +102,27 @@ TEST(EnginePacketDocTest, TheWorkedExampleIsWhatTheEngineWrites) {
   ASSERT_FALSE(listing.empty()) << "the XML form has no example";
   const std::vector<uint8_t> xml = Save(d.get(), CDS_FORM_XML);
   EXPECT_EQ(std::string(xml.begin(), xml.end()), listing);
+}
+
+// The example as a file of version 1 still loads to the same data, and
+// saving it writes the current version's bytes.
+TEST(EnginePacketDocTest, TheWorkedExampleInVersionOneLoadsToTheSameData) {
+  const std::string doc = DocumentText();
+  std::vector<uint8_t> older, current;
+  std::string error;
+  ASSERT_TRUE(
+      ParseDump(FencedBlock(doc, "### The worked example in version 1", "hexdump"), &older, &error))
+      << "the version 1 example has no readable dump: " << error;
+  ASSERT_TRUE(ParseDump(FencedBlock(doc, "### Worked example", "hexdump"), &current, &error))
+      << error;
+  DataPtr loaded = Load(older, &error);
+  ASSERT_TRUE(loaded) << error;
+  DataPtr built = WorkedExample();
+  EXPECT_EQ(Table(loaded.get()), Table(built.get()));
+  EXPECT_EQ(Params(loaded.get()), Params(built.get()));
+  EXPECT_EQ(ChangeCount(loaded.get()), ChangeCount(built.get()));
+  EXPECT_EQ(Dump(Save(loaded.get(), CDS_FORM_BINARY)), Dump(current));
+  EXPECT_EQ(Save(loaded.get(), CDS_FORM_XML), Save(built.get(), CDS_FORM_XML));
 }
 
 }  // namespace

@@ -167,6 +167,46 @@ TEST(EngineSetterLimitsTest, WideFieldsWithNullAndShortValuesSurviveASaveAndALoa
   }
 }
 
+// Strings of every short size, so that each way a value is copied between
+// its slot and the packet meets the column's first and last slots: values
+// of every length up to the size, nulls among them, rows in an order other
+// than their slots' (an insertion in front) and a before-image. A second
+// column follows, so the first one's values are not the packet's last.
+TEST(EngineSetterLimitsTest, ShortStringsOfEverySizeSurviveASaveAndALoad) {
+  static const std::string kLetters(80, 'q');
+  static const std::string kUnits = [] {
+    std::string units;
+    for (int i = 0; i < 40; ++i) units += std::string("\x41\x04", 2);  // U+0441
+    return units;
+  }();
+  for (uint32_t size = 1; size <= 34; ++size) {
+    const bool wide = size % 2 == 0;
+    const uint32_t declared = wide ? size / 2 : size;
+    DataPtr d = Create(
+        {{"s", wide ? CDS_FT_WIDESTRING : CDS_FT_STRING, declared}, {"after", CDS_FT_STRING, 80}});
+    const std::string what =
+        (wide ? "wide string of size " : "string of size ") + std::to_string(declared);
+    std::vector<std::string> values;
+    for (uint32_t r = 0; r < 3 * declared + 5; ++r) {
+      const size_t units = (r * 7) % (declared + 1);
+      values.push_back(wide ? kUnits.substr(0, 2 * units) : kLetters.substr(0, units));
+    }
+    for (size_t r = 0; r < values.size(); ++r) {
+      const cds_value row[] = {r % 5 == 3 ? Null() : Bytes(values[r]), Bytes(kLetters)};
+      const cds_record_id before = r == values.size() - 1 ? At(d.get(), 0) : CDS_NO_RECORD;
+      cds_record_id id = CDS_NO_RECORD;
+      ASSERT_EQ(Api().insert(d.get(), before, row, 2, &id), CDS_OK)
+          << what << ": " << Api().last_error();
+    }
+    const cds_value changed[] = {Bytes(values.back()), Null()};
+    ASSERT_EQ(Api().modify(d.get(), At(d.get(), 1), changed, 2), CDS_OK) << what;
+    ExpectBothFormsKeepEverything(d.get(), what);
+    DataPtr loaded = Load(Save(d.get(), CDS_FORM_BINARY));
+    ASSERT_TRUE(loaded) << what;
+    EXPECT_EQ(Save(loaded.get(), CDS_FORM_BINARY), Save(d.get(), CDS_FORM_BINARY)) << what;
+  }
+}
+
 TEST(EngineSetterLimitsTest, FieldDescriptionsAtTheirLimitsSurviveASaveAndALoad) {
   const std::string name1024(1024, 'F');
   const std::vector<FieldDesc> fields = {{name1024, CDS_FT_STRING, 65535},

@@ -71,6 +71,7 @@ class Walker {
       Number(at + 8, 8, "section " + std::to_string(s) + " size");
       l_.sections.push_back({ReadLe(p_, at, 8), ReadLe(p_, at + 8, 8)});
     }
+    version_ = ReadLe(p_, 8, 2);
     fields_ = ReadLe(p_, 24, 4);
     props_ = ReadLe(p_, 28, 4);
     rows_ = ReadLe(p_, 32, 4);
@@ -145,6 +146,10 @@ class Walker {
         at = AlignUp(heap + heap_size);
         continue;
       }
+      if ((type == kString || type == kWideString) && version_ >= 2) {
+        if (!LengthsAndHeap(type, what, &at)) return false;
+        continue;
+      }
       const uint64_t width = SlotWidth(type, sizes_[f]);
       if (width == 0 || rows_ > p_.size() || !Fits(at, rows_ * width)) return false;
       if (type == kString || type == kWideString) {
@@ -154,6 +159,24 @@ class Walker {
       }
       at = AlignUp(at + rows_ * width);
     }
+    return true;
+  }
+
+  // From version 2 a string block holds a u16 length a row, padded to 8,
+  // then the values' bytes concatenated: a length counts the bytes at its
+  // value's place in that heap.
+  bool LengthsAndHeap(uint8_t type, const std::string& what, size_t* at) {
+    const uint64_t unit = type == kWideString ? 2 : 1;
+    if (rows_ > p_.size() || !Fits(*at, AlignUp(rows_ * 2))) return false;
+    const size_t heap = *at + AlignUp(rows_ * 2);
+    uint64_t units = 0;
+    for (uint64_t r = 0; r < rows_; ++r) {
+      if (r < kRowsPerColumn)
+        Length(*at + r * 2, 2, heap + units * unit, what + std::to_string(r) + " string length");
+      units += ReadLe(p_, *at + r * 2, 2);
+    }
+    if (!Fits(heap, units * unit)) return false;
+    *at = AlignUp(heap + units * unit);
     return true;
   }
 
@@ -171,7 +194,7 @@ class Walker {
 
   const std::vector<uint8_t>& p_;
   PacketLayout& l_;
-  uint64_t fields_ = 0, props_ = 0, rows_ = 0, log_ = 0;
+  uint64_t version_ = 0, fields_ = 0, props_ = 0, rows_ = 0, log_ = 0;
   std::vector<uint8_t> types_;
   std::vector<uint64_t> sizes_;
 };

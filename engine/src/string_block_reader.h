@@ -1,0 +1,21 @@
+#pragma once
+// Reads a string or wide-string column block of version 2 into the column's
+// fixed slots: the lengths are checked and summed before the heap they
+// describe is trusted, then each value is scattered into its slot (length,
+// bytes, zeros to the slot's end), so the column is what version 1 holds.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "column.h"
+#include "status.h"
+
+namespace engine {
+
+// `*pos` is where the block's lengths start in `packet` (past the null
+// bitmap, already in the column) and moves to the heap's end; `end` is the
+// records section's end. `*crc` is extended over every byte read.
+Status ReadStringBlock(const uint8_t* packet, size_t f, uint32_t rows, uint64_t end, Column& column,
+                       uint64_t* pos, uint32_t* crc);
+
+}  // namespace engine

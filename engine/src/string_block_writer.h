@@ -1,0 +1,31 @@
+#pragma once
+// String and wide-string column blocks as the binary writer lays them out:
+// a u16 length a row (0 for a null), zeros to 8 bytes, then every value's
+// bytes concatenated in row order. The columns keep fixed slots; these
+// gather from them.
+
+#include <cstdint>
+
+#include "column.h"
+#include "packet_io.h"
+#include "packet_writer.h"
+#include "pooled_vector.h"
+
+namespace engine {
+
+// The lengths of one column's values in the packet's row order, and the
+// bytes of its heap.
+struct StringLengths {
+  PooledVector<uint16_t> lengths;
+  uint64_t heap_bytes = 0;
+};
+
+StringLengths MeasureStrings(const Column& column, const SavePlan& plan);
+// The block's bytes after its null bitmap, padding included.
+uint64_t StringBlockBytes(const StringLengths& measured);
+// Writes the lengths and the heap, padded; the null bitmap is written first
+// by the caller.
+void PutStrings(PacketWriter& w, const Column& column, const SavePlan& plan,
+                const StringLengths& measured);
+
+}  // namespace engine
