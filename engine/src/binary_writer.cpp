@@ -1,5 +1,7 @@
 // The binary form; docs/packet-format.md gives the layout.
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "field_types.h"
 #include "packet_format.h"
@@ -140,7 +142,7 @@ Layout PlanLayout(const Dataset& data, const SavePlan& plan) {
     uint64_t block = Column::BitmapBytes(plan.rows);
     if (IsVariable(column.type())) {
       block += (uint64_t{plan.rows} + 1) * 8 + HeapBytes(column, plan);
-    } else if (IsFixedString(column.type())) {
+    } else if (IsSizedString(column.type())) {
       layout.strings[f] = MeasureStrings(column, plan);
       block += StringBlockBytes(layout.strings[f]);
     } else {
@@ -209,7 +211,7 @@ void PutRecords(PacketWriter& w, const Dataset& data, const SavePlan& plan, cons
     PutNulls(w, column, plan);
     if (IsVariable(column.type())) {
       PutHeap(w, column, plan);
-    } else if (IsFixedString(column.type())) {
+    } else if (IsSizedString(column.type())) {
       PutStrings(w, column, plan, layout.strings[f]);
     } else {
       PutValues(w, column, plan);
@@ -237,7 +239,7 @@ Status SaveBinary(const Dataset& data, Buffer* out) {
     return Status::Unsupported("The data is too large for a packet");
   }
   out->ResizeExact(layout.total);
-  PacketWriter w(out->data(), layout.total);
+  PacketWriter w(out->data());
   PutHeader(w, data, plan, layout);
   PutFields(w, data);
   PutProps(w, data);

@@ -4,7 +4,6 @@
 #include <limits>
 #include <string>
 
-#include "packet_format.h"
 #include "unaligned.h"
 #include "value_meaning.h"
 
@@ -129,12 +128,7 @@ void StoreFixed(uint8_t* p, const FieldDef& def, const cds_value& value) {
       Store(p, value.kind == CDS_VK_INT ? static_cast<double>(value.u.i) : value.u.d);
       break;
     case CDS_FT_STRING:
-    case CDS_FT_WIDESTRING: {
-      const size_t size = value.u.bytes.size;
-      Store(p, static_cast<uint16_t>(def.type == CDS_FT_WIDESTRING ? size / 2 : size));
-      if (size != 0) std::memcpy(p + format::kStringLengthSize, value.u.bytes.data, size);
-      break;
-    }
+    case CDS_FT_WIDESTRING:
     case CDS_FT_MEMO:
     case CDS_FT_BLOB:
       break;
@@ -143,7 +137,9 @@ void StoreFixed(uint8_t* p, const FieldDef& def, const cds_value& value) {
 
 }  // namespace
 
-Column::Column(FieldDef def) : def_(std::move(def)), width_(SlotWidth(def_.type, def_.size)) {}
+Column::Column(FieldDef def)
+    : def_(std::move(def)),
+      width_(IsSizedString(def_.type) ? sizeof(uint64_t) : SlotWidth(def_.type, def_.size)) {}
 
 bool Column::HasNulls() const {
   const uint64_t* words = nulls_.as<uint64_t>();
@@ -159,10 +155,9 @@ std::string_view Column::BytesAt(uint32_t slot) const {
     const Span& span = spans_.as<Span>()[slot];
     return {reinterpret_cast<const char*>(heap_.data()) + span.offset, span.size};
   }
-  const uint8_t* p = SlotAt(slot);
-  size_t length = Load<uint16_t>(p);
-  if (def_.type == CDS_FT_WIDESTRING) length *= 2;
-  return {reinterpret_cast<const char*>(p + format::kStringLengthSize), length};
+  const uint64_t ref = TextRefAt(slot);
+  return {reinterpret_cast<const char*>(heap_.data()) + text_ref::Offset(ref),
+          text_ref::Bytes(ref)};
 }
 
 cds_value Column::Get(uint32_t slot) const {
@@ -277,6 +272,13 @@ void Column::Set(uint32_t slot, const cds_value& value) {
     return;
   }
   uint8_t* p = values_.data() + size_t{slot} * width_;
+  if (IsSizedString(def_.type)) {
+    const size_t bytes = null ? 0 : value.u.bytes.size;
+    const uint64_t offset = bytes == 0 ? 0 : heap_.size();
+    if (bytes != 0) heap_.Append(value.u.bytes.data, bytes);
+    Store(p, text_ref::Make(offset, bytes));
+    return;
+  }
   std::memset(p, 0, width_);
   if (!null) StoreFixed(p, def_, value);
 }

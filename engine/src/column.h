@@ -1,7 +1,11 @@
 #pragma once
 // One field's values for every record slot: a null bitmap (bit set = null)
-// and either fixed-width slots or, for memo and blob, spans into a heap.
-// Slots only grow; a slot's values change in place.
+// and fixed-width slots, except that a string's slot holds a TextRef into the
+// column's heap and memo and blob keep spans into it. Strings take their
+// length, not their field's size: a short value costs its bytes and eight.
+// Slots only grow; a slot's value changes in place, and a changed string or
+// memo appends its new bytes to the heap (heap bytes are never rewritten, so
+// slots may share them).
 
 #include <bit>
 #include <cstdint>
@@ -11,6 +15,7 @@
 #include "buffer.h"
 #include "field_types.h"
 #include "status.h"
+#include "unaligned.h"
 
 namespace engine {
 
@@ -21,6 +26,15 @@ struct Span {
   uint64_t offset;
   uint64_t size;
 };
+
+// A string's place in its column's heap, in one word: the offset in the
+// high 48 bits, the length in bytes (at most 65535) in the low 16.
+namespace text_ref {
+inline constexpr int kLengthBits = 16;
+inline uint64_t Make(uint64_t offset, uint64_t bytes) { return offset << kLengthBits | bytes; }
+inline uint64_t Offset(uint64_t ref) { return ref >> kLengthBits; }
+inline uint32_t Bytes(uint64_t ref) { return static_cast<uint32_t>(ref & 0xFFFF); }
+}  // namespace text_ref
 
 class Column {
  public:
@@ -36,6 +50,8 @@ class Column {
   cds_value Get(uint32_t slot) const;
   // The bytes of a string-like value (not null).
   std::string_view BytesAt(uint32_t slot) const;
+  // A string's TextRef (IsSizedString columns).
+  uint64_t TextRefAt(uint32_t slot) const { return Load<uint64_t>(SlotAt(slot)); }
   const uint8_t* SlotAt(uint32_t slot) const { return values_.data() + size_t{slot} * width_; }
 
   // Checks that `value` may be stored in this field (kind, size, range,
@@ -52,7 +68,8 @@ class Column {
   uint64_t SlotStorage(uint64_t slots) const;
 
   // Raw storage, for the packet readers and writers. Resize with
-  // SetSlotCount so the bitmap and slots stay in step.
+  // SetSlotCount so the bitmap and slots stay in step. A string's heap
+  // holds its values' bytes (UTF-16LE for wide strings).
   Buffer& nulls() { return nulls_; }
   const Buffer& nulls() const { return nulls_; }
   Buffer& values() { return values_; }

@@ -15,12 +15,12 @@ bool IsKnownType(uint32_t type) { return type >= CDS_FT_STRING && type <= CDS_FT
 
 bool IsVariable(cds_field_type type) { return type == CDS_FT_MEMO || type == CDS_FT_BLOB; }
 
-bool IsFixedString(cds_field_type type) {
-  return type == CDS_FT_STRING || type == CDS_FT_WIDESTRING;
-}
-
 bool IsStringLike(cds_field_type type) {
   return type == CDS_FT_STRING || type == CDS_FT_WIDESTRING || IsVariable(type);
+}
+
+bool IsSizedString(cds_field_type type) {
+  return type == CDS_FT_STRING || type == CDS_FT_WIDESTRING;
 }
 
 cds_value_kind KindOf(cds_field_type type) {

@@ -27,14 +27,15 @@ inline constexpr uint32_t kKnownFieldFlags =
     CDS_FIELD_REQUIRED | CDS_FIELD_READONLY | CDS_FIELD_HIDDEN;
 
 bool IsKnownType(uint32_t type);
-// Memo and blob values live in a heap beside the column, the rest in slots.
+// Memo and blob values live in a heap beside the column, with spans to them.
 bool IsVariable(cds_field_type type);
 bool IsStringLike(cds_field_type type);  // string, wide string, memo, blob
-// String and wide string: a u16 length and the value in a fixed slot.
-bool IsFixedString(cds_field_type type);
+// String and wide string: values of at most the field's size, whose column
+// slots hold a packed reference into the column's heap (TextRef).
+bool IsSizedString(cds_field_type type);
 cds_value_kind KindOf(cds_field_type type);
-// Bytes of one slot of a fixed column (the u16 length included for
-// strings); 0 for memo and blob.
+// Bytes of one fixed-width slot in a packet of version 1 (the u16 length
+// included for strings); 0 for memo and blob.
 uint32_t SlotWidth(cds_field_type type, uint32_t size);
 // The type's name in the XML form ("int32", "string", ...).
 std::string_view TypeName(cds_field_type type);

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <memory>
 
-#include "packet_format.h"
 #include "radix_sort.h"
 #include "unaligned.h"
 
@@ -32,29 +31,23 @@ uint64_t WideKey(cds_field_type type, const uint8_t* p) {
   return DoubleKey(Load<double>(p));
 }
 
-// The first eight bytes (or four UTF-16 units) of a string slot, big-endian,
-// so that comparing keys compares those bytes; zeros past the end.
+// The first eight bytes (or four UTF-16 units) of a string, big-endian, so
+// that comparing keys compares those bytes; zeros past the end.
 uint64_t PrefixKey(const Column& column, uint32_t slot) {
-  const uint8_t* p = column.SlotAt(slot);
-  const uint32_t length = Load<uint16_t>(p);
-  const uint8_t* text = p + format::kStringLengthSize;
+  const uint64_t ref = column.TextRefAt(slot);
+  const uint8_t* text = column.heap().data() + text_ref::Offset(ref);
+  const uint32_t bytes = text_ref::Bytes(ref);
   if (column.type() == CDS_FT_WIDESTRING) {
     uint64_t key = 0;
     for (uint32_t i = 0; i < 4; ++i) {
       key <<= 16;
-      if (i < length) key |= Load<uint16_t>(text + 2 * i);
+      if (2 * i < bytes) key |= Load<uint16_t>(text + 2 * i);
     }
     return key;
   }
   uint64_t raw = 0;
-  if (column.def().size >= 8) {
-    raw = Load<uint64_t>(text);  // the slot always has eight bytes here
-  } else {
-    std::memcpy(&raw, text, std::min<uint32_t>(length, 8));
-  }
-  uint64_t key = __builtin_bswap64(raw);
-  if (length < 8) key &= length == 0 ? 0 : ~uint64_t{0} << (8 * (8 - length));
-  return key;
+  if (bytes != 0) std::memcpy(&raw, text, std::min<uint32_t>(bytes, 8));
+  return __builtin_bswap64(raw);  // the bytes past the end are the zeros raw began with
 }
 
 int CompareWide(std::string_view a, std::string_view b) {

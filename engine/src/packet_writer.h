@@ -13,12 +13,10 @@ namespace engine {
 
 class PacketWriter {
  public:
-  PacketWriter(uint8_t* base, size_t size) : base_(base), size_(size) {}
+  explicit PacketWriter(uint8_t* base) : base_(base) {}
 
   size_t pos() const { return pos_; }
   uint8_t* here() { return base_ + pos_; }
-  // Bytes of the block from here() to its end.
-  size_t room() const { return size_ - pos_; }
 
   void Put(const void* bytes, size_t count) {
     while (count > 0) {
@@ -58,7 +56,6 @@ class PacketWriter {
 
  private:
   uint8_t* base_;
-  size_t size_;
   size_t pos_ = 0;
   size_t crc_pos_ = 0;
   uint32_t crc_ = 0;

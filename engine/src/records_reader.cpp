@@ -9,6 +9,7 @@
 #include "packet_format.h"
 #include "slot_checks.h"
 #include "string_block_reader.h"
+#include "value_meaning.h"
 
 namespace engine {
 namespace {
@@ -54,9 +55,11 @@ class RecordsReader {
       column.SetSlotCountRaw(rows_);
       if (IsVariable(def.type)) {
         CDS_RETURN_IF_ERROR(ReadHeap(column, f, &pos, end));
-      } else if (version_ != format::kSlotStringsVersion && IsFixedString(def.type)) {
+      } else if (IsSizedString(def.type) && version_ != format::kSlotStringsVersion) {
         CDS_RETURN_IF_ERROR(ReadStringBlock(p_, f, rows_, end, column, &pos, &crc_));
         crc_pos_ = pos;
+      } else if (IsSizedString(def.type)) {
+        CDS_RETURN_IF_ERROR(ReadStringSlots(column, f, &pos, end));
       } else {
         CDS_RETURN_IF_ERROR(ReadSlots(column, f, &pos, end));
       }
@@ -115,6 +118,52 @@ class RecordsReader {
   Status CopyBytes(uint64_t pos, uint8_t* dst, uint64_t bytes) {
     return CopyChecked(pos, dst, bytes, 1,
                        [](const uint8_t*, uint64_t, uint64_t) { return Status::OK(); });
+  }
+
+  // Version 1's fixed-width string slots (u16 length, bytes, zeros) into
+  // the column's heap and references: one pass checks the lengths and
+  // totals the heap, so it is allocated once at its size, a second copies.
+  // A null value's slot is checked but not kept.
+  Status ReadStringSlots(Column& column, size_t f, uint64_t* at, uint64_t end) {
+    const FieldDef& def = column.def();
+    const uint32_t width = SlotWidth(def.type, def.size);
+    const uint64_t pos = *at;
+    const uint64_t bytes = uint64_t{rows_} * width;
+    if (bytes > end - pos) return RunsPast(f, "values", bytes, pos);
+    const bool wide = def.type == CDS_FT_WIDESTRING;
+    const uint8_t* slots = p_ + pos;
+    uint64_t heap = 0;
+    for (uint32_t r = 0; r < rows_; ++r) {
+      const uint8_t* slot = slots + uint64_t{r} * width;
+      const uint16_t length = Load<uint16_t>(slot);
+      auto bad = [&](const std::string& what) {
+        return Status::Corruption(FieldWhere(def, f) + " row " + Num(uint64_t{r} + 1) + ": " +
+                                  what);
+      };
+      if (length > def.size) {
+        return bad("string length " + Num(length) + " exceeds the size " + Num(def.size));
+      }
+      if (wide) {
+        const int64_t unpaired = UnpairedSurrogate(slot + format::kStringLengthSize, length);
+        if (unpaired >= 0) return bad(UnpairedAt(unpaired));
+      }
+      if (!column.IsNull(r)) heap += wide ? 2 * uint64_t{length} : length;
+    }
+    column.values().ResizeExact(uint64_t{rows_} * sizeof(uint64_t));
+    column.heap().ResizeExact(heap);
+    uint8_t* refs = column.values().data();
+    uint64_t offset = 0;
+    for (uint32_t r = 0; r < rows_; ++r) {
+      const uint8_t* slot = slots + uint64_t{r} * width;
+      const uint64_t bytes = column.IsNull(r) ? 0 : (wide ? 2 : 1) * uint64_t{Load<uint16_t>(slot)};
+      if (bytes != 0)
+        std::memcpy(column.heap().data() + offset, slot + format::kStringLengthSize, bytes);
+      Store(refs + uint64_t{r} * sizeof(uint64_t), text_ref::Make(bytes == 0 ? 0 : offset, bytes));
+      offset += bytes;
+    }
+    ChecksumUpTo(pos + uint64_t{rows_} * width);
+    *at = pos + uint64_t{rows_} * width;
+    return Status::OK();
   }
 
   Status ReadHeap(Column& column, size_t f, uint64_t* pos, uint64_t end) {

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "binary_read_util.h"
-#include "packet_format.h"
 #include "value_meaning.h"
 
 namespace engine {
@@ -14,7 +13,6 @@ using binary_read::Num;
 Status CheckSlots(const Column& column, size_t f, const uint8_t* slots, uint64_t first,
                   uint64_t count) {
   const FieldDef& def = column.def();
-  const uint32_t width = column.width();
   auto bad = [&](uint64_t i, const std::string& what) {
     return Status::Corruption(FieldWhere(def, f) + " row " + Num(first + i + 1) + ": " + what);
   };
@@ -22,23 +20,6 @@ Status CheckSlots(const Column& column, size_t f, const uint8_t* slots, uint64_t
     case CDS_FT_BOOLEAN:
       for (uint64_t i = 0; i < count; ++i) {
         if (slots[i] > 1) return bad(i, "boolean byte " + Num(slots[i]) + " (must be 0 or 1)");
-      }
-      break;
-    case CDS_FT_STRING:
-      for (uint64_t i = 0; i < count; ++i) {
-        const uint16_t length = Load<uint16_t>(slots + i * width);
-        if (length > def.size)
-          return bad(i, "string length " + Num(length) + " exceeds the size " + Num(def.size));
-      }
-      break;
-    case CDS_FT_WIDESTRING:
-      for (uint64_t i = 0; i < count; ++i) {
-        const uint8_t* slot = slots + i * width;
-        const uint16_t length = Load<uint16_t>(slot);
-        if (length > def.size)
-          return bad(i, "string length " + Num(length) + " exceeds the size " + Num(def.size));
-        const int64_t unpaired = UnpairedSurrogate(slot + format::kStringLengthSize, length);
-        if (unpaired >= 0) return bad(i, UnpairedAt(unpaired));
       }
       break;
     case CDS_FT_DATETIME:

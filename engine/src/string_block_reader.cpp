@@ -7,7 +7,7 @@
 #include "binary_read_util.h"
 #include "crc32c.h"
 #include "packet_format.h"
-#include "slot_checks.h"
+#include "value_meaning.h"
 
 namespace engine {
 namespace {
@@ -19,96 +19,11 @@ using format::AlignUp;
 using format::kStringLengthSize;
 
 constexpr uint64_t kPiece = 64 * 1024;
+// Rows taken together: their references are made, their bytes copied and
+// checksummed, and their wide strings checked while in cache.
+constexpr uint32_t kRowsPerPiece = 4096;
 
 unsigned UnitShift(cds_field_type type) { return type == CDS_FT_WIDESTRING ? 1 : 0; }
-
-// The word mask that keeps a word's first n bytes, by n: a table, so that
-// filling a slot takes no branch on the value's length.
-constexpr uint64_t kKeep[9] = {0,
-                               0xFF,
-                               0xFFFF,
-                               0xFFFFFF,
-                               0xFFFFFFFF,
-                               0xFFFFFFFFFF,
-                               0xFFFFFFFFFFFF,
-                               0xFFFFFFFFFFFFFF,
-                               0xFFFFFFFFFFFFFFFF};
-
-// Puts string values into their slots. Short slots are filled a word at a
-// time, the value's bytes then zeros: a slot's last word may reach into the
-// next slot, which is written after it, so nothing of it remains.
-struct Scatter {
-  const uint8_t* lengths;
-  const uint8_t* heap;
-  uint8_t* values;
-  uint32_t width;
-  unsigned shift;
-
-  uint16_t LengthOf(uint64_t row) const {
-    return Load<uint16_t>(lengths + row * kStringLengthSize);
-  }
-
-  // Rows [first, first + count) from heap offset `at`, by words while a
-  // value's words lie within the `room` bytes of the section from the
-  // heap's start; returns the heap offset reached.
-  uint64_t Rows(uint64_t first, uint64_t count, uint64_t at, uint64_t room) const {
-    const uint64_t words = (width - kStringLengthSize + 7) / 8;
-    if (room < words * 8) return Exact(first, count, at);
-    const uint64_t limit = room - words * 8;
-    switch (words) {
-      case 1:
-        return ByWords<1>(first, count, at, limit);
-      case 2:
-        return ByWords<2>(first, count, at, limit);
-      case 3:
-        return ByWords<3>(first, count, at, limit);
-      case 4:
-        return ByWords<4>(first, count, at, limit);
-      case 5:
-        return ByWords<5>(first, count, at, limit);
-      case 6:
-        return ByWords<6>(first, count, at, limit);
-      case 7:
-        return ByWords<7>(first, count, at, limit);
-      case 8:
-        return ByWords<8>(first, count, at, limit);
-      default:
-        return Exact(first, count, at);
-    }
-  }
-
-  template <size_t kWords>
-  uint64_t ByWords(uint64_t first, uint64_t count, uint64_t at, uint64_t limit) const {
-    uint64_t r = first;
-    for (; r < first + count && at <= limit; ++r) {
-      const uint16_t length = LengthOf(r);
-      const size_t bytes = size_t{length} << shift;
-      uint8_t* slot = values + r * width;
-      for (size_t k = 0; k < kWords; ++k) {
-        const int64_t left = std::clamp<int64_t>(static_cast<int64_t>(bytes - 8 * k), 0, 8);
-        Store<uint64_t>(slot + kStringLengthSize + 8 * k,
-                        Load<uint64_t>(heap + at + 8 * k) & kKeep[left]);
-      }
-      Store<uint16_t>(slot, length);
-      at += bytes;
-    }
-    return Exact(r, first + count - r, at);
-  }
-
-  uint64_t Exact(uint64_t first, uint64_t count, uint64_t at) const {
-    const size_t payload = width - kStringLengthSize;
-    for (uint64_t r = first; r < first + count; ++r) {
-      const uint16_t length = LengthOf(r);
-      const size_t bytes = size_t{length} << shift;
-      uint8_t* slot = values + r * width;
-      Store<uint16_t>(slot, length);
-      std::memcpy(slot + kStringLengthSize, heap + at, bytes);
-      std::memset(slot + kStringLengthSize + bytes, 0, payload - bytes);
-      at += bytes;
-    }
-    return at;
-  }
-};
 
 class StringBlockReader {
  public:
@@ -141,8 +56,9 @@ class StringBlockReader {
       return Status::Corruption(FieldWhere(def, f_) + " values of " + Num(heap) +
                                 " bytes run past the end of the records section");
     }
-    column_.values().ResizeExact(uint64_t{rows_} * column_.width());
-    CDS_RETURN_IF_ERROR(ScatterValues(lengths, *pos));
+    column_.values().ResizeExact(uint64_t{rows_} * sizeof(uint64_t));
+    column_.heap().ResizeExact(heap);
+    CDS_RETURN_IF_ERROR(TakeValues(lengths, p_ + *pos));
     *pos += heap;
     return Status::OK();
   }
@@ -188,30 +104,41 @@ class StringBlockReader {
     return Status::Corruption(FieldWhere(def, f_) + " has a wrong string length");
   }
 
-  // Puts each value from the heap at `heap_pos` into its slot a piece of
-  // slots at a time; each piece's heap bytes are checksummed, and its wide
-  // strings checked, while in cache.
-  Status ScatterValues(const uint8_t* lengths, uint64_t heap_pos) {
-    const uint32_t width = column_.width();
-    const uint8_t* heap = p_ + heap_pos;
-    const uint64_t room = end_ - heap_pos;  // the section from the heap's start
-    const uint64_t step = std::max<uint64_t>(1, kPiece / width);
-    const Scatter scatter{lengths, heap, column_.values().data(), width, UnitShift(column_.type())};
-    // Rows below this one have their words inside the column: the spill of
-    // the last ones would pass its end.
-    const uint64_t storage = uint64_t{rows_} * width;
-    const uint64_t reach = kStringLengthSize + (width - kStringLengthSize + 7) / 8 * 8;
-    const uint64_t word_rows = storage >= reach ? (storage - reach) / width + 1 : 0;
+  // The heap is the column's heap as it stands: each row gets a reference
+  // to its bytes, and the bytes are copied a piece of rows at a time.
+  Status TakeValues(const uint8_t* lengths, const uint8_t* heap) {
+    const unsigned shift = UnitShift(column_.type());
+    uint8_t* refs = column_.values().data();
+    uint8_t* into = column_.heap().data();
     uint64_t at = 0;
-    for (uint64_t first = 0; first < rows_; first += step) {
-      const uint64_t count = std::min(step, rows_ - first);
-      const uint64_t by_words = std::min(count, word_rows > first ? word_rows - first : 0);
-      const uint64_t piece_start = at;
-      at = scatter.Rows(first, by_words, at, room);
-      at = scatter.Exact(first + by_words, count - by_words, at);
-      crc_ = Crc32c(crc_, heap + piece_start, at - piece_start);
-      if (column_.type() == CDS_FT_WIDESTRING) {
-        CDS_RETURN_IF_ERROR(CheckSlots(column_, f_, scatter.values + first * width, first, count));
+    for (uint32_t first = 0; first < rows_; first += kRowsPerPiece) {
+      const uint32_t last = first + std::min(kRowsPerPiece, rows_ - first);
+      const uint64_t start = at;
+      for (uint32_t r = first; r < last; ++r) {
+        const uint64_t bytes = uint64_t{Load<uint16_t>(lengths + uint64_t{r} * kStringLengthSize)}
+                               << shift;
+        Store<uint64_t>(refs + uint64_t{r} * sizeof(uint64_t),
+                        text_ref::Make(bytes == 0 ? 0 : at, bytes));
+        at += bytes;
+      }
+      if (at != start) {
+        std::memcpy(into + start, heap + start, at - start);
+        crc_ = Crc32c(crc_, into + start, at - start);
+      }
+      if (shift != 0) CDS_RETURN_IF_ERROR(CheckWide(first, last));
+    }
+    return Status::OK();
+  }
+
+  // Wide strings are UTF-16: a surrogate must have its partner.
+  Status CheckWide(uint32_t first, uint32_t last) const {
+    for (uint32_t r = first; r < last; ++r) {
+      const std::string_view text = column_.BytesAt(r);
+      const int64_t unpaired =
+          UnpairedSurrogate(reinterpret_cast<const uint8_t*>(text.data()), text.size() / 2);
+      if (unpaired >= 0) {
+        return Status::Corruption(FieldWhere(column_.def(), f_) + " row " + Num(uint64_t{r} + 1) +
+                                  ": " + UnpairedAt(unpaired));
       }
     }
     return Status::OK();

@@ -1,8 +1,8 @@
 #pragma once
-// Reads a string or wide-string column block of version 2 into the column's
-// fixed slots: the lengths are checked and summed before the heap they
-// describe is trusted, then each value is scattered into its slot (length,
-// bytes, zeros to the slot's end), so the column is what version 1 holds.
+// Reads a string or wide-string column block of version 2 into the column:
+// the lengths are checked and summed before the heap they describe is
+// trusted, then the heap becomes the column's heap and each row gets a
+// reference to its bytes.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,9 @@
 #pragma once
 // String and wide-string column blocks as the binary writer lays them out:
 // a u16 length a row (0 for a null), zeros to 8 bytes, then every value's
-// bytes concatenated in row order. The columns keep fixed slots; these
-// gather from them.
+// bytes concatenated in row order. The column's heap is that last part
+// already when its values lie in row order, as a load leaves them; then it
+// is written in one copy, else value by value.
 
 #include <cstdint>
 
@@ -18,6 +19,7 @@ namespace engine {
 struct StringLengths {
   PooledVector<uint16_t> lengths;
   uint64_t heap_bytes = 0;
+  bool heap_in_order = false;  // the column's heap starts with exactly these bytes
 };
 
 StringLengths MeasureStrings(const Column& column, const SavePlan& plan);

@@ -123,11 +123,10 @@ TEST(EngineXmlTest, ValuesWithoutMeaningInTheirTypeAreRefused) {
   }
 }
 
-// Three strings of the largest size take 196611 bytes a row in memory, far
-// more than the few bytes of text that describe a row: the rows present
-// justify their slots, so every count of such rows loads with its values.
-// (That no room is made for rows the document does not hold is measured
-// with the heap meter in tests/hostile.)
+// Fields of the largest declared size, with short, empty and null values:
+// every count of such rows loads with its values. (That the memory they
+// take follows the text, not the declared sizes, is measured with the heap
+// meter in tests/hostile.)
 TEST(EngineXmlTest, DeclaredStringSizesAreBackedByTheRows) {
   for (int rows : {1, 3, 8, 40}) {
     std::string text = "<?xml version=\"1.0\"?><datapacket version=\"1\"><fields>";

@@ -254,11 +254,10 @@ size_t MappedBytes() {
   return kib * 1024;
 }
 
-// A slot is as wide as its field's declared size, so a short document may
-// describe wide rows: those it holds load, but the reader makes no room for
-// rows the rest of the document cannot hold. One row of 64 empty strings of
-// the largest size needs about 4 MiB; room for the 16 rows a reader might
-// make first would take 64 MiB.
+// A string takes its length in memory, not its field's declared size, so a
+// short document that declares wide fields stays short in memory: 200 rows
+// of 64 empty strings of the largest size are about 52 KB of text, and
+// would be 800 MiB of slots as wide as the fields.
 TEST(XmlFormTest, EmptyValuesCannotBlowUpMemory) {
   constexpr size_t kFields = 64, kSize = 65535;
   std::string text = "<?xml version=\"1.0\"?><datapacket version=\"1\"><fields>";
@@ -266,9 +265,14 @@ TEST(XmlFormTest, EmptyValuesCannotBlowUpMemory) {
     text += "<field name=\"f" + std::to_string(f) + "\" type=\"string\" size=\"" +
             std::to_string(kSize) + "\" precision=\"0\" flags=\"0\"/>";
   }
-  text += "</fields><rows records=\"1\"><r>";
-  for (size_t f = 0; f < kFields; ++f) text += "<v/>";
-  text += "</r></rows></datapacket>";
+  constexpr size_t kRows = 200;
+  text += "</fields><rows records=\"" + std::to_string(kRows) + "\">";
+  for (size_t r = 0; r < kRows; ++r) {
+    text += "<r>";
+    for (size_t f = 0; f < kFields; ++f) text += "<v/>";
+    text += "</r>";
+  }
+  text += "</rows></datapacket>";
   const std::vector<uint8_t> packet(text.begin(), text.end());
   const size_t mapped_before = MappedBytes();
   AllocMeter::Start();
@@ -281,8 +285,7 @@ TEST(XmlFormTest, EmptyValuesCannotBlowUpMemory) {
   Api().release_data(data);
   ASSERT_TRUE(AllocMeter::Active());
   ASSERT_NE(mapped_before, 0u);
-  const size_t row = kFields * kSize;
-  EXPECT_LE(peak + mapped, kHeapMultiple * packet.size() + kHeapAllowance + 3 * row)
+  EXPECT_LE(peak + mapped, kHeapMultiple * packet.size() + kHeapAllowance)
       << peak << " bytes of heap and " << mapped << " mapped";
 }
 

@@ -25,8 +25,9 @@ struct Verdict {
 
 // The heap a load may use: this many times the packet's size, plus a fixed
 // allowance for the engine's own tables, plus what the loaded data holds
-// once more (a slot is as wide as its field whatever it holds, so a short
-// document may describe wide rows, and growing room holds a block twice).
+// once more (a null or short value still takes its type's slot, so a short
+// document may describe rows wider than its text, and growing room holds a
+// block twice).
 inline constexpr size_t kHeapMultiple = 64;
 inline constexpr size_t kHeapAllowance = 1u << 20;
 inline constexpr size_t kHeldMultiple = 2;
