@@ -10,6 +10,7 @@
 #include <chrono>
 #include <thread>
 
+#include "SingleThreadedFork.h"
 #include "TempFolder.h"
 #include "core/Exceptions.h"
 #include "core/FileIo.h"
@@ -24,7 +25,7 @@ using testing_support::WriteBytes;
 // Runs `body` in a child process and reports whether it finished within
 // `limit`; a child still running then is killed. For calls that must not block.
 bool FinishesWithin(std::chrono::milliseconds limit, void (*body)(const char*), const char* arg) {
-  pid_t child = fork();
+  pid_t child = testing_support::ForkWhenSingleThreaded();
   if (child == 0) {
     body(arg);
     _exit(0);

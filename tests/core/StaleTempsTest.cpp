@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "SingleThreadedFork.h"
 #include "TempFolder.h"
 #include "core/Files.h"
 
@@ -20,7 +21,7 @@ using testing_support::WriteBytes;
 
 // A process id that was used and is free again.
 pid_t GonePid() {
-  const pid_t child = fork();
+  const pid_t child = testing_support::ForkWhenSingleThreaded();
   if (child == 0) _exit(0);
   waitpid(child, nullptr, 0);
   return child;
@@ -29,7 +30,7 @@ pid_t GonePid() {
 TEST(StaleTempsTest, ASaveRemovesOnlyItsOwnPatternOfProcessesThatAreGone) {
   TempFolder folder;
   const std::string gone = std::to_string(GonePid());
-  const pid_t sleeper = fork();
+  const pid_t sleeper = testing_support::ForkWhenSingleThreaded();
   if (sleeper == 0) {
     pause();
     _exit(0);

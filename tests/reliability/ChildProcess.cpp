@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <exception>
 
+#include "SingleThreadedFork.h"
+
 namespace reliability {
 namespace {
 
@@ -28,7 +30,7 @@ ChildOutcome RunInChild(const std::function<std::string()>& body) {
     outcome.output = "pipe failed";
     return outcome;
   }
-  pid_t child = fork();
+  pid_t child = testing_support::ForkWhenSingleThreaded();
   if (child == 0) {
     close(pipeFds[0]);
     int code = 0;

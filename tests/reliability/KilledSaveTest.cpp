@@ -17,6 +17,7 @@
 
 #include "InterceptingIo.h"
 #include "SaveOutcome.h"
+#include "SingleThreadedFork.h"
 #include "TempFolder.h"
 #include "core/Files.h"
 
@@ -70,7 +71,7 @@ TEST_F(KilledSaveTest, KilledAtTheStartOfEverySystemCall) {
   for (std::size_t n = 1; n <= calls.size(); ++n) {
     SCOPED_TRACE(testing::Message()
                  << "killed at call " << n << " (" << CallName(calls[n - 1]) << ")");
-    pid_t child = fork();
+    pid_t child = testing_support::ForkWhenSingleThreaded();
     if (child == 0) {
       KillingIo killing(n, kMaxWrite);
       core::SetFileIo(&killing);
@@ -111,7 +112,7 @@ TEST_F(KilledSaveTest, KilledAtRandomMomentsDuringTheSave) {
     int ready[2], done[2];
     ASSERT_EQ(pipe(ready), 0);
     ASSERT_EQ(pipe2(done, O_NONBLOCK), 0);
-    pid_t child = fork();
+    pid_t child = testing_support::ForkWhenSingleThreaded();
     if (child == 0) {
       char byte = 'r';
       (void)!write(ready[1], &byte, 1);
