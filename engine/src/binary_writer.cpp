@@ -1,7 +1,6 @@
 // The binary form; docs/packet-format.md gives the layout.
 #include <cstring>
 #include <string>
-#include <string_view>
 
 #include "field_types.h"
 #include "packet_format.h"

@@ -123,7 +123,7 @@ class RecordsReader {
   // Version 1's fixed-width string slots (u16 length, bytes, zeros) into
   // the column's heap and references: one pass checks the lengths and
   // totals the heap, so it is allocated once at its size, a second copies.
-  // A null value's slot is checked but not kept.
+  // A null value's slot is not kept; only its length is checked.
   Status ReadStringSlots(Column& column, size_t f, uint64_t* at, uint64_t end) {
     const FieldDef& def = column.def();
     const uint32_t width = SlotWidth(def.type, def.size);
@@ -143,11 +143,12 @@ class RecordsReader {
       if (length > def.size) {
         return bad("string length " + Num(length) + " exceeds the size " + Num(def.size));
       }
+      if (column.IsNull(r)) continue;
       if (wide) {
         const int64_t unpaired = UnpairedSurrogate(slot + format::kStringLengthSize, length);
         if (unpaired >= 0) return bad(UnpairedAt(unpaired));
       }
-      if (!column.IsNull(r)) heap += wide ? 2 * uint64_t{length} : length;
+      heap += wide ? 2 * uint64_t{length} : length;
     }
     column.values().ResizeExact(uint64_t{rows_} * sizeof(uint64_t));
     column.heap().ResizeExact(heap);
@@ -155,11 +156,11 @@ class RecordsReader {
     uint64_t offset = 0;
     for (uint32_t r = 0; r < rows_; ++r) {
       const uint8_t* slot = slots + uint64_t{r} * width;
-      const uint64_t bytes = column.IsNull(r) ? 0 : (wide ? 2 : 1) * uint64_t{Load<uint16_t>(slot)};
-      if (bytes != 0)
-        std::memcpy(column.heap().data() + offset, slot + format::kStringLengthSize, bytes);
-      Store(refs + uint64_t{r} * sizeof(uint64_t), text_ref::Make(bytes == 0 ? 0 : offset, bytes));
-      offset += bytes;
+      const uint64_t size = column.IsNull(r) ? 0 : (wide ? 2 : 1) * uint64_t{Load<uint16_t>(slot)};
+      if (size != 0)
+        std::memcpy(column.heap().data() + offset, slot + format::kStringLengthSize, size);
+      Store(refs + uint64_t{r} * sizeof(uint64_t), text_ref::Make(size == 0 ? 0 : offset, size));
+      offset += size;
     }
     ChecksumUpTo(pos + uint64_t{rows_} * width);
     *at = pos + uint64_t{rows_} * width;
