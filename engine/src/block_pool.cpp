@@ -18,6 +18,11 @@ constexpr size_t kSmallUnit = size_t{64} << 10;
 
 size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
 
+// What a block of `bytes` is mapped as.
+size_t MappedSize(size_t bytes) {
+  return bytes >= kHugePage ? RoundUp(bytes, kHugePage) : RoundUp(bytes, kSmallUnit);
+}
+
 struct Block {
   void* base;
   size_t size;
@@ -37,7 +42,7 @@ class Pool {
   Pool& operator=(const Pool&) = delete;
 
   void* Take(size_t bytes, size_t* capacity) {
-    const size_t size = bytes >= kHugePage ? RoundUp(bytes, kHugePage) : RoundUp(bytes, kSmallUnit);
+    const size_t size = MappedSize(bytes);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       size_t best = kept_.size();
@@ -89,7 +94,7 @@ class Pool {
         return base;
       }
     }
-    return MapInUse(bytes >= kHugePage ? size : RoundUp(bytes, kSmallUnit), capacity);
+    return MapInUse(MappedSize(bytes), capacity);
   }
 
   // `keep`: hold the block for a later Take; otherwise it is unmapped.
@@ -222,7 +227,10 @@ Pool& ThePool() {
 
 }  // namespace
 
-void* PoolAllocate(size_t bytes, size_t* capacity) {
+namespace {
+
+// Small blocks are plain malloc memory; large ones come from `take`.
+void* Allocate(size_t bytes, size_t* capacity, void* (Pool::*take)(size_t, size_t*)) {
   size_t unused;
   size_t* out = capacity != nullptr ? capacity : &unused;
   if (bytes < kPooledBlockSize) {
@@ -231,7 +239,13 @@ void* PoolAllocate(size_t bytes, size_t* capacity) {
     *out = bytes;
     return block;
   }
-  return ThePool().Take(bytes, out);
+  return (ThePool().*take)(bytes, out);
+}
+
+}  // namespace
+
+void* PoolAllocate(size_t bytes, size_t* capacity) {
+  return Allocate(bytes, capacity, &Pool::Take);
 }
 
 void PoolFree(void* block, size_t capacity) {
@@ -240,15 +254,7 @@ void PoolFree(void* block, size_t capacity) {
 }
 
 void* PoolAllocateScratch(size_t bytes, size_t* capacity) {
-  size_t unused;
-  size_t* out = capacity != nullptr ? capacity : &unused;
-  if (bytes < kPooledBlockSize) {
-    void* block = std::malloc(bytes == 0 ? 1 : bytes);
-    if (block == nullptr) throw std::bad_alloc();
-    *out = bytes;
-    return block;
-  }
-  return ThePool().TakeScratch(bytes, out);
+  return Allocate(bytes, capacity, &Pool::TakeScratch);
 }
 
 void PoolFreeOutgrown(void* block, size_t capacity) {

@@ -23,6 +23,8 @@ bool IsSizedString(cds_field_type type) {
   return type == CDS_FT_STRING || type == CDS_FT_WIDESTRING;
 }
 
+unsigned StringUnitShift(cds_field_type type) { return type == CDS_FT_WIDESTRING ? 1 : 0; }
+
 cds_value_kind KindOf(cds_field_type type) {
   switch (type) {
     case CDS_FT_FLOAT:

@@ -33,6 +33,9 @@ bool IsStringLike(cds_field_type type);  // string, wide string, memo, blob
 // String and wide string: values of at most the field's size, whose column
 // slots hold a packed reference into the column's heap (TextRef).
 bool IsSizedString(cds_field_type type);
+// A string length counts bytes, a wide string's UTF-16 code units: bytes
+// are the length shifted left by this.
+unsigned StringUnitShift(cds_field_type type);
 cds_value_kind KindOf(cds_field_type type);
 // Bytes of one fixed-width slot in a packet of version 1 (the u16 length
 // included for strings); 0 for memo and blob.

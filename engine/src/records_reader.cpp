@@ -130,7 +130,7 @@ class RecordsReader {
     const uint64_t pos = *at;
     const uint64_t bytes = uint64_t{rows_} * width;
     if (bytes > end - pos) return RunsPast(f, "values", bytes, pos);
-    const bool wide = def.type == CDS_FT_WIDESTRING;
+    const unsigned shift = StringUnitShift(def.type);
     const uint8_t* slots = p_ + pos;
     uint64_t heap = 0;
     for (uint32_t r = 0; r < rows_; ++r) {
@@ -144,11 +144,11 @@ class RecordsReader {
         return bad("string length " + Num(length) + " exceeds the size " + Num(def.size));
       }
       if (column.IsNull(r)) continue;
-      if (wide) {
+      if (shift != 0) {
         const int64_t unpaired = UnpairedSurrogate(slot + format::kStringLengthSize, length);
         if (unpaired >= 0) return bad(UnpairedAt(unpaired));
       }
-      heap += wide ? 2 * uint64_t{length} : length;
+      heap += uint64_t{length} << shift;
     }
     column.values().ResizeExact(uint64_t{rows_} * sizeof(uint64_t));
     column.heap().ResizeExact(heap);
@@ -156,7 +156,7 @@ class RecordsReader {
     uint64_t offset = 0;
     for (uint32_t r = 0; r < rows_; ++r) {
       const uint8_t* slot = slots + uint64_t{r} * width;
-      const uint64_t size = column.IsNull(r) ? 0 : (wide ? 2 : 1) * uint64_t{Load<uint16_t>(slot)};
+      const uint64_t size = column.IsNull(r) ? 0 : uint64_t{Load<uint16_t>(slot)} << shift;
       if (size != 0)
         std::memcpy(column.heap().data() + offset, slot + format::kStringLengthSize, size);
       Store(refs + uint64_t{r} * sizeof(uint64_t), text_ref::Make(size == 0 ? 0 : offset, size));

@@ -6,6 +6,7 @@
 
 #include "binary_read_util.h"
 #include "crc32c.h"
+#include "field_types.h"
 #include "packet_format.h"
 #include "value_meaning.h"
 
@@ -22,8 +23,6 @@ constexpr uint64_t kPiece = 64 * 1024;
 // Rows taken together: their references are made, their bytes copied and
 // checksummed, and their wide strings checked while in cache.
 constexpr uint32_t kRowsPerPiece = 4096;
-
-unsigned UnitShift(cds_field_type type) { return type == CDS_FT_WIDESTRING ? 1 : 0; }
 
 class StringBlockReader {
  public:
@@ -51,7 +50,7 @@ class StringBlockReader {
     }
     crc_ = Crc32c(crc_, lengths + table, padded - table);
     *pos += padded;
-    const uint64_t heap = units << UnitShift(def.type);
+    const uint64_t heap = units << StringUnitShift(def.type);
     if (heap > end_ - *pos) {
       return Status::Corruption(FieldWhere(def, f_) + " values of " + Num(heap) +
                                 " bytes run past the end of the records section");
@@ -107,7 +106,7 @@ class StringBlockReader {
   // The heap is the column's heap as it stands: each row gets a reference
   // to its bytes, and the bytes are copied a piece of rows at a time.
   Status TakeValues(const uint8_t* lengths, const uint8_t* heap) {
-    const unsigned shift = UnitShift(column_.type());
+    const unsigned shift = StringUnitShift(column_.type());
     uint8_t* refs = column_.values().data();
     uint8_t* into = column_.heap().data();
     uint64_t at = 0;

@@ -2,13 +2,12 @@
 
 #include <cstring>
 
+#include "field_types.h"
 #include "packet_format.h"
 #include "unaligned.h"
 
 namespace engine {
 namespace {
-
-unsigned UnitShift(cds_field_type type) { return type == CDS_FT_WIDESTRING ? 1 : 0; }
 
 // Row r's slot: r itself when the rows are the slots in order.
 struct DirectSlot {
@@ -25,7 +24,7 @@ struct PlannedSlot {
 template <typename SlotOf>
 uint64_t Measure(const Column& column, uint32_t rows, SlotOf slot_of, uint16_t* lengths,
                  bool* in_order) {
-  const unsigned shift = UnitShift(column.type());
+  const unsigned shift = StringUnitShift(column.type());
   const uint64_t* nulls = column.nulls().as<uint64_t>();
   uint64_t sum = 0;
   bool ordered = true;
@@ -47,7 +46,7 @@ uint64_t Measure(const Column& column, uint32_t rows, SlotOf slot_of, uint16_t* 
 template <typename SlotOf>
 void Gather(PacketWriter& w, const Column& column, uint32_t rows, SlotOf slot_of,
             const uint16_t* lengths) {
-  const unsigned shift = UnitShift(column.type());
+  const unsigned shift = StringUnitShift(column.type());
   uint8_t* out = w.here();
   size_t at = 0;
   for (uint32_t r = 0; r < rows; ++r) {
