@@ -6,9 +6,9 @@
 #include <cmath>
 #include <limits>
 
-#include "CalendarText.h"
-#include "CellValue.h"
-#include "CsvWriter.h"
+#include "csv/CellValue.h"
+#include "csv/CsvWriter.h"
+#include "text/IsoDateText.h"
 
 namespace cdstool {
 namespace {
@@ -25,28 +25,28 @@ TEST(CalendarTextTest, DayNumbersAndTexts) {
   EXPECT_EQ(DayNumber(1, 12, 31), 365);
   EXPECT_EQ(DayNumber(1899, 12, 30), 693594);  // the usual epoch of day-fraction dates
   EXPECT_EQ(DayNumber(9999, 12, 31), kLastDay);
-  EXPECT_EQ(FormatDate(DayNumber(2024, 2, 29)), "2024-02-29");
-  EXPECT_EQ(FormatDate(0), std::nullopt);
-  EXPECT_EQ(FormatDate(kLastDay + 1), std::nullopt);
-  EXPECT_EQ(FormatTime(0), "00:00:00");  // no fraction when there is none
-  EXPECT_EQ(FormatTime(kMsPerDay - 1), "23:59:59.999");
-  EXPECT_EQ(FormatTime(kMsPerDay), std::nullopt);
+  EXPECT_EQ(FormatIsoDate(DayNumber(2024, 2, 29)), "2024-02-29");
+  EXPECT_EQ(FormatIsoDate(0), std::nullopt);
+  EXPECT_EQ(FormatIsoDate(kLastDay + 1), std::nullopt);
+  EXPECT_EQ(FormatIsoTime(0), "00:00:00");  // no fraction when there is none
+  EXPECT_EQ(FormatIsoTime(kMsPerDay - 1), "23:59:59.999");
+  EXPECT_EQ(FormatIsoTime(kMsPerDay), std::nullopt);
   // A value a hair under the next day rounds into it.
-  EXPECT_EQ(FormatDateTime(DayNumber(2024, 1, 31) + 1 - 1e-10), "2024-02-01 00:00:00");
-  EXPECT_EQ(FormatDateTime(std::nan("")), std::nullopt);
-  EXPECT_EQ(ParseTime("13:45:00.25"), 49500250);
-  EXPECT_EQ(ParseTime("13:45:00."), std::nullopt);
-  EXPECT_EQ(ParseDate("2023-02-29"), std::nullopt);
-  EXPECT_EQ(ParseDate("0000-01-01"), std::nullopt);
-  EXPECT_EQ(ParseDateTime("2024-01-31 13:45:0"), std::nullopt);
+  EXPECT_EQ(FormatIsoDateTime(DayNumber(2024, 1, 31) + 1 - 1e-10), "2024-02-01 00:00:00");
+  EXPECT_EQ(FormatIsoDateTime(std::nan("")), std::nullopt);
+  EXPECT_EQ(ParseIsoTime("13:45:00.25"), 49500250);
+  EXPECT_EQ(ParseIsoTime("13:45:00."), std::nullopt);
+  EXPECT_EQ(ParseIsoDate("2023-02-29"), std::nullopt);
+  EXPECT_EQ(ParseIsoDate("0000-01-01"), std::nullopt);
+  EXPECT_EQ(ParseIsoDateTime("2024-01-31 13:45:0"), std::nullopt);
 }
 
 TEST(CellTextTest, EveryDateTimeMillisecondOfADayRoundTrips) {
   const std::int64_t day = DayNumber(2030, 12, 31);
   for (std::int64_t ms = 0; ms < kMsPerDay; ms += 997) {
-    const std::optional<std::string> text = FormatDateTime(DateTimeValue(day, ms));
+    const std::optional<std::string> text = FormatIsoDateTime(DateTimeValue(day, ms));
     ASSERT_TRUE(text);
-    EXPECT_EQ(ParseDateTime(*text), DateTimeValue(day, ms)) << *text;
+    EXPECT_EQ(ParseIsoDateTime(*text), DateTimeValue(day, ms)) << *text;
   }
 }
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "CsvImport.h"
-#include "CsvReader.h"
 #include "ToolError.h"
+#include "csv/CsvImport.h"
+#include "csv/CsvReader.h"
 
 namespace cdstool {
 namespace {

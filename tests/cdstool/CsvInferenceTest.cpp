@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "CalendarText.h"
-#include "CsvImport.h"
-#include "CsvReader.h"
 #include "ToolError.h"
-#include "TypeInference.h"
+#include "csv/CsvImport.h"
+#include "csv/CsvReader.h"
+#include "csv/TypeInference.h"
+#include "text/IsoDateText.h"
 
 namespace cdstool {
 namespace {
@@ -155,13 +155,13 @@ TEST(CalendarTextTest, IsoDateTimesAndOffsets) {
       {"2024-01-31 13:4", nullptr},
   };
   for (const DateTimeCase& c : cases) {
-    const std::optional<double> value = ParseDateTime(c.text);
+    const std::optional<double> value = ParseIsoDateTime(c.text);
     if (!c.utc) {
       EXPECT_FALSE(value) << c.text;
       continue;
     }
     ASSERT_TRUE(value) << c.text;
-    EXPECT_EQ(FormatDateTime(*value), c.utc) << c.text;
+    EXPECT_EQ(FormatIsoDateTime(*value), c.utc) << c.text;
   }
 }
 

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "SignalCleanup.h"
+#include "signals/SignalCleanup.h"
 
 namespace cdstool {
 namespace {

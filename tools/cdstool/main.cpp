@@ -12,12 +12,12 @@
 #include <iostream>
 #include <string>
 
+#include "ToolError.h"
 #include "ToolVersion.h"
+#include "commands/Command.h"
 #include "core/Exceptions.h"
-#include "src/Command.h"
-#include "src/DatasetIo.h"
-#include "src/SignalCleanup.h"
-#include "src/ToolError.h"
+#include "signals/SignalCleanup.h"
+#include "text/Utf8Text.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include <string_view>
 #include <vector>
 
-#include "CsvImport.h"
-#include "CsvReader.h"
-#include "CsvWriter.h"
 #include "ToolError.h"
+#include "csv/CsvImport.h"
+#include "csv/CsvReader.h"
+#include "csv/CsvWriter.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "SignalCleanup.h"
+#include "signals/SignalCleanup.h"
 
 namespace chart {
 

@@ -4,16 +4,16 @@
 #include <chrono>
 #include <cstdio>
 
-#include "../BenchReport.h"
-#include "../Command.h"
-#include "../CommandTiming.h"
-#include "../DatasetIo.h"
-#include "../Progress.h"
-#include "../TempFolder.h"
-#include "../ToolError.h"
+#include "ToolError.h"
+#include "commands/Command.h"
 #include "core/Files.h"
 #include "core/TextRules.h"
+#include "csv/DatasetCells.h"
 #include "data/OpenPhases.h"
+#include "files/ScratchFolder.h"
+#include "text/Progress.h"
+#include "timing/BenchReport.h"
+#include "timing/CommandTiming.h"
 
 namespace cdstool {
 
@@ -70,7 +70,7 @@ class BenchCommand : public Command {
 
  private:
   BenchResult Measure(const core::String& indexNames) {
-    TempFolder folder;
+    ScratchFolder folder;
     // The copy keeps the form: a ".xml" name writes back the XML form.
     const std::string copyName =
         core::HasXmlExtension(core::String(file_)) ? "bench.xml" : "bench.cds";

@@ -1,7 +1,7 @@
 // cdstool convert IN OUT [--force]
 
-#include "../Command.h"
-#include "../DatasetIo.h"
+#include "commands/Command.h"
+#include "files/DatasetIo.h"
 
 namespace cdstool {
 

@@ -3,15 +3,15 @@
 #include <cstdio>
 #include <optional>
 
-#include "../Command.h"
-#include "../CommandFiles.h"
-#include "../CsvExport.h"
-#include "../CsvWriter.h"
-#include "../DatasetIo.h"
-#include "../Progress.h"
-#include "../SqliteTable.h"
-#include "../StreamedFile.h"
-#include "../ToolError.h"
+#include "ToolError.h"
+#include "commands/Command.h"
+#include "csv/CsvExport.h"
+#include "csv/CsvWriter.h"
+#include "files/CommandFiles.h"
+#include "files/DatasetIo.h"
+#include "files/StreamedFile.h"
+#include "sqlite/SqliteTable.h"
+#include "text/Progress.h"
 
 namespace cdstool {
 

@@ -1,9 +1,9 @@
 // cdstool generate OUT [--records N] [--seed S] [--t1 integer|string] [--force]
 
-#include "../BenchSchema.h"
-#include "../Command.h"
-#include "../DatasetIo.h"
-#include "../Progress.h"
+#include "commands/Command.h"
+#include "csv/DatasetCells.h"
+#include "text/Progress.h"
+#include "timing/BenchSchema.h"
 
 namespace cdstool {
 

@@ -9,16 +9,17 @@
 #include <cstring>
 #include <optional>
 
-#include "../Command.h"
-#include "../CommandFiles.h"
-#include "../CsvImport.h"
-#include "../CsvWriter.h"
-#include "../DatasetIo.h"
-#include "../PipelinedSink.h"
-#include "../Progress.h"
-#include "../SqliteTable.h"
-#include "../ToolError.h"
+#include "ToolError.h"
+#include "commands/Command.h"
 #include "core/Exceptions.h"
+#include "csv/CsvImport.h"
+#include "csv/CsvWriter.h"
+#include "csv/DatasetCells.h"
+#include "csv/PipelinedSink.h"
+#include "files/CommandFiles.h"
+#include "sqlite/SqliteTable.h"
+#include "text/Progress.h"
+#include "text/Utf8Text.h"
 
 namespace cdstool {
 

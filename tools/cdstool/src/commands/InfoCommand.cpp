@@ -2,10 +2,12 @@
 
 #include <cstdio>
 
-#include "../Command.h"
-#include "../DatasetIo.h"
-#include "../JsonText.h"
-#include "../ParamText.h"
+#include "commands/Command.h"
+#include "csv/DatasetCells.h"
+#include "files/DatasetIo.h"
+#include "text/JsonText.h"
+#include "text/ParamText.h"
+#include "text/Utf8Text.h"
 
 namespace cdstool {
 

@@ -1,10 +1,10 @@
 // cdstool set-field FILE FIELD KEY=VALUE...
 
-#include "../Command.h"
-#include "../DatasetIo.h"
-#include "../ParamText.h"
-#include "../Schema.h"
-#include "../ToolError.h"
+#include "ToolError.h"
+#include "commands/Command.h"
+#include "csv/Schema.h"
+#include "files/DatasetIo.h"
+#include "text/ParamText.h"
 
 namespace cdstool {
 

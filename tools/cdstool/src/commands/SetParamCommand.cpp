@@ -1,9 +1,9 @@
 // cdstool set-param FILE NAME=VALUE...
 
-#include "../Command.h"
-#include "../DatasetIo.h"
-#include "../ParamText.h"
-#include "../ToolError.h"
+#include "ToolError.h"
+#include "commands/Command.h"
+#include "files/DatasetIo.h"
+#include "text/ParamText.h"
 
 namespace cdstool {
 

@@ -1,10 +1,12 @@
 // cdstool verify FILE [--json]
 
-#include "../Command.h"
-#include "../DatasetIo.h"
-#include "../JsonText.h"
-#include "../ToolError.h"
+#include "ToolError.h"
+#include "commands/Command.h"
 #include "core/Exceptions.h"
+#include "csv/DatasetCells.h"
+#include "files/DatasetIo.h"
+#include "text/JsonText.h"
+#include "text/Utf8Text.h"
 
 namespace cdstool {
 

@@ -1,9 +1,9 @@
-#include "RecordCounts.h"
+#include "study/RecordCounts.h"
 
 #include <algorithm>
 #include <string>
 
-#include "../ToolError.h"
+#include "ToolError.h"
 
 namespace cdstool {
 

@@ -1,4 +1,4 @@
-#include "SqliteJob.h"
+#include "study/SqliteJob.h"
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "../ToolError.h"
+#include "ToolError.h"
 
 namespace cdstool {
 

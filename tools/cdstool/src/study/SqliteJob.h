@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "StudyRecords.h"
+#include "study/StudyRecords.h"
 
 namespace cdstool {
 

@@ -1,7 +1,8 @@
-#include "StudyRecords.h"
+#include "study/StudyRecords.h"
+#include "files/DatasetIo.h"
 
-#include "../BenchSchema.h"
-#include "../DatasetIo.h"
+#include "csv/DatasetCells.h"
+#include "timing/BenchSchema.h"
 
 namespace cdstool {
 

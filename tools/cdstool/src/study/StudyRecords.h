@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../CellValue.h"
+#include "csv/CellValue.h"
 
 namespace cdstool {
 

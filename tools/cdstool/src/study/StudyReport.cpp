@@ -1,10 +1,10 @@
-#include "StudyReport.h"
+#include "study/StudyReport.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "../BenchSchema.h"
-#include "../JsonText.h"
+#include "text/JsonText.h"
+#include "timing/BenchSchema.h"
 
 namespace cdstool {
 

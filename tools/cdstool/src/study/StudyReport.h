@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "../BenchReport.h"
 #include "chart/StudyChart.h"
+#include "timing/BenchReport.h"
 
 namespace cdstool {
 

@@ -1,0 +1,300 @@
+#include "csv/CellValue.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "text/IsoDateText.h"
+
+namespace cdstool {
+
+namespace {
+
+using data::TFieldType;
+
+struct IntegerRange {
+  std::int64_t min;
+  std::int64_t max;
+};
+
+std::optional<IntegerRange> RangeOf(TFieldType type) {
+  switch (type) {
+    case TFieldType::ftSmallint:
+      return IntegerRange{-32768, 32767};
+    case TFieldType::ftWord:
+      return IntegerRange{0, 65535};
+    case TFieldType::ftInteger:
+    case TFieldType::ftAutoInc:
+      return IntegerRange{std::numeric_limits<std::int32_t>::min(),
+                          std::numeric_limits<std::int32_t>::max()};
+    case TFieldType::ftLargeint:
+      return IntegerRange{std::numeric_limits<std::int64_t>::min(),
+                          std::numeric_limits<std::int64_t>::max()};
+    default:
+      return std::nullopt;
+  }
+}
+
+std::string Quoted(std::string_view text) {
+  constexpr std::size_t kShown = 40;
+  std::size_t shownSize = std::min(kShown, text.size());
+  // Cut before a character, not inside one.
+  while (shownSize > 0 && shownSize < text.size() && (text[shownSize] & 0xC0) == 0x80) {
+    --shownSize;
+  }
+  std::string shown(text.substr(0, shownSize));
+  if (!IsValidUtf8(shown)) shown = "(not UTF-8)";  // never echo broken bytes
+  return "\"" + shown + (text.size() > shownSize ? "...\"" : "\"");
+}
+
+std::int64_t ParseInteger(std::string_view text, const IntegerRange& range,
+                          const std::string& typeName) {
+  std::int64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec == std::errc() && end == text.data() + text.size() && value >= range.min &&
+      value <= range.max) {
+    return value;
+  }
+  if (ec == std::errc::result_out_of_range ||
+      (ec == std::errc() && end == text.data() + text.size())) {
+    throw ValueError(Quoted(text) + " is out of range for " + typeName + " (" +
+                     std::to_string(range.min) + " to " + std::to_string(range.max) + ")");
+  }
+  throw ValueError(Quoted(text) + " is not a whole number");
+}
+
+double ParseDouble(std::string_view text) {
+  double value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec == std::errc::result_out_of_range) {
+    throw ValueError(Quoted(text) + " is out of range for a float");
+  }
+  if (ec != std::errc() || end != text.data() + text.size()) {
+    throw ValueError(Quoted(text) + " is not a number");
+  }
+  return value;
+}
+
+bool IsAscii(std::string_view text) {
+  unsigned char any = 0;
+  for (const char c : text) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
+}
+
+void ParseText(const CsvColumn& column, std::string_view text, bool lossy, CellValue& out) {
+  out.kind = CellValue::kBytes;
+  // ASCII is the same bytes in UTF-8 and in code page 950.
+  const bool ascii = IsAscii(text);
+  if (!ascii && !IsValidUtf8(text)) throw ValueError("the text is not valid UTF-8");
+  if (column.type == TFieldType::ftWideString) {
+    const std::size_t units = ascii ? text.size() : Utf16Length(text);
+    if (units > static_cast<std::size_t>(column.size)) {
+      throw ValueError("the text is " + std::to_string(units) + " UTF-16 units, longer than " +
+                       ColumnTypeName(column.type, column.size));
+    }
+    out.bytes = Utf8ToUtf16Le(text);
+    return;
+  }
+  if (ascii) {
+    out.bytes.assign(text);
+  } else {
+    core::String converted;
+    if (!core::TryFromUtf8(text, converted) && !lossy) {
+      throw ValueError("the text " + Quoted(text) +
+                       " has a character that code page 950 cannot hold (--lossy stores \"?\")");
+    }
+    out.bytes = converted.bytes();
+  }
+  if (column.type == TFieldType::ftString &&
+      out.bytes.size() > static_cast<std::size_t>(column.size)) {
+    throw ValueError("the text is " + std::to_string(out.bytes.size()) +
+                     " bytes in code page 950, longer than " +
+                     ColumnTypeName(column.type, column.size));
+  }
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void ParseHex(std::string_view text, CellValue& out) {
+  if (text.size() % 2 != 0) throw ValueError("a blob needs an even count of hex digits");
+  out.kind = CellValue::kBytes;
+  out.bytes.clear();
+  for (std::size_t i = 0; i < text.size(); i += 2) {
+    const int high = HexDigit(text[i]);
+    const int low = HexDigit(text[i + 1]);
+    if (high < 0 || low < 0) throw ValueError(Quoted(text) + " is not hex digits");
+    out.bytes.push_back(static_cast<char>(high * 16 + low));
+  }
+}
+
+template <typename T>
+T Required(std::optional<T> value, std::string_view text, const char* form) {
+  if (!value) throw ValueError(Quoted(text) + " is not a " + form);
+  return *value;
+}
+
+// The spellings a boolean column reads, in any letter case.
+bool ParseBoolean(std::string_view text) {
+  for (const auto& pair : kBooleanSpellings) {
+    if (SameFieldName(text, pair[0])) return true;
+    if (SameFieldName(text, pair[1])) return false;
+  }
+  throw ValueError(Quoted(text) + " is not true or false (nor yes/no, t/f, 1/0)");
+}
+
+// Dates, times and date-times; false for any other type.
+bool ParseCalendar(TFieldType type, std::string_view text, CellValue& out) {
+  switch (type) {
+    case TFieldType::ftDate:
+      out.kind = CellValue::kInteger;
+      out.integer = Required(ParseIsoDate(text), text, "date of the form 2024-01-31");
+      return true;
+    case TFieldType::ftTime:
+      out.kind = CellValue::kInteger;
+      out.integer = Required(ParseIsoTime(text), text, "time of the form 13:45:00.250");
+      return true;
+    case TFieldType::ftDateTime:
+      out.kind = CellValue::kFloat;
+      out.real =
+          Required(ParseIsoDateTime(text), text, "date-time of the form 2024-01-31 13:45:00.250");
+      return true;
+    default:
+      return false;
+  }
+}
+
+void FormatCalendar(const CsvColumn& column, const CellValue& value, std::string& out) {
+  const TFieldType type = column.type;
+  if (type == TFieldType::ftDateTime) {
+    if (!AppendIsoDateTime(value.real, out)) {
+      throw ValueError("date-time " + FormatDouble(value.real) + " has no text form");
+    }
+    if (column.textForm == "T") out[10] = 'T';
+    return;
+  }
+  const bool date = type == TFieldType::ftDate;
+  if (!(date ? AppendIsoDate(value.integer, out) : AppendIsoTime(value.integer, out))) {
+    throw ValueError(std::string(date ? "day number " : "time of ") +
+                     std::to_string(value.integer) + " has no text form");
+  }
+}
+
+void AppendNumber(auto value, std::string& out) {
+  char text[32];
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+  out.append(text, ec == std::errc() ? end - text : 0);
+}
+
+void FormatHex(std::string_view bytes, std::string& out) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out.resize(bytes.size() * 2);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    out[2 * i] = kHex[byte >> 4];
+    out[2 * i + 1] = kHex[byte & 15];
+  }
+}
+
+}  // namespace
+
+bool HasEmptyText(TFieldType type) {
+  return type == TFieldType::ftString || type == TFieldType::ftWideString ||
+         type == TFieldType::ftMemo || type == TFieldType::ftBlob;
+}
+
+void ParseCell(const CsvColumn& column, std::string_view text, bool quoted, bool lossy,
+               CellValue& out) {
+  if (text.empty() && !quoted) {
+    out.kind = CellValue::kNull;
+    return;
+  }
+  const TFieldType type = column.type;
+  if (text.empty() && !HasEmptyText(type)) {
+    throw ValueError("\"\" is the empty text, which " + ColumnTypeName(type, column.size) +
+                     " cannot hold (leave the value out, unquoted, for a null)");
+  }
+  if (const std::optional<IntegerRange> range = RangeOf(type)) {
+    out.kind = CellValue::kInteger;
+    out.integer = ParseInteger(text, *range, ColumnTypeName(type, column.size));
+    return;
+  }
+  if (ParseCalendar(type, text, out)) return;
+  switch (type) {
+    case TFieldType::ftString:
+    case TFieldType::ftWideString:
+    case TFieldType::ftMemo:
+      ParseText(column, text, lossy, out);
+      return;
+    case TFieldType::ftBlob:
+      ParseHex(text, out);
+      return;
+    case TFieldType::ftBoolean:
+      out.kind = CellValue::kBoolean;
+      out.boolean = ParseBoolean(text);
+      return;
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+      out.kind = CellValue::kFloat;
+      out.real = ParseDouble(text);
+      return;
+    default:
+      throw ValueError("the field's type cannot be imported");
+  }
+}
+
+void FormatCell(const CsvColumn& column, const CellValue& value, std::string& out) {
+  out.clear();
+  switch (column.type) {
+    case TFieldType::ftString:
+    case TFieldType::ftMemo:
+      if (IsAscii(value.bytes)) {
+        out = value.bytes;
+      } else {
+        out = core::ToUtf8(core::String(value.bytes));
+      }
+      return;
+    case TFieldType::ftWideString: {
+      std::optional<std::string> text = Utf16LeToUtf8(value.bytes);
+      if (!text) throw ValueError("the wide string is not valid UTF-16");
+      out = std::move(*text);
+      return;
+    }
+    case TFieldType::ftBlob:
+      FormatHex(value.bytes, out);
+      return;
+    case TFieldType::ftBoolean:
+      if (column.textForm.empty()) {
+        out = value.boolean ? "true" : "false";
+      } else {  // the two spellings the column was read with
+        const std::string_view form = column.textForm;
+        const std::size_t slash = form.find('/');
+        out = value.boolean ? form.substr(0, slash) : form.substr(slash + 1);
+      }
+      return;
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+      if (std::isnan(value.real)) {
+        out = "nan";
+      } else {
+        AppendNumber(value.real, out);
+      }
+      return;
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+    case TFieldType::ftDateTime:
+      FormatCalendar(column, value, out);
+      return;
+    default:
+      AppendNumber(value.integer, out);
+      return;
+  }
+}
+
+}  // namespace cdstool

@@ -1,0 +1,54 @@
+#pragma once
+// CellValue: one field value between a CSV cell and a dataset field, and the
+// text forms of each field type (docs/cdstool.md lists them).
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "csv/Schema.h"
+#include "text/NumberText.h"
+#include "text/Utf8Text.h"
+
+namespace cdstool {
+
+struct CellValue {
+  enum Kind { kNull, kInteger, kFloat, kBoolean, kBytes };
+  Kind kind = kNull;
+  // Integers, dates (day number) and times (milliseconds since midnight).
+  std::int64_t integer = 0;
+  // Floats, currency and date-times (day number plus fraction of the day).
+  double real = 0;
+  bool boolean = false;
+  // Strings and memos in code page 950, wide strings in UTF-16LE, blobs as
+  // their bytes.
+  std::string bytes;
+};
+
+// Why a cell's text does not fit its column; the caller adds where.
+class ValueError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Reads the text of one cell for `column` into `out`. An unquoted empty
+// cell is a null; a quoted empty cell is the empty text (and an error for
+// types that have no empty value). Text is UTF-8: for a string or memo a
+// character that code page 950 cannot hold is an error unless `lossy`,
+// which stores "?" (a wide string holds any character); text that is not
+// UTF-8 is always an error. Throws ValueError.
+void ParseCell(const CsvColumn& column, std::string_view text, bool quoted, bool lossy,
+               CellValue& out);
+
+// Writes a non-null value of `column` as its CSV text (UTF-8, unquoted).
+// Throws ValueError for a value the text cannot show (a date outside the
+// years 1 to 9999).
+void FormatCell(const CsvColumn& column, const CellValue& value, std::string& out);
+
+// True when a string of `column` may hold the empty text (so "" is not an
+// error and export must quote it).
+bool HasEmptyText(data::TFieldType type);
+
+}  // namespace cdstool

@@ -1,0 +1,243 @@
+#include "csv/CsvImport.h"
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+#include <unordered_set>
+
+#include "ToolError.h"
+#include "core/TextRules.h"
+#include "csv/TypeInference.h"
+
+namespace cdstool {
+
+namespace {
+
+// Refuses a name used twice, regardless of ASCII letter case.
+class NameSet {
+ public:
+  void Add(const CsvColumn& column, const CsvCell& cell, int index) {
+    if (!names_.insert(core::FoldedName(column.name.view())).second) {
+      throw InputError(cell.line, index, "the field \"" + column.utf8Name + "\" is named twice");
+    }
+  }
+
+ private:
+  std::unordered_set<std::string> names_;
+};
+
+// A header of name:type values when any cell is one (then all must be);
+// otherwise plain names, whose types are inferred. Sets `typed`.
+std::vector<CsvColumn> HeaderColumns(const std::vector<CsvCell>& cells, bool& typed) {
+  typed = false;
+  for (const CsvCell& cell : cells) {
+    try {
+      ParseCsvColumn(cell.text);
+      typed = true;
+      break;
+    } catch (const std::invalid_argument&) {
+    }
+  }
+  std::vector<CsvColumn> columns;
+  NameSet names;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const int index = static_cast<int>(i + 1);
+    const CsvCell& cell = cells[i];
+    try {
+      columns.push_back(typed ? ParseCsvColumn(cell.text) : ParseCsvName(cell.text));
+    } catch (const std::invalid_argument& e) {
+      throw InputError(
+          cell.line, index,
+          std::string(typed ? "the header needs name:type values: " : "the header's names: ") +
+              e.what());
+    }
+    names.Add(columns.back(), cell, index);
+  }
+  return columns;
+}
+
+// A first row that names the schema's fields, in order.
+bool IsHeaderOf(const std::vector<CsvColumn>& schema, const std::vector<CsvCell>& cells) {
+  if (cells.size() != schema.size()) return false;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const std::string& text = cells[i].text;
+    const std::string& name = schema[i].utf8Name;
+    const bool bare = SameFieldName(text, name);
+    const bool typed = text.size() > name.size() && text[name.size()] == ':' &&
+                       SameFieldName(std::string_view(text).substr(0, name.size()), name);
+    if (!bare && !typed) return false;
+  }
+  return true;
+}
+
+// Refuses a row of another width than the header's; a shorter one is
+// filled with nulls when `fill` allows it. Returns true when it was short.
+bool CheckColumnCount(std::vector<CsvCell>& cells, std::size_t expected, int line, bool fill) {
+  if (cells.size() == expected) return false;
+  const std::string counts = "the row has " + std::to_string(cells.size()) + " values, the " +
+                             "header " + std::to_string(expected);
+  if (cells.size() > expected) {
+    throw InputError(cells[expected].line, static_cast<int>(expected + 1),
+                     "one value too many: " + counts);
+  }
+  if (!fill) {
+    throw InputError(line, static_cast<int>(cells.size() + 1),
+                     "a value is missing: " + counts + " (--fill-missing makes the rest null)");
+  }
+  const std::size_t had = cells.size();
+  cells.resize(expected);
+  for (std::size_t i = had; i < expected; ++i) {
+    cells[i].text.clear();
+    cells[i].quoted = false;
+  }
+  return true;
+}
+
+// How many bytes of UTF-8 a value of `column` can have at most, so that a
+// huge value is refused as it arrives rather than after it is read.
+CsvReader::SizeLimit SizeLimitOf(const CsvColumn& column) {
+  CsvReader::SizeLimit limit;
+  const std::string type = ColumnTypeName(column.type, column.size);
+  const auto size = static_cast<std::size_t>(column.size);
+  switch (column.type) {
+    case data::TFieldType::ftMemo:
+    case data::TFieldType::ftBlob:
+      return limit;
+    case data::TFieldType::ftString:      // a byte of code page 950 is at most 3 of UTF-8
+    case data::TFieldType::ftWideString:  // so is a UTF-16 unit
+      limit.bytes = 3 * size;
+      break;
+    default:
+      limit.bytes = 1024;  // far beyond any number or date written out
+      break;
+  }
+  limit.reason = "longer than " + type + " can hold";
+  return limit;
+}
+
+// A header cell holds a name of at most 1024 bytes of code page 950 and a
+// type name.
+constexpr std::size_t kMaxHeaderCell = 3 * 1024 + 64;
+
+class ImportRun {
+ public:
+  ImportRun(const CsvOpener& open, const CsvImportOptions& options)
+      : open_(open), options_(options) {}
+
+  CsvImportResult Run(RowSink* sink) {
+    std::unique_ptr<CsvReader> reader = Start();
+    if (result_.inferred) {
+      Infer(*reader);
+      if (!sink) return result_;
+      reader = open_();
+      reader->Next(cells_);  // the header again
+      passes_ = 2;
+      pass_ = 1;
+    } else if (!sink) {
+      return result_;
+    }
+    Load(*reader, *sink);
+    return result_;
+  }
+
+ private:
+  // Opens the input and takes its first row, a header or not.
+  std::unique_ptr<CsvReader> Start() {
+    std::unique_ptr<CsvReader> reader = open_();
+    // The header is checked for the field limit as it is read, and its
+    // names for their length; with a schema the first row may be data.
+    reader->SetMaxValues(kMaxCsvColumns);
+    std::vector<CsvReader::SizeLimit> limits;
+    if (options_.schema) {
+      for (const CsvColumn& column : *options_.schema) {
+        limits.push_back(SizeLimitOf(column));
+        limits.back().bytes = std::max(limits.back().bytes, kMaxHeaderCell);
+      }
+    }
+    reader->SetSizeLimits(std::move(limits), {kMaxHeaderCell, "too long for a field name"});
+    if (!reader->Next(cells_)) {
+      throw InputError(1, 1,
+                       options_.schema ? "the file is empty: it holds no records"
+                                       : "the file is empty: it needs a header row of "
+                                         "field names and records after it");
+    }
+    reader->SetMaxValues(std::numeric_limits<std::size_t>::max());
+    reader->SetSizeLimits({});
+    headerLine_ = reader->RecordLine();
+    if (options_.schema) {
+      result_.columns = *options_.schema;
+      pending_ = !IsHeaderOf(result_.columns, cells_);
+    } else {
+      bool typed = false;
+      result_.columns = HeaderColumns(cells_, typed);
+      result_.inferred = !typed;
+    }
+    return reader;
+  }
+
+  void Infer(CsvReader& reader) {
+    TypeInference inference(result_.columns);
+    passes_ = 2;
+    while (reader.Next(cells_)) {
+      CheckColumnCount(cells_, result_.columns.size(), reader.RecordLine(), options_.fillMissing);
+      inference.Add(cells_);
+      Report(reader, ++seen_);
+    }
+    result_.columns = inference.Columns();
+    seen_ = 0;
+  }
+
+  void Load(CsvReader& reader, RowSink& sink) {
+    const std::vector<CsvColumn>& columns = result_.columns;
+    std::vector<CsvReader::SizeLimit> limits;
+    for (const CsvColumn& column : columns) limits.push_back(SizeLimitOf(column));
+    reader.SetSizeLimits(std::move(limits));
+    sink.Begin(columns);
+    std::vector<CellValue> values(columns.size());
+    while (pending_ || reader.Next(cells_)) {
+      pending_ = false;
+      const int line = reader.RecordLine();
+      if (CheckColumnCount(cells_, columns.size(), line, options_.fillMissing)) {
+        ++result_.filledRows;
+      }
+      for (std::size_t i = 0; i < columns.size(); ++i) {
+        try {
+          ParseCell(columns[i], cells_[i].text, cells_[i].quoted, options_.lossy, values[i]);
+        } catch (const ValueError& e) {
+          throw InputError(cells_[i].line, static_cast<int>(i + 1), e.what(), columns[i].utf8Name);
+        }
+      }
+      sink.Row(values, line);
+      Report(reader, ++result_.rows);
+    }
+    if (result_.rows == 0 && !options_.allowEmpty) {
+      throw InputError(headerLine_ + 1, 1,
+                       "no records after the header row (--allow-empty makes an empty dataset)");
+    }
+    if (options_.progress) options_.progress(1.0);
+  }
+
+  void Report(const CsvReader& reader, std::size_t rows) {
+    if (!options_.progress || rows % 4096 != 0 || options_.inputSize == 0) return;
+    const double share = static_cast<double>(reader.Position()) / options_.inputSize;
+    options_.progress((pass_ + share) / passes_);
+  }
+
+  const CsvOpener& open_;
+  const CsvImportOptions& options_;
+  CsvImportResult result_;
+  std::vector<CsvCell> cells_;
+  bool pending_ = false;  // cells_ holds a data row still to take
+  int headerLine_ = 1;
+  int pass_ = 0;
+  int passes_ = 1;
+  std::size_t seen_ = 0;
+};
+
+}  // namespace
+
+CsvImportResult ImportCsv(const CsvOpener& open, const CsvImportOptions& options, RowSink* sink) {
+  return ImportRun(open, options).Run(sink);
+}
+
+}  // namespace cdstool

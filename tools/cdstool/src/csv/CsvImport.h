@@ -1,0 +1,65 @@
+#pragma once
+// Reading a CSV text into typed rows, checking every value against its
+// column before anything is kept: the first fault ends the import with an
+// InputError naming its line and column.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "csv/CellValue.h"
+#include "csv/CsvReader.h"
+#include "csv/Schema.h"
+
+namespace cdstool {
+
+// Receives the columns, then each row in file order. It may throw; the
+// import passes the exception on.
+class RowSink {
+ public:
+  virtual ~RowSink() = default;
+  virtual void Begin(const std::vector<CsvColumn>& columns) = 0;
+  // `line` is where the row starts, for messages of the sink's own.
+  virtual void Row(std::vector<CellValue>& values, int line) = 0;
+};
+
+// The most fields a dataset holds.
+inline constexpr std::size_t kMaxCsvColumns = 4096;
+
+struct CsvImportOptions {
+  // The columns when given on the command line; null: the first row is a
+  // header, of name:type values or of plain names whose types are inferred
+  // from every row (which reads the input twice). With a schema a first row
+  // that names the schema's fields (as name or name:type) is taken as a
+  // header and skipped.
+  const std::vector<CsvColumn>* schema = nullptr;
+  // Store "?" for characters code page 950 cannot hold.
+  bool lossy = false;
+  // Accept a text without records (otherwise an error, as it usually is a
+  // mistake).
+  bool allowEmpty = false;
+  // Take a row with fewer values than the header, the missing ones null.
+  bool fillMissing = false;
+  // Called now and then with the share of the work done, 0 to 1.
+  std::function<void(double done)> progress;
+  // The size of the input in bytes, for the progress share (0: unknown).
+  std::size_t inputSize = 0;
+};
+
+// Opens the input from its start: called once, or twice when the types are
+// inferred.
+using CsvOpener = std::function<std::unique_ptr<CsvReader>()>;
+
+struct CsvImportResult {
+  std::vector<CsvColumn> columns;
+  bool inferred = false;       // the columns come from a plain header
+  std::size_t rows = 0;        // given to the sink
+  std::size_t filledRows = 0;  // of them, short rows filled with nulls
+};
+
+// Reads the input into `sink`; with a null sink only the columns are found
+// (the rows of a plain header are read to infer them, nothing else).
+CsvImportResult ImportCsv(const CsvOpener& open, const CsvImportOptions& options, RowSink* sink);
+
+}  // namespace cdstool

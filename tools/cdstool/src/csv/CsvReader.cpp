@@ -1,0 +1,161 @@
+#include "csv/CsvReader.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "ToolError.h"
+
+namespace cdstool {
+
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+}  // namespace
+
+CsvReader::CsvReader(std::string_view input, char delimiter)
+    : window_(input), delimiter_(delimiter) {
+  for (const char c : {delimiter, '\r', '\n', '"'}) stops_[static_cast<unsigned char>(c)] = true;
+}
+
+CsvReader::CsvReader(int fd, char delimiter, std::size_t chunkSize)
+    : CsvReader(std::string_view(), delimiter) {
+  fd_ = fd;
+  buffer_.resize(std::max<std::size_t>(chunkSize, kUtf8Bom.size()));
+}
+
+bool CsvReader::Fill() {
+  if (pos_ < window_.size()) return true;
+  if (fd_ < 0) return false;
+  consumed_ += window_.size();
+  pos_ = 0;
+  ssize_t got;
+  do {
+    got = ::read(fd_, buffer_.data(), buffer_.size());
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) throw ToolError(std::string("cannot read the input: ") + std::strerror(errno));
+  window_ = std::string_view(buffer_.data(), static_cast<std::size_t>(got));
+  return got > 0;
+}
+
+void CsvReader::ReadStart() {
+  // The first chunk holds at least the mark's three bytes when the input
+  // has them, however short the reads.
+  std::size_t have = 0;
+  while (have < kUtf8Bom.size()) {
+    const ssize_t got = ::read(fd_, buffer_.data() + have, buffer_.size() - have);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw ToolError(std::string("cannot read the input: ") + std::strerror(errno));
+    if (got == 0) break;
+    have += static_cast<std::size_t>(got);
+  }
+  window_ = std::string_view(buffer_.data(), have);
+}
+
+bool CsvReader::Next(std::vector<CsvCell>& cells) {
+  if (!bomChecked_) {
+    bomChecked_ = true;
+    if (fd_ >= 0) ReadStart();
+    if (window_.starts_with(kUtf8Bom)) pos_ = kUtf8Bom.size();
+  }
+  if (!Fill()) return false;
+  recordLine_ = line_;
+  std::size_t count = 0;
+  bool more = true;
+  while (more) {
+    if (count == maxValues_) {
+      throw InputError(line_, static_cast<int>(count + 1),
+                       "more than " + std::to_string(maxValues_) + " values in a row");
+    }
+    if (cells.size() <= count) cells.emplace_back();
+    CsvCell& cell = cells[count++];
+    const int column = static_cast<int>(count);
+    cell.text.clear();
+    cell.line = line_;
+    cell.quoted = Fill() && window_[pos_] == '"';
+    if (cell.quoted) {
+      ReadQuoted(cell, column);
+    } else {
+      ReadUnquoted(cell, column);
+    }
+    more = EndOfValue(column);
+  }
+  cells.resize(count);
+  return true;
+}
+
+void CsvReader::Take(CsvCell& cell, int column, std::size_t end) {
+  const std::size_t index = static_cast<std::size_t>(column - 1);
+  const std::size_t piece = end - pos_;
+  const SizeLimit& limit = index < limits_.size() ? limits_[index] : others_;
+  if (cell.text.size() + piece > limit.bytes) {
+    throw InputError(cell.line, column, "the value is " + limit.reason);
+  }
+  cell.text.append(window_.substr(pos_, piece));
+  pos_ = end;
+}
+
+void CsvReader::CountBreaks(std::string_view piece) {
+  for (const char c : piece) {
+    if (c == '\r' || (c == '\n' && !lastWasCr_)) ++line_;
+    lastWasCr_ = c == '\r';
+  }
+}
+
+void CsvReader::ReadQuoted(CsvCell& cell, int column) {
+  ++pos_;  // the opening quote
+  lastWasCr_ = false;
+  while (true) {
+    if (!Fill()) throw InputError(cell.line, column, "a quoted value is not closed");
+    const std::size_t quote = window_.find('"', pos_);
+    const std::size_t end = quote == std::string_view::npos ? window_.size() : quote;
+    CountBreaks(window_.substr(pos_, end - pos_));
+    Take(cell, column, end);
+    if (quote == std::string_view::npos) continue;
+    ++pos_;                                       // the quote
+    if (!Fill() || window_[pos_] != '"') return;  // it was the closing one
+    Take(cell, column, pos_ + 1);                 // a doubled quote stands for one
+    lastWasCr_ = false;
+  }
+}
+
+void CsvReader::ReadUnquoted(CsvCell& cell, int column) {
+  while (Fill()) {
+    std::size_t end = pos_;
+    while (end < window_.size() && !stops_[static_cast<unsigned char>(window_[end])]) ++end;
+    Take(cell, column, end);
+    if (end == window_.size()) continue;
+    if (window_[end] == '"') {
+      throw InputError(line_, column, "a quote inside a value that does not start with one");
+    }
+    return;
+  }
+}
+
+bool CsvReader::EndOfValue(int column) {
+  if (!Fill()) return false;
+  const char c = window_[pos_];
+  if (c == delimiter_) {
+    ++pos_;
+    return true;
+  }
+  if (c == '\r') {
+    ++pos_;
+    if (Fill() && window_[pos_] == '\n') ++pos_;
+    ++line_;
+    return false;
+  }
+  if (c == '\n') {
+    ++pos_;
+    ++line_;
+    return false;
+  }
+  const std::string name = delimiter_ == ',' ? "a comma" : "the delimiter";
+  throw InputError(line_, column,
+                   "a closing quote must be followed by " + name + " or a line break");
+}
+
+}  // namespace cdstool

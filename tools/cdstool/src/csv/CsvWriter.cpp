@@ -1,0 +1,45 @@
+#include "csv/CsvWriter.h"
+
+#include "ToolError.h"
+
+namespace cdstool {
+
+void AppendCsvValue(std::string& out, std::string_view text, bool quoteEmpty, char delimiter) {
+  // The bytes that need quotes, by table: cheaper than searching for each
+  // in turn. Rebuilt only when the delimiter changes.
+  static thread_local char tableDelimiter = 0;
+  static thread_local bool special[256];
+  if (tableDelimiter != delimiter) {
+    for (bool& entry : special) entry = false;
+    for (const char c : {delimiter, '"', '\r', '\n'}) special[static_cast<unsigned char>(c)] = true;
+    tableDelimiter = delimiter;
+  }
+  bool quote = text.empty() && quoteEmpty;
+  for (std::size_t i = 0; i < text.size() && !quote; ++i) {
+    quote = special[static_cast<unsigned char>(text[i])];
+  }
+  if (!quote) {
+    out.append(text);
+    return;
+  }
+  out.push_back('"');
+  for (const char c : text) {
+    if (c == '"') out.push_back('"');
+    out.push_back(c);
+  }
+  out.push_back('"');
+}
+
+char ChooseDelimiter(const std::string& option, const std::string& fileName) {
+  if (option.empty()) {
+    std::string tail = fileName.size() >= 4 ? fileName.substr(fileName.size() - 4) : "";
+    for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const bool tsv = tail == ".tsv";
+    return tsv ? '\t' : ',';
+  }
+  if (option == "\\t" || option == "\t") return '\t';
+  if (option == "," || option == ";" || option == "|") return option[0];
+  throw UsageError("--delimiter must be , ; | or \\t, not \"" + option + "\"");
+}
+
+}  // namespace cdstool

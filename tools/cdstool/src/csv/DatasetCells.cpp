@@ -1,0 +1,116 @@
+#include "csv/DatasetCells.h"
+
+#include "core/Files.h"
+#include "text/Utf8Text.h"
+
+namespace cdstool {
+
+namespace {
+
+using data::TFieldType;
+
+// The field property that keeps a column's text form (Schema.h).
+const core::String kTextFormProperty("csvtext");
+
+}  // namespace
+
+std::unique_ptr<data::TClientDataSet> NewDataset(const std::string& path) {
+  auto dataSet = std::make_unique<data::TClientDataSet>(nullptr);
+  const std::size_t slash = path.rfind('/');
+  // The name is shown in messages, so it is text, not the path's bytes.
+  dataSet->SetName(core::PathForMessage(
+      core::String(slash == std::string::npos ? path : path.substr(slash + 1))));
+  return dataSet;
+}
+
+std::unique_ptr<data::TClientDataSet> CreateDataset(const std::vector<CsvColumn>& columns,
+                                                    const std::string& path) {
+  std::unique_ptr<data::TClientDataSet> dataSet = NewDataset(path);
+  for (const CsvColumn& column : columns) {
+    dataSet->FieldDefs().Add(column.name, column.type, column.size);
+  }
+  dataSet->CreateDataSet();
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (columns[i].textForm.empty()) continue;
+    data::TClientDataSet::ParamValue form;
+    form.kind = data::TClientDataSet::ParamValue::kText;
+    form.text = core::String(columns[i].textForm);
+    dataSet->SetFieldProperty(static_cast<int>(i), kTextFormProperty, form);
+  }
+  return dataSet;
+}
+
+std::vector<CsvColumn> DatasetColumns(const data::TClientDataSet& dataSet) {
+  std::vector<CsvColumn> columns;
+  for (int i = 0; i < dataSet.FieldCount(); ++i) {
+    const data::TField& field = dataSet.Fields(i);
+    CsvColumn column;
+    column.name = field.FieldName();
+    column.utf8Name = Utf8(field.FieldName());
+    column.type = field.DataType();
+    column.size = field.Size();
+    const data::TClientDataSet::ParamValue form = dataSet.GetFieldProperty(i, kTextFormProperty);
+    if (form.kind == data::TClientDataSet::ParamValue::kText &&
+        IsTextForm(column.type, form.text.view())) {
+      column.textForm = std::string(form.text.view());
+    }
+    columns.push_back(std::move(column));
+  }
+  return columns;
+}
+
+void ReadField(const data::TField& field, CellValue& out) {
+  data::FieldValue value = field.AsValue();
+  switch (value.kind) {
+    case data::FieldValue::kNull:
+      out.kind = CellValue::kNull;
+      return;
+    case data::FieldValue::kInt:
+      if (field.DataType() == TFieldType::ftBoolean) {
+        out.kind = CellValue::kBoolean;
+        out.boolean = value.i != 0;
+      } else {
+        out.kind = CellValue::kInteger;
+        out.integer = value.i;
+      }
+      return;
+    case data::FieldValue::kDouble:
+      out.kind = CellValue::kFloat;
+      out.real = value.d;
+      return;
+    case data::FieldValue::kBytes:
+      out.kind = CellValue::kBytes;
+      out.bytes = std::move(value.bytes);
+      return;
+  }
+}
+
+void WriteField(data::TField& field, const CellValue& value) {
+  switch (value.kind) {
+    case CellValue::kNull:
+      field.SetAsValue(data::FieldValue::Null());
+      return;
+    case CellValue::kInteger:
+      field.SetAsValue(data::FieldValue::Int(value.integer));
+      return;
+    case CellValue::kFloat:
+      field.SetAsValue(data::FieldValue::Double(value.real));
+      return;
+    case CellValue::kBoolean:
+      field.SetAsValue(data::FieldValue::Int(value.boolean ? 1 : 0));
+      return;
+    case CellValue::kBytes:
+      field.SetAsValue(data::FieldValue::Bytes(value.bytes));
+      return;
+  }
+}
+
+void AppendRecord(data::TClientDataSet& dataSet, const std::vector<CellValue>& values) {
+  dataSet.Append();
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    WriteField(dataSet.Fields(static_cast<int>(i)), values[i]);
+  }
+  dataSet.Post();
+}
+
+}  // namespace cdstool

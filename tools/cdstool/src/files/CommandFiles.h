@@ -1,0 +1,110 @@
+#pragma once
+// The files a command line names. An input is a path, or "-" for standard
+// input; an output is a path, or "-" (and /dev/stdout) for standard output.
+// Before any work, a command refuses to write over one of its own inputs
+// (the same file through any path or link) and, unless --force is given,
+// over an existing file. Failures name the file they are about.
+
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/TClientDataSet.h"
+#include "files/ScratchFolder.h"
+
+namespace cdstool {
+
+class InputFile {
+ public:
+  // Standard input ("-"), a named pipe or a device is copied into a private
+  // temporary file first: the readers take a file they may read more than
+  // once. Throws ToolError when it cannot be read.
+  explicit InputFile(const std::string& given);
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // The file to read (system encoding); a copy is made on the first call,
+  // so a command can refuse its outputs before reading its input.
+  const std::string& Path();
+  // The name messages use: the path as given, or "standard input".
+  const std::string& Name() const { return name_; }
+  // True when this input is the regular file `st` describes.
+  bool IsFile(const struct stat& st) const;
+
+ private:
+  std::string name_;
+  std::string path_;
+  bool isStdin_ = false;
+  bool copied_ = false;   // read once into `copy_`: standard input, a pipe, a device
+  bool regular_ = false;  // a regular file (the one dev_ and ino_ name)
+  dev_t dev_ = 0;
+  ino_t ino_ = 0;
+  std::unique_ptr<ScratchFolder> copy_;
+};
+
+class OutputFile {
+ public:
+  explicit OutputFile(const std::string& given);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  const std::string& Name() const { return name_; }
+
+  // Throws ToolError when the output is one of `inputs`, or, without
+  // `force`, when it is an existing file (not a device or a pipe, which are
+  // written to, not replaced).
+  void Check(const std::vector<const InputFile*>& inputs, bool force) const;
+  void Check(const InputFile& input, bool force) const { Check({&input}, force); }
+
+  // True for standard output, a pipe or a device: the output is written as
+  // it goes with Write; a file is replaced whole with Replace.
+  bool Streams() const { return streams_; }
+  // Streams only. Throws ToolError naming the output when a write fails.
+  void Write(const char* data, std::size_t size);
+  // Replaces a file's content in one step, or writes it all to a stream;
+  // then flushes. Throws ToolError naming the output.
+  void Replace(const char* data, std::size_t size);
+
+  // Saves the dataset: to a file in the form its name chooses, to a stream
+  // in the form the name chooses (binary for "-").
+  void Save(data::TClientDataSet& dataSet, bool mergeChanges);
+
+ private:
+  void Flush();
+
+  std::string given_;
+  std::string name_;
+  bool streams_ = false;
+  int fd_ = -1;          // the stream's descriptor
+  bool ownsFd_ = false;  // opened here (a pipe or device named by path)
+};
+
+// The error of a command about `file`: names it in a message that does not
+// name it yet (the dataset names itself after the file's last part), and
+// tells why a file could not be opened or created.
+class FileSubject {
+ public:
+  void Set(InputFile& file) { Set(file.Name(), file.Path()); }
+  // `alias`: another path the file's messages may name (a temporary file
+  // written in its stead); the system's reason is then asked of it.
+  void Set(std::string name, std::string path, std::string alias = {});
+  bool IsSet() const { return !path_.empty(); }
+  // `message` (UTF-8) about the file; `openFailed` and `createFailed` add
+  // the system's reason for the file.
+  std::string About(const std::string& message, bool openFailed, bool createFailed) const;
+
+ private:
+  std::string name_;
+  std::string path_;
+  std::string alias_;
+};
+
+// Writes `text` to standard output and flushes it; throws ToolError with
+// the system's reason when either fails (a full disk, a closed pipe).
+void WriteStandardOutput(const std::string& text);
+
+}  // namespace cdstool
