@@ -4,7 +4,7 @@
 
 #include "DataMessages.h"
 #include "EngineData.h"
-#include "EngineLibrary.h"
+#include "EngineTable.h"
 #include "NameMatch.h"
 #include "PacketBuffer.h"
 #include "core/AppPath.h"

@@ -1,6 +1,6 @@
 #include "EngineData.h"
 
-#include "EngineLibrary.h"
+#include "EngineTable.h"
 
 namespace data {
 

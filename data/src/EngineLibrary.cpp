@@ -1,13 +1,17 @@
-// Opening the engine library at run time: beside the executable first, then
-// by name through the system loader. One load per process, kept until
-// UnloadEngineLibrary; a failed attempt leaves nothing behind.
+// Opening the engine library at run time: the file beside the executable,
+// by its absolute path, and nothing else. A search by name would let the
+// system loader take a library of the same name from LD_LIBRARY_PATH or
+// from a folder of the program's run path, unchecked. One load per process,
+// kept until UnloadEngineLibrary; a failed attempt leaves nothing behind.
 
-#include "EngineLibrary.h"
+#include "EngineTable.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <climits>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -47,32 +51,44 @@ bool IsDirectory(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// The first place to look: the override (a file, or a folder holding the
-// library), else the executable's folder. Empty when there is none.
-std::string FirstCandidate() {
+// `path` made absolute against the current directory (only a relative
+// override can need it), so what is checked and what is loaded are named
+// alike whatever the loader would search for a relative name.
+std::string Absolute(const std::string& path) {
+  if (path.empty() || path.front() == '/') return path;
+  std::string folder(PATH_MAX, '\0');
+  if (::getcwd(folder.data(), folder.size()) == nullptr) return {};
+  folder.resize(std::strlen(folder.c_str()));
+  if (folder.back() != '/') folder += '/';
+  return folder + path;
+}
+
+// The one file the library is taken from: the override (a file, or a folder
+// holding the library), else the library in the executable's folder. An
+// absolute path, or empty when there is none.
+std::string LibraryPath() {
   if (!pathOverride.empty()) {
     if (IsDirectory(pathOverride)) {
       std::string folder = pathOverride;
       if (folder.back() != '/') folder += '/';
-      return folder + kLibraryFileName;
+      return Absolute(folder + kLibraryFileName);
     }
-    return pathOverride;
+    return Absolute(pathOverride);
   }
   // The executable's path is the system's bytes, so the library is looked
   // for in exactly the folder the program runs from, whatever the locale.
   const core::String folder = core::ExtractFilePath(core::ApplicationFileName());
   if (folder.empty()) return {};  // never the current directory
-  return folder.bytes() + kLibraryFileName;
+  return Absolute(folder.bytes() + kLibraryFileName);
 }
 
-// Opens one candidate and checks its entry point and interface version.
-// Returns the table, or null with nothing left open. A path is looked at
-// first, since a damaged file would crash the loader rather than fail it;
-// a bare name is found by the loader's own search, which we do not repeat.
-const cds_api* TryOpen(const std::string& nameOrPath, void** handleOut) {
-  const bool isPath = nameOrPath.find('/') != std::string::npos;
-  if (isPath && !LibraryFileLooksWhole(nameOrPath)) return nullptr;
-  void* handle = ::dlopen(nameOrPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+// Checks the file at the absolute `path`, opens that path and checks its
+// entry point and interface version. Returns the table, or null with
+// nothing left open. The file is looked at first, since a damaged file
+// would crash the loader rather than fail it.
+const cds_api* TryOpen(const std::string& path, void** handleOut) {
+  if (path.empty() || path.front() != '/' || !LibraryFileLooksWhole(path)) return nullptr;
+  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) return nullptr;
   auto entry = reinterpret_cast<cds_get_api_fn>(::dlsym(handle, CDS_ENTRY_POINT_NAME));
   const cds_api* api = entry != nullptr ? entry(CDS_API_VERSION) : nullptr;
@@ -119,11 +135,7 @@ const cds_api& RequireApi() {
   std::lock_guard<std::mutex> lock(loadMutex);
   if (const cds_api* api = loadedApi.load()) return *api;  // loaded meanwhile
   void* handle = nullptr;
-  const cds_api* api = nullptr;
-  const std::string first = FirstCandidate();
-  if (!first.empty()) api = TryOpen(first, &handle);
-  // A bare name makes the system loader search its own paths only.
-  if (api == nullptr) api = TryOpen(kLibraryFileName, &handle);
+  const cds_api* api = TryOpen(LibraryPath(), &handle);
   if (api == nullptr) throw core::Exception(messages::kErrorLoadingEngine);
   libraryHandle = handle;
   loadedApi.store(api);

@@ -1,6 +1,6 @@
 #include "PacketSizeCheck.h"
 
-#include "EngineLibrary.h"
+#include "EngineTable.h"
 #include "core/FilePrefix.h"
 
 namespace data {

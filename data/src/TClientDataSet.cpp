@@ -9,7 +9,7 @@
 
 #include "DataMessages.h"
 #include "EngineData.h"
-#include "EngineLibrary.h"
+#include "EngineTable.h"
 #include "NameMatch.h"
 #include "PacketBuffer.h"
 #include "PacketSizeCheck.h"

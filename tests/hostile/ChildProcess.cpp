@@ -9,6 +9,9 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+
+extern char** environ;
 
 namespace hostile {
 namespace {
@@ -39,7 +42,8 @@ std::string FindSetpriv() {
   return std::string();
 }
 
-ChildResult RunChild(const std::vector<std::string>& args, bool unprivileged, int seconds) {
+ChildResult RunChild(const std::vector<std::string>& args, bool unprivileged, int seconds,
+                     const ChildPlace& place) {
   ChildResult result;
   std::vector<std::string> argv;
   if (unprivileged) {
@@ -51,6 +55,16 @@ ChildResult RunChild(const std::vector<std::string>& args, bool unprivileged, in
   std::vector<char*> raw;
   for (std::string& a : argv) raw.push_back(a.data());
   raw.push_back(nullptr);
+  // Made before the fork: the child only calls what is safe after it.
+  std::vector<std::string> settings;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (place.library_path.empty() || std::strncmp(*entry, "LD_LIBRARY_PATH=", 16) != 0)
+      settings.emplace_back(*entry);
+  }
+  if (!place.library_path.empty()) settings.push_back("LD_LIBRARY_PATH=" + place.library_path);
+  std::vector<char*> env;
+  for (std::string& setting : settings) env.push_back(setting.data());
+  env.push_back(nullptr);
 
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) return result;
@@ -62,7 +76,8 @@ ChildResult RunChild(const std::vector<std::string>& args, bool unprivileged, in
     close(err[0]);
     close(out[1]);
     close(err[1]);
-    execv(raw[0], raw.data());
+    if (!place.cwd.empty() && chdir(place.cwd.c_str()) != 0) _exit(126);
+    execve(raw[0], raw.data(), env.data());
     _exit(127);
   }
   close(out[1]);

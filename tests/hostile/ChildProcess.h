@@ -17,9 +17,17 @@ struct ChildResult {
   std::string errors;      // its standard error
 };
 
+// Where the child runs: its working directory and LD_LIBRARY_PATH (each
+// left as this process has it when empty).
+struct ChildPlace {
+  std::string cwd;
+  std::string library_path;
+};
+
 // Runs `this executable --child args...`, as the unprivileged user through
 // setpriv when `unprivileged`, and waits up to `seconds`.
-ChildResult RunChild(const std::vector<std::string>& args, bool unprivileged, int seconds);
+ChildResult RunChild(const std::vector<std::string>& args, bool unprivileged, int seconds,
+                     const ChildPlace& place = {});
 
 // Where setpriv is, or empty when it is not installed.
 std::string FindSetpriv();

@@ -44,10 +44,10 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // Runs the steps in a child and checks it ended by itself, in time.
 std::vector<std::string> RunSteps(const std::string& file, const std::vector<std::string>& steps,
-                                  bool unprivileged = false) {
+                                  bool unprivileged = false, const ChildPlace& place = {}) {
   std::vector<std::string> args = {file};
   args.insert(args.end(), steps.begin(), steps.end());
-  const ChildResult r = RunChild(args, unprivileged, kChildSeconds);
+  const ChildResult r = RunChild(args, unprivileged, kChildSeconds, place);
   EXPECT_FALSE(r.timed_out) << "the child hung; its output so far:\n" << r.output << r.errors;
   EXPECT_TRUE(r.exited && r.exit_code == 0)
       << "the child ended with signal " << r.signal << " / code " << r.exit_code << ":\n"
@@ -219,15 +219,23 @@ void CopyOf(const std::string& name, const std::string& path) {
 }
 void MakeWithoutEntryPoint(const std::string& path) { CopyOf("libhostile_no_entry.so", path); }
 void MakeWithoutVersion(const std::string& path) { CopyOf("libhostile_null_api.so", path); }
+void MakeOtherVersion(const std::string& path) { CopyOf("libhostile_other_version.so", path); }
+void MakeShortTable(const std::string& path) { CopyOf("libhostile_short_table.so", path); }
 
 class BrokenEngineTest : public EnvironmentTest,
                          public ::testing::WithParamInterface<BadLibrary> {};
 
+// A usable engine lies in the working directory and in LD_LIBRARY_PATH all
+// along: the library is taken from its one place or not at all.
 TEST_P(BrokenEngineTest, FailsTheOpenLeavesTheFileAndIsTriedAgain) {
   const std::vector<unsigned char> before = MakeValidFile();
   const std::string library = dir_ / "libcdsengine.so";
   GetParam().make(library);
-  EXPECT_EQ(RunSteps(file(), {"engine=" + library, "open", "open"}),
+  const std::string planted = dir_ / "planted";
+  ASSERT_EQ(mkdir(planted.c_str(), 0755), 0);
+  CopyOf("libcdsengine.so", planted + "/libcdsengine.so");
+  const ChildPlace lookAlikes{planted, planted};
+  EXPECT_EQ(RunSteps(file(), {"engine=" + library, "open", "open"}, false, lookAlikes),
             (std::vector<std::string>{"engine=" + library + ": ok",
                                       std::string("open: ") + kEngineMissing,
                                       std::string("open: ") + kEngineMissing}));
@@ -245,7 +253,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadLibrary{"missing", MakeNothing}, BadLibrary{"empty", MakeEmpty},
                       BadLibrary{"not_a_library", MakeText}, BadLibrary{"truncated", MakeTruncated},
                       BadLibrary{"no_entry_point", MakeWithoutEntryPoint},
-                      BadLibrary{"no_interface_version", MakeWithoutVersion}),
+                      BadLibrary{"no_interface_version", MakeWithoutVersion},
+                      BadLibrary{"other_interface_version", MakeOtherVersion},
+                      BadLibrary{"table_shorter_than_declared", MakeShortTable}),
     [](const ::testing::TestParamInfo<BadLibrary>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -8,7 +8,9 @@
 // makes the next message box stand open as a modal box does, and while it
 // is up makes the file writable again and sends the program SIGTERM; the
 // program then ends by the signal's path, and the remaining steps and the
-// scripted close are skipped. Each step is logged on standard output.
+// scripted close are skipped; "maps" prints "mapped PATH" for each file the
+// process has mapped (from /proc/self/maps), so a test sees which libraries
+// were loaded, and from where. Each step is logged on standard output.
 
 #include <sys/stat.h>
 
@@ -21,6 +23,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -49,6 +53,18 @@ void TerminateAtNextBox(const std::string& file) {
   });
 }
 
+// Each mapped file once, in the order of its first mapping.
+void PrintMappedFiles() {
+  std::ifstream maps("/proc/self/maps");
+  std::set<std::string> seen;
+  for (std::string line; std::getline(maps, line);) {
+    const std::size_t slash = line.find('/');
+    if (slash == std::string::npos) continue;
+    const std::string path = line.substr(slash);
+    if (seen.insert(path).second) std::printf("mapped %s\n", path.c_str());
+  }
+}
+
 void RunStep(const std::string& step) {
   const std::string file = Form1->ClientDataSet1->FileName().bytes();
   if (step == "1") {
@@ -66,6 +82,8 @@ void RunStep(const std::string& step) {
     ::chmod(file.c_str(), 0644);
   } else if (step == "term-at-box") {
     TerminateAtNextBox(file);
+  } else if (step == "maps") {
+    PrintMappedFiles();
   } else if (step == "sleep") {
     std::this_thread::sleep_for(std::chrono::seconds(2));
   }

@@ -15,8 +15,8 @@ void UninitializeEngineThread();
 void UnloadEngineLibrary();
 bool EngineLibraryLoaded();
 
-// Test seam: where the library is looked for first (default: beside the
-// executable); an empty text restores the default.
+// Test seam: the one file (or the folder holding it) the library is taken
+// from instead of the executable's folder; an empty text restores that.
 void SetEngineLibraryPathOverride(const char* path);
 
 }  // namespace data

@@ -8,9 +8,10 @@
 namespace data::engine {
 
 // Loads the library if it is not loaded yet (once per process, under a
-// process-wide lock) and returns its table. Throws core::Exception "Error
-// loading MIDAS.DLL" when no usable library is found; nothing of the
-// failure is remembered, so the next call tries again.
+// process-wide lock) and returns its table. The library is taken from the
+// executable's folder only, by its absolute path; throws core::Exception
+// "Error loading MIDAS.DLL" when that file is no usable library. Nothing of
+// the failure is remembered, so the next call tries again.
 const cds_api& RequireApi();
 
 // The table of the loaded library; REQUIRES: RequireApi() succeeded.
