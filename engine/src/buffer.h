@@ -54,10 +54,15 @@ class Buffer {
   void Reserve(size_t capacity) {
     if (capacity > capacity_) Reallocate(capacity);
   }
+  // `bytes` may lie inside this block (a value handed out from it): when
+  // the block has to move, they are copied before the old block is freed.
   void Append(const void* bytes, size_t count) {
-    size_t old = size_;
-    Resize(size_ + count);
-    if (count != 0) std::memcpy(data_ + old, bytes, count);
+    if (count > capacity_ - size_) {
+      GrowAppending(bytes, count);
+      return;
+    }
+    if (count != 0) std::memcpy(data_ + size_, bytes, count);
+    size_ += count;
   }
   void AppendZeros(size_t count) {
     size_t old = size_;
@@ -74,13 +79,22 @@ class Buffer {
   }
 
  private:
-  void Reallocate(size_t capacity) {
+  void Reallocate(size_t capacity) { Reallocate(capacity, nullptr, 0); }
+  // Moves the bytes to a block of at least `capacity` and appends `count`
+  // bytes from `extra` there while the old block still holds them.
+  void Reallocate(size_t capacity, const void* extra, size_t count) {
     size_t granted = 0;
     auto* grown = static_cast<uint8_t*>(PoolAllocate(capacity, &granted));
     if (size_ != 0) std::memcpy(grown, data_, size_);
+    if (count != 0) std::memcpy(grown + size_, extra, count);
     PoolFreeOutgrown(data_, capacity_);
     data_ = grown;
     capacity_ = granted;
+  }
+  void GrowAppending(const void* bytes, size_t count) {
+    const size_t size = size_ + count;
+    Reallocate(size < capacity_ * 2 ? capacity_ * 2 : size, bytes, count);
+    size_ = size;
   }
   void Swap(Buffer& other) noexcept {
     std::swap(data_, other.data_);

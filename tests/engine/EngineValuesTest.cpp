@@ -202,5 +202,56 @@ TEST(EngineValuesTest, VersionOtherThanOneIsNotOffered) {
   EXPECT_EQ(Api().size, sizeof(cds_api));
 }
 
+// The natural way to copy a record: its values, as get_value hands them
+// out, passed straight to insert or modify. Those pointers lie in the very
+// column heap the new value is appended to, so every growth of the heap
+// must copy them before it lets go of the old block. Large memo and blob
+// values take the heap into pooled blocks, where a freed block is reused
+// at once.
+TEST(EngineValuesTest, ValuesHandedOutCanBeStoredAgain) {
+  DataPtr d = Create({{"s", CDS_FT_STRING, 60},
+                      {"w", CDS_FT_WIDESTRING, 30},
+                      {"m", CDS_FT_MEMO},
+                      {"b", CDS_FT_BLOB}});
+  const auto Record = [](char fill, size_t large) {
+    std::string wide;
+    for (int i = 0; i < 25; ++i) wide += {fill, '\0'};
+    return std::vector<std::string>{std::string(50, fill), wide, std::string(large, fill),
+                                    std::string(large + 1, static_cast<char>(fill + 1))};
+  };
+  const std::vector<std::string> a = Record('a', 70000);
+  const std::vector<std::string> b = Record('x', 3);
+  for (const auto* original : {&a, &b}) {
+    std::vector<cds_value> values;
+    for (const std::string& bytes : *original) values.push_back(Bytes(bytes));
+    Append(d.get(), values);
+  }
+  const auto ValuesOf = [&](size_t position) {
+    std::vector<cds_value> values;
+    for (size_t f = 0; f < 4; ++f) values.push_back(Get(d.get(), At(d.get(), position), f));
+    return values;
+  };
+  // Records a, b, a, b, ...: each new one a copy of the record two before.
+  constexpr size_t kRecords = 64;
+  for (size_t position = 0; position + 2 < kRecords; ++position) {
+    Append(d.get(), ValuesOf(position));
+  }
+  ASSERT_EQ(Count(d.get()), kRecords);
+  // And the first record made a copy of the second.
+  const std::vector<cds_value> second = ValuesOf(1);
+  ASSERT_EQ(Api().modify(d.get(), At(d.get(), 0), second.data(), second.size()), CDS_OK)
+      << Api().last_error();
+  for (size_t position = 0; position < kRecords; ++position) {
+    const std::vector<std::string>& want = position % 2 == 1 || position == 0 ? b : a;
+    for (size_t f = 0; f < 4; ++f) {
+      const cds_value got = Get(d.get(), At(d.get(), position), f);
+      ASSERT_EQ(got.kind, CDS_VK_BYTES);
+      EXPECT_TRUE(std::string(static_cast<const char*>(got.u.bytes.data), got.u.bytes.size) ==
+                  want[f])
+          << "record " << position << " field " << f << " differs";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace enginetest
