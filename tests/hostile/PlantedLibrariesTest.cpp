@@ -231,11 +231,9 @@ TEST_P(SystemLibrariesTest, AreNotTakenFromTheWorkingDirectory) {
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, SystemLibrariesTest,
-    ::testing::Values(Program{"cdstimer", CDSTIMER_PATH, {}, {"libQt6Core.so.6"}},
-                      Program{"cdstool",
-                              CDSTOOL_PATH,
-                              {"info", "-"},
-                              {"libQt6Core.so.6", "libsqlite3.so.0"}}),
+    ::testing::Values(
+        Program{"cdstimer", CDSTIMER_PATH, {}, {"libQt6Core.so.6"}},
+        Program{"cdstool", CDSTOOL_PATH, {"info", "-"}, {"libQt6Core.so.6", "libsqlite3.so.0"}}),
     [](const ::testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
 
 // -- The engine, beside the program --
@@ -260,11 +258,15 @@ void MakeTruncated(const std::string& path) {
   WriteBytes(path, library);
 }
 void MakeFolder(const std::string& path) { std::filesystem::create_directory(path); }
-void CopyOfBadEngine(const char* name, const std::string& path) { Copy(BinDir() + "/" + name, path); }
+void CopyOfBadEngine(const char* name, const std::string& path) {
+  Copy(BinDir() + "/" + name, path);
+}
 void MakeWithoutEntryPoint(const std::string& path) {
   CopyOfBadEngine("libhostile_no_entry.so", path);
 }
-void MakeWithoutVersion(const std::string& path) { CopyOfBadEngine("libhostile_null_api.so", path); }
+void MakeWithoutVersion(const std::string& path) {
+  CopyOfBadEngine("libhostile_null_api.so", path);
+}
 void MakeOtherVersion(const std::string& path) {
   CopyOfBadEngine("libhostile_other_version.so", path);
 }
@@ -286,13 +288,15 @@ core::Bytes MakeDataset() {
 }
 
 // The program in a folder of its own with an unusable engine beside it (the
-// run path it carries names that folder), and a usable engine in the folder
-// it is started from and in LD_LIBRARY_PATH: each press reports the box and
-// the program runs on; no engine is mapped, and the file keeps its bytes.
+// run path it carries names that folder), started from a folder of nothing,
+// then with a usable engine in the folder it is started from and in
+// LD_LIBRARY_PATH: each press reports the box and the program runs on; no
+// engine is mapped, and the file keeps its bytes.
 class EngineBesideTheProgramTest : public ::testing::TestWithParam<EngineFile> {};
 
 TEST_P(EngineBesideTheProgramTest, IsTheOnlyOneTaken) {
   TempFolder home;
+  TempFolder empty;
   TempFolder planted;
   Copy(CDS_SCRIPTED_PROGRAM, home / "cdstimer");
   const core::Bytes dataset = MakeDataset();
@@ -300,25 +304,29 @@ TEST_P(EngineBesideTheProgramTest, IsTheOnlyOneTaken) {
   GetParam().make(home / "libcdsengine.so");
   Copy(CDS_ENGINE_LIBRARY, planted / "libcdsengine.so");
 
-  Child program(home / "cdstimer", {}, {planted.path(), planted.path(), "1,maps,2"});
-  ASSERT_TRUE(program.started());
-  const int exitCode = program.Finish(false);
-  const std::string err = program.err();
-  EXPECT_EQ(exitCode, 0) << err;
-  EXPECT_EQ(Occurrences(err, "[cdstimer]\nError loading MIDAS.DLL"), 2u) << err;
-  const std::string out = program.out();
-  EXPECT_TRUE(StartsWith(out, "step 1\n")) << out;
-  EXPECT_NE(out.find("step maps\nstep 2\n"), std::string::npos) << out;
-  EXPECT_EQ(out.find("libcdsengine"), std::string::npos) << out;
-  EXPECT_NE(out.find("mapped "), std::string::npos) << "the maps step printed nothing";
-  EXPECT_EQ(ReadBytes(home / "xxx.cds"), dataset);
+  for (const Setting& setting : {Setting{empty.path(), "", "1,maps,2"},
+                                 Setting{planted.path(), planted.path(), "1,maps,2"}}) {
+    SCOPED_TRACE("started from " + setting.cwd + ", LD_LIBRARY_PATH " + setting.libraryPath);
+    Child program(home / "cdstimer", {}, setting);
+    ASSERT_TRUE(program.started());
+    const int exitCode = program.Finish(false);
+    const std::string err = program.err();
+    EXPECT_EQ(exitCode, 0) << err;
+    EXPECT_EQ(Occurrences(err, "[cdstimer]\nError loading MIDAS.DLL"), 2u) << err;
+    const std::string out = program.out();
+    EXPECT_TRUE(StartsWith(out, "step 1\n")) << out;
+    EXPECT_NE(out.find("step maps\nstep 2\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("libcdsengine"), std::string::npos) << out;
+    EXPECT_NE(out.find("mapped "), std::string::npos) << "the maps step printed nothing";
+    EXPECT_EQ(ReadBytes(home / "xxx.cds"), dataset);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Engines, EngineBesideTheProgramTest,
     ::testing::Values(EngineFile{"missing", MakeNothing}, EngineFile{"empty", MakeEmpty},
-                      EngineFile{"not_a_library", MakeText},
-                      EngineFile{"truncated", MakeTruncated}, EngineFile{"a_folder", MakeFolder},
+                      EngineFile{"not_a_library", MakeText}, EngineFile{"truncated", MakeTruncated},
+                      EngineFile{"a_folder", MakeFolder},
                       EngineFile{"no_entry_point", MakeWithoutEntryPoint},
                       EngineFile{"no_interface_version", MakeWithoutVersion},
                       EngineFile{"other_interface_version", MakeOtherVersion}),
@@ -381,7 +389,10 @@ TEST(RunPathTest, EveryBuiltBinaryNamesOnlyItsOwnFolder) {
     if (!entry.is_regular_file()) continue;
     char magic[4] = {};
     std::ifstream(entry.path(), std::ios::binary).read(magic, sizeof magic);
-    if (std::string(magic, sizeof magic) != "\x7f" "ELF") continue;
+    if (std::string(magic, sizeof magic) !=
+        "\x7f"
+        "ELF")
+      continue;
     std::vector<std::string> entries;
     ASSERT_TRUE(RunPathEntries(entry.path().string(), &entries)) << entry.path();
     ++binaries;
