@@ -15,8 +15,10 @@
 namespace datatest {
 namespace {
 
-std::string RunProbe(const std::vector<std::string>& args) {
-  std::string command = std::string("'") + CDS_LOADER_PROBE + "'";
+// Runs the probe with `args`; `prefix` goes in front of the command (a
+// change of folder, an environment setting).
+std::string RunProbe(const std::vector<std::string>& args, const std::string& prefix = "") {
+  std::string command = prefix + "'" + CDS_LOADER_PROBE + "'";
   for (const std::string& arg : args) command += " '" + arg + "'";
   std::string output;
   FILE* pipe = ::popen(command.c_str(), "r");
@@ -98,6 +100,20 @@ TEST_F(LoaderTest, AnUnusableLibraryFailsEachOpenUntilAUsableOneIsThere) {
                         "open=" + file.bytes()}),
               loadError + "OK 3\nloaded\n");
   }
+}
+
+// A usable library in the working directory and in LD_LIBRARY_PATH is never
+// taken in place of the one that is not there.
+TEST_F(LoaderTest, AUsableLibraryElsewhereIsNeverTaken) {
+  const std::string elsewhere = dir / "elsewhere";
+  ::mkdir(elsewhere.c_str(), 0700);
+  Copy(builtLibrary, elsewhere + "/libcdsengine.so");
+  const std::string prefix = "cd '" + elsewhere + "' && LD_LIBRARY_PATH='" + elsewhere + "' ";
+  EXPECT_EQ(RunProbe({"lib=" + dir / "missing/libcdsengine.so", "open=" + file.bytes()}, prefix),
+            loadError + "not loaded\n");
+  // The seam's relative name (the program never gives one) is a path from
+  // the working directory, and that file is the one checked and loaded.
+  EXPECT_EQ(RunProbe({"lib=libcdsengine.so", "open=" + file.bytes()}, prefix), "OK 3\nloaded\n");
 }
 
 // A damaged copy of the real library in its place: cut short (the system

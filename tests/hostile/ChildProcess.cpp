@@ -49,7 +49,7 @@ ChildResult RunChild(const std::vector<std::string>& args, bool unprivileged, in
   if (unprivileged) {
     argv = {FindSetpriv(), "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
   }
-  argv.push_back(SelfPath());
+  argv.push_back(place.program.empty() ? SelfPath() : place.program);
   argv.push_back("--child");
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> raw;

@@ -18,14 +18,17 @@ struct ChildResult {
 };
 
 // Where the child runs: its working directory and LD_LIBRARY_PATH (each
-// left as this process has it when empty).
+// left as this process has it when empty), and a copy of this executable
+// to run instead of it (for a user who cannot reach this one).
 struct ChildPlace {
   std::string cwd;
   std::string library_path;
+  std::string program;
 };
 
-// Runs `this executable --child args...`, as the unprivileged user through
-// setpriv when `unprivileged`, and waits up to `seconds`.
+// Runs `this executable --child args...` (or the place's copy of it), as
+// the unprivileged user through setpriv when `unprivileged`, and waits up
+// to `seconds`.
 ChildResult RunChild(const std::vector<std::string>& args, bool unprivileged, int seconds,
                      const ChildPlace& place = {});
 

@@ -71,16 +71,37 @@ class EnvironmentTest : public ::testing::Test {
     EXPECT_FALSE(bytes.empty());
     return bytes;
   }
+  // Sets up nobody_: a copy of this executable with the engine beside it
+  // in a folder of its own that every user can reach, since the build tree
+  // may lie where only its owner can enter (a checkout in root's home).
   void RequireSetpriv() {
     if (FindSetpriv().empty()) GTEST_SKIP() << "SKIPPED: setpriv is not installed";
-    // The unprivileged user must be able to reach and run this executable.
-    const ChildResult probe = RunChild({file()}, true, kChildSeconds);
-    if (!probe.exited || probe.exit_code != 0) {
-      GTEST_SKIP() << "SKIPPED: the unprivileged user cannot run the test here: " << probe.errors;
+    reachable_.OpenToOthers();
+    nobody_.program = reachable_ / "hostile_environment";
+    const auto readable = std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                          std::filesystem::perms::others_read;
+    std::filesystem::copy_file("/proc/self/exe", nobody_.program);
+    std::filesystem::permissions(nobody_.program, readable | std::filesystem::perms::group_exec |
+                                                      std::filesystem::perms::others_exec);
+    std::filesystem::copy_file(BinDir() + "/libcdsengine.so", reachable_ / "libcdsengine.so");
+    std::filesystem::permissions(reachable_ / "libcdsengine.so", readable);
+    // The unprivileged user must be able to run the copy and load its engine.
+    probe_.OpenToOthers();
+    const std::string probeFile = probe_ / "xxx.cds";
+    ASSERT_EQ(RunSteps(probeFile, {"make"}), std::vector<std::string>{"make: ok"});
+    const ChildResult probe = RunChild({probeFile, "open"}, true, kChildSeconds, nobody_);
+    // Its final save may fail in root's folder; the open is what counts.
+    if (!probe.exited || probe.exit_code != 0 || probe.output.rfind("open: ok 3\n", 0) != 0) {
+      GTEST_SKIP() << "SKIPPED: the unprivileged user cannot run the test's copy in "
+                   << reachable_.path() << " (is the temporary folder reachable?): " << probe.output
+                   << probe.errors;
     }
   }
 
   TempFolder dir_{"cds-hostile"};
+  TempFolder reachable_{"cds-hostile-program"};
+  TempFolder probe_{"cds-hostile-probe"};
+  ChildPlace nobody_;
 };
 
 TEST_F(EnvironmentTest, NoFileIsMissingDataAndLeavesAnEmptyFile) {
@@ -145,22 +166,24 @@ TEST_F(EnvironmentTest, ReadOnlyFileOpensButCannotBeSaved) {
 
 TEST_F(EnvironmentTest, UnreadableFileForAnUnprivilegedUser) {
   RequireSetpriv();
+  if (IsSkipped() || HasFatalFailure()) return;
   const std::vector<unsigned char> before = MakeValidFile();
   ASSERT_EQ(chmod(file().c_str(), 0000), 0);
   ASSERT_EQ(chmod(dir_.path().c_str(), 0777), 0);
   // The read fails, and the clean-up close leaves the file it could not
   // read alone.
   EXPECT_EQ(
-      RunSteps(file(), {"open", "open"}, true),
+      RunSteps(file(), {"open", "open"}, true, nobody_),
       (std::vector<std::string>{"open: " + CannotOpen(file()), "open: " + CannotOpen(file())}));
   EXPECT_EQ(ReadBytes(file()), before);
 }
 
 TEST_F(EnvironmentTest, ReadOnlyFolderForAnUnprivilegedUser) {
   RequireSetpriv();
+  if (IsSkipped() || HasFatalFailure()) return;
   const std::vector<unsigned char> before = MakeValidFile();
   ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);  // root's: others may read, not write
-  EXPECT_EQ(RunSteps(file(), {"open", "close", "open", "close"}, true),
+  EXPECT_EQ(RunSteps(file(), {"open", "close", "open", "close"}, true, nobody_),
             (std::vector<std::string>{"open: ok 3", "close: " + CannotCreate(file()), "open: ok 3",
                                       "close: " + CannotCreate(file())}));
   EXPECT_EQ(ReadBytes(file()), before);
@@ -234,7 +257,7 @@ TEST_P(BrokenEngineTest, FailsTheOpenLeavesTheFileAndIsTriedAgain) {
   const std::string planted = dir_ / "planted";
   ASSERT_EQ(mkdir(planted.c_str(), 0755), 0);
   CopyOf("libcdsengine.so", planted + "/libcdsengine.so");
-  const ChildPlace lookAlikes{planted, planted};
+  const ChildPlace lookAlikes{planted, planted, ""};
   EXPECT_EQ(RunSteps(file(), {"engine=" + library, "open", "open"}, false, lookAlikes),
             (std::vector<std::string>{"engine=" + library + ": ok",
                                       std::string("open: ") + kEngineMissing,
