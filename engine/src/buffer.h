@@ -79,22 +79,27 @@ class Buffer {
   }
 
  private:
-  void Reallocate(size_t capacity) { Reallocate(capacity, nullptr, 0); }
-  // Moves the bytes to a block of at least `capacity` and appends `count`
-  // bytes from `extra` there while the old block still holds them.
-  void Reallocate(size_t capacity, const void* extra, size_t count) {
+  void Reallocate(size_t capacity) {
     size_t granted = 0;
     auto* grown = static_cast<uint8_t*>(PoolAllocate(capacity, &granted));
     if (size_ != 0) std::memcpy(grown, data_, size_);
-    if (count != 0) std::memcpy(grown + size_, extra, count);
     PoolFreeOutgrown(data_, capacity_);
     data_ = grown;
     capacity_ = granted;
   }
+  // Append's growth, as Resize grows, with the appended bytes copied while
+  // the old block still holds them. REQUIRES: count > capacity_ - size_.
   void GrowAppending(const void* bytes, size_t count) {
     const size_t size = size_ + count;
-    Reallocate(size < capacity_ * 2 ? capacity_ * 2 : size, bytes, count);
+    size_t granted = 0;
+    auto* grown =
+        static_cast<uint8_t*>(PoolAllocate(size < capacity_ * 2 ? capacity_ * 2 : size, &granted));
+    if (size_ != 0) std::memcpy(grown, data_, size_);
+    std::memcpy(grown + size_, bytes, count);
+    PoolFreeOutgrown(data_, capacity_);
+    data_ = grown;
     size_ = size;
+    capacity_ = granted;
   }
   void Swap(Buffer& other) noexcept {
     std::swap(data_, other.data_);
