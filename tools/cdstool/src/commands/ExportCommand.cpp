@@ -1,4 +1,4 @@
-// cdstool export FILE [--out CSV] [--delimiter D] | [--sqlite DB [--table NAME]]
+// cdstool export FILE [--out CSV] [--delimiter D] | [--sqlite DB [--table NAME] [--force]]
 
 #include <cstdio>
 #include <optional>
@@ -41,14 +41,17 @@ class ExportCommand : public Command {
                     "--out ends in .tsv");
     CLI::Option* sqlite =
         sub->add_option("--sqlite", sqlite_, "Write a table of this SQLite database instead");
-    sub->add_option("--table", table_,
-                    "The table --sqlite writes (default: FILE's name without its extension)")
-        ->needs(sqlite);
+    tableOption_ =
+        sub->add_option("--table", table_,
+                        "The table --sqlite writes (default: FILE's name without its extension)");
+    tableOption_->needs(sqlite);
+    sub->add_flag("--force", force_, "With --sqlite: replace a table of that name")->needs(sqlite);
     sqlite->excludes(out);
     return sub;
   }
 
   int Run() override {
+    if (tableOption_->count() > 0 && table_.empty()) throw UsageError("--table needs a name");
     InputFile in(file_);
     const bool toSqlite = !sqlite_.empty();
     OutputFile out(toSqlite ? sqlite_ : (out_.empty() ? "-" : out_));
@@ -58,7 +61,14 @@ class ExportCommand : public Command {
     OpenedDataset opened(in.Path());
     data::TClientDataSet& dataSet = opened.DataSet();
     if (toSqlite) {
-      ExportSqliteTable(dataSet, sqlite_, table_.empty() ? Stem(file_) : table_);
+      const std::string table = tableOption_->count() > 0 ? table_ : Stem(file_);
+      if (table.empty()) throw UsageError("--table needs a name (FILE's name gives none)");
+      if (!ExportSqliteTable(dataSet, sqlite_, table, force_)) {
+        std::fprintf(stderr,
+                     "cdstool: %s: table %s skipped: names beginning with sqlite_ are SQLite's "
+                     "own\n",
+                     sqlite_.c_str(), table.c_str());
+      }
       return 0;
     }
     // A file is written whole in one step, so a failure leaves no
@@ -96,6 +106,8 @@ class ExportCommand : public Command {
   std::string delimiter_;
   std::string sqlite_;
   std::string table_;
+  bool force_ = false;
+  CLI::Option* tableOption_ = nullptr;
 };
 
 }  // namespace

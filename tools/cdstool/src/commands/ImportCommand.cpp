@@ -89,7 +89,8 @@ class ImportCommand : public Command {
         "OUT", out_,
         "The dataset file to write (\".xml\" gives the XML form; - writes standard output)");
     sub->add_option("--schema", schema_,
-                    "The fields, as in \"t1:integer,name:string(24),amount:float\"");
+                    "The fields, as in \"t1:integer,name:string(24),amount:float\" (for a "
+                    "table, one for each of its columns)");
     sub->add_option("--delimiter", delimiter_,
                     "The value separator: , ; | or \\t (a tab); default a comma, a tab for a "
                     ".tsv file");
@@ -100,7 +101,8 @@ class ImportCommand : public Command {
     sub->add_flag("--force", force_, "Replace OUT when it exists");
     sub->add_flag("--print-schema", printSchema_,
                   "Print the fields as --schema takes them and write nothing");
-    sub->add_option("--table", table_, "The table to read from a SQLite database");
+    tableOption_ =
+        sub->add_option("--table", table_, "The table or view to read from a SQLite database");
     return sub;
   }
 
@@ -116,22 +118,34 @@ class ImportCommand : public Command {
     // Choosing the types reads the input twice: standard input is kept in a
     // private file first (InputFile does it).
     const std::string& path = in.Path();
-    if (IsSqliteFile(path)) {
-      if (printSchema_) throw UsageError("--print-schema reads CSV files only");
-      return ImportTable(in, *out);
-    }
-    if (!table_.empty())
+    if (IsSqliteFile(path)) return ImportTable(in, out ? &*out : nullptr);
+    if (tableOption_->count() > 0)
       throw UsageError(in.Name() + " is not a SQLite database (--table needs one)");
     return ImportCsvFile(in, out ? &*out : nullptr);
   }
 
  private:
-  int ImportTable(InputFile& in, OutputFile& out) {
-    if (table_.empty())
+  int ImportTable(InputFile& in, OutputFile* out) {
+    if (tableOption_->count() == 0)
       throw UsageError(in.Name() + " is a SQLite database: --table names the table");
-    DatasetSink sink(out_);
-    ImportSqliteTable(in.Path(), table_, lossy_, sink);
-    out.Save(sink.DataSet(), /*mergeChanges=*/true);
+    if (table_.empty()) throw UsageError("--table needs a name");
+    std::optional<std::vector<CsvColumn>> schema;
+    if (!schema_.empty()) schema = ParseSchema(schema_);
+    SqliteImportOptions options;
+    options.schema = schema ? &*schema : nullptr;
+    options.lossy = lossy_;
+    std::optional<DatasetSink> sink;
+    if (!printSchema_) sink.emplace(out_);
+    const SqliteImportResult result =
+        ImportSqliteTable(in.Path(), table_, options, sink ? &*sink : nullptr);
+    for (const std::string& note : result.notes) {
+      std::fprintf(stderr, "cdstool: %s\n", note.c_str());
+    }
+    if (printSchema_) {
+      WriteStandardOutput(SchemaText(result.columns) + "\n");
+      return 0;
+    }
+    out->Save(sink->DataSet(), /*mergeChanges=*/true);
     return 0;
   }
 
@@ -204,6 +218,7 @@ class ImportCommand : public Command {
   bool force_ = false;
   bool fillMissing_ = false;
   bool printSchema_ = false;
+  CLI::Option* tableOption_ = nullptr;
 };
 
 }  // namespace

@@ -19,6 +19,8 @@ class SignalCleanup {
  public:
   // A folder, removed with everything in it.
   static SignalCleanup Folder(const std::string& path);
+  // A file.
+  static SignalCleanup File(const std::string& path) { return Folder(path); }
   // The temporary files a save of `target` makes beside it
   // (".NAME.<pid>-<n>.tmp" in its folder), after following links as the
   // save does.

@@ -1,7 +1,7 @@
 #pragma once
-// Reading a table of a SQLite database into rows, and writing a dataset's
-// records into a new table, in one transaction. Names come from files, so
-// every identifier is quoted and every value bound, never spliced into SQL.
+// Reading a table (or a view) of a SQLite database into rows, and writing a
+// dataset's records as a table. Names come from files, so every identifier
+// is quoted and every value bound, never spliced into SQL.
 
 #include <cstddef>
 #include <string>
@@ -16,20 +16,41 @@ namespace cdstool {
 // header bytes; false when it does not or cannot be read.
 bool IsSqliteFile(const std::string& path);
 
-// Reads table `table` of the database at `path` into `sink`, with the
-// field types its declared column types give (docs/cdstool.md has the
-// table); values of text columns without a size are measured first, as a
-// CSV import does. Throws ToolError naming the row and the column of a
-// value that does not fit. Returns the count of rows.
-std::size_t ImportSqliteTable(const std::string& path, const std::string& table, bool lossy,
-                              RowSink& sink);
+// True for a name SQLite keeps for its own tables ("sqlite_stat1"), which
+// no table of ours may take.
+bool IsSqliteOwnName(const std::string& table);
+
+struct SqliteImportOptions {
+  // The fields, one for each of the table's columns in order; null: chosen
+  // from the declared types and the values (docs/cdstool.md).
+  const std::vector<CsvColumn>* schema = nullptr;
+  // Store "?" for characters code page 950 cannot hold.
+  bool lossy = false;
+};
+
+struct SqliteImportResult {
+  std::vector<CsvColumn> columns;
+  std::size_t rows = 0;
+  // One line for each column whose values overruled its declared type.
+  std::vector<std::string> notes;
+};
+
+// Reads table or view `table` of the database at `path` into `sink`; with a
+// null sink only the columns are chosen. Every value is kept exactly:
+// ToolError names the table, the row and the column of one its field
+// cannot hold as it is.
+SqliteImportResult ImportSqliteTable(const std::string& path, const std::string& table,
+                                     const SqliteImportOptions& options, RowSink* sink);
 
 // Writes every record of `dataSet` (open, on its first record or not) as
-// table `table` of the database at `path`, created when missing; a table of
-// that name already there is an error. Everything happens in one
-// transaction: on a failure the database is as it was (and a file the call
-// created is removed).
-void ExportSqliteTable(data::TClientDataSet& dataSet, const std::string& path,
-                       const std::string& table);
+// table `table` of the database at `path`. A new database appears only
+// whole (it is written beside and renamed into place); into an existing
+// one the table is added in one transaction, which a failure or a signal
+// leaves undone, with no journal left behind. A table of that name already
+// there is an error unless `replace`, which drops it in the same
+// transaction. Returns false, writing nothing, for a name SQLite keeps for
+// itself.
+bool ExportSqliteTable(data::TClientDataSet& dataSet, const std::string& path,
+                       const std::string& table, bool replace);
 
 }  // namespace cdstool

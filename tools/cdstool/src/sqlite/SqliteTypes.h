@@ -2,9 +2,9 @@
 // The declared column types of SQLite tables that the tool writes and
 // reads, one name for each field type so that a table written by export
 // reads back with the same types, and SQLite's own affinity rules for the
-// declared types of other tables.
+// declared types of other tables. A declared type is only a hint on import:
+// the values a column holds have the last word (ColumnSurvey).
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,12 +12,25 @@
 
 namespace cdstool {
 
-// "VARCHAR(24)", "INTEGER", "DATETIME", ...
-std::string SqliteDeclaredType(data::TFieldType type, int size);
+// The most a string field holds in a dataset: bytes of code page 950, and
+// UTF-16 units of a widestring.
+inline constexpr int kMostStringBytes = 65535;
+inline constexpr int kMostWideStringUnits = 32767;
 
-// The field type for a declared type. A string type of size 0 (TEXT, no
-// declared type at all) means "as the longest value needs" (the caller
-// measures the values and picks string, widestring or memo).
-ColumnType FieldTypeOfDeclared(std::string_view declared);
+// "VARCHAR(24)", "INT", "DATETIME", ... A float or currency column that must
+// keep a -0 is declared "REAL BLOB" / "CURRENCY BLOB": a declared type that
+// names a real or a number makes SQLite store a whole real, -0 among them,
+// as the integer 0, and one that names BLOB keeps each value as it is bound.
+std::string SqliteDeclaredType(data::TFieldType type, int size, bool keepsNegativeZero = false);
+
+struct DeclaredType {
+  // A string type of size 0 (TEXT, no declared type at all) means "as the
+  // longest value needs".
+  ColumnType type;
+  // One of the names export writes, so the field type it names exactly.
+  bool exact = false;
+};
+// The field type a declared type suggests.
+DeclaredType FieldTypeOfDeclared(std::string_view declared);
 
 }  // namespace cdstool
