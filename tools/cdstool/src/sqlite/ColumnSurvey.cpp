@@ -140,8 +140,8 @@ ColumnType ColumnSurvey::DeclaredText() const {
 ColumnChoice ColumnSurvey::TextOfEveryValue() const {
   TextExtent extent = extent_;
   if (integers_) {
-    extent.Add(std::string(std::max(std::to_string(min_).size(), std::to_string(max_).size()),
-                           '0'));
+    extent.Add(
+        std::string(std::max(std::to_string(min_).size(), std::to_string(max_).size()), '0'));
   }
   if (reals_) extent.Add(std::string(kLongestRealText, '0'));
   return {extent.Type(), FamilyOf(declared_.type.type) != Family::kText};

@@ -34,8 +34,7 @@ Db OpenDb(const std::string& path, int flags) {
   return db;
 }
 
-Statement Prepare(sqlite3* db, const std::string& path, const std::string& sql,
-                  const char* what) {
+Statement Prepare(sqlite3* db, const std::string& path, const std::string& sql, const char* what) {
   sqlite3_stmt* raw = nullptr;
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
     FailDb(db, path, what);

@@ -27,8 +27,7 @@ std::string QuotedName(const std::string& identifier);
 // Opens the database at `path` with sqlite3_open_v2's `flags`.
 Db OpenDb(const std::string& path, int flags);
 // Prepares `sql`; `what` says what failed ("cannot read the table").
-Statement Prepare(sqlite3* db, const std::string& path, const std::string& sql,
-                  const char* what);
+Statement Prepare(sqlite3* db, const std::string& path, const std::string& sql, const char* what);
 void Exec(sqlite3* db, const std::string& path, const std::string& sql, const char* what);
 
 // The text of a result column (SQLite's text of a number for a number).

@@ -167,8 +167,8 @@ std::string KindOfName(sqlite3* db, const std::string& path, const std::string& 
 // needed: a signal's clean-up removes it. The commit itself runs with the
 // signals held back, so it is never cut short and its journal is never
 // taken from it.
-void AddToDatabase(data::TClientDataSet& dataSet, const std::string& path,
-                   const std::string& table, bool replace) {
+void AddToDatabase(data::TClientDataSet& dataSet, const std::string& path, const std::string& table,
+                   bool replace) {
   SignalCleanup journal;  // goes after the database is closed
   Db db = OpenDb(path, SQLITE_OPEN_READWRITE);
   Exec(db.get(), path, "PRAGMA cache_spill=OFF", kWriteFailed);
@@ -185,8 +185,8 @@ void AddToDatabase(data::TClientDataSet& dataSet, const std::string& path,
   } else if (kind == "table") {
     throw ToolError(path + ": table " + table + " already exists (--force replaces it)");
   } else if (!kind.empty()) {
-    throw ToolError(path + ": " + table + " is the name of " +
-                    (kind == "index" ? "an " : "a ") + kind + ", not of a table");
+    throw ToolError(path + ": " + table + " is the name of " + (kind == "index" ? "an " : "a ") +
+                    kind + ", not of a table");
   }
   FillTable(db.get(), path, dataSet, table);
   HeldSignals held;

@@ -110,8 +110,8 @@ void ChooseTypes(sqlite3* db, const std::string& path, sqlite3_stmt* select,
           break;
         default: {
           const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, i));
-          survey.AddText({text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(select, i))},
-                         row);
+          survey.AddText(
+              {text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(select, i))}, row);
         }
       }
     }
@@ -131,9 +131,9 @@ void ChooseTypes(sqlite3* db, const std::string& path, sqlite3_stmt* select,
     column.size = choice.type.size;
     column.textForm = choice.type.textForm;
     if (choice.fellBackToText) {
-      result.notes.push_back(where + ", column " + std::to_string(i + 1) + " (" +
-                             column.utf8Name + "): declared " + declared[i] + ", taken as " +
-                             ColumnTypeText(column) + " for the values it holds");
+      result.notes.push_back(where + ", column " + std::to_string(i + 1) + " (" + column.utf8Name +
+                             "): declared " + declared[i] + ", taken as " + ColumnTypeText(column) +
+                             " for the values it holds");
     }
   }
 }
