@@ -132,19 +132,20 @@ TEST_P(CliSqliteExactTest, ValuesComeInExactly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, CliSqliteExactTest,
-    ::testing::Values(
-        ExactCase{"NumericBeyondFloat", "NUMERIC", "9007199254740993;9223372036854775807",
-                  "v:largeint", "9007199254740993\r\n9223372036854775807\r\n"},
-        ExactCase{"DecimalBeyondFloatBesideReal", "DECIMAL(20,2)", "9007199254740993;0.5",
-                  "v:string(24)", "9007199254740993\r\n0.5\r\n"},
-        ExactCase{"RealInUntypedColumn", "", "0.30000000000000004;1e300", "v:float",
-                  "0.30000000000000004\r\n1e+300\r\n"},
-        ExactCase{"RealBesideTextInUntypedColumn", "", "0.30000000000000004;'x';3.0",
-                  "v:string(24)", "0.30000000000000004\r\nx\r\n3.0\r\n"},
-        ExactCase{"NumbersInBlobColumn", "BLOB", "5;-7", "v:largeint", "5\r\n-7\r\n"},
-        ExactCase{"RealsInBlobColumn", "BLOB", "2.5;1", "v:float", "2.5\r\n1\r\n"},
-        ExactCase{"TextInDateColumn", "DATE", "'2024-01-31';'next week'", "v:string(10)",
-                  "2024-01-31\r\nnext week\r\n"}),
+    ::testing::Values(ExactCase{"NumericBeyondFloat", "NUMERIC",
+                                "9007199254740993;9223372036854775807", "v:largeint",
+                                "9007199254740993\r\n9223372036854775807\r\n"},
+                      ExactCase{"DecimalBeyondFloatBesideReal", "DECIMAL(20,2)",
+                                "9007199254740993;0.5", "v:string(24)",
+                                "9007199254740993\r\n0.5\r\n"},
+                      ExactCase{"RealInUntypedColumn", "", "0.30000000000000004;1e300", "v:float",
+                                "0.30000000000000004\r\n1e+300\r\n"},
+                      ExactCase{"RealBesideTextInUntypedColumn", "", "0.30000000000000004;'x';3.0",
+                                "v:string(24)", "0.30000000000000004\r\nx\r\n3.0\r\n"},
+                      ExactCase{"NumbersInBlobColumn", "BLOB", "5;-7", "v:largeint", "5\r\n-7\r\n"},
+                      ExactCase{"RealsInBlobColumn", "BLOB", "2.5;1", "v:float", "2.5\r\n1\r\n"},
+                      ExactCase{"TextInDateColumn", "DATE", "'2024-01-31';'next week'",
+                                "v:string(10)", "2024-01-31\r\nnext week\r\n"}),
     [](const ::testing::TestParamInfo<ExactCase>& info) { return std::string(info.param.name); });
 
 TEST(CliSqliteTest, ValuesNoFieldHoldsAreRefusedNamingTheRow) {
@@ -269,8 +270,10 @@ TEST(CliSqliteTest, RoundTripKeepsMinusZeroAndLongStrings) {
   EXPECT_EQ(ReadFile(folder / "back.cds"), ReadFile(folder / "z.cds"));
 
   const std::string text(40000, 'x');
-  Sql(folder / "long.db", "CREATE TABLE long (s VARCHAR(40000), n NVARCHAR(20000));"
-                          "INSERT INTO long VALUES ('" + text + "', 'abc');");
+  Sql(folder / "long.db",
+      "CREATE TABLE long (s VARCHAR(40000), n NVARCHAR(20000));"
+      "INSERT INTO long VALUES ('" +
+          text + "', 'abc');");
   Ok(folder, {"import", "long.db", "long.cds", "--table", "long"});
   EXPECT_EQ(Header(folder, "long.cds"), "s:string(40000),n:widestring(20000)");
   Ok(folder, {"export", "long.cds", "--sqlite", "back.db"});
@@ -350,11 +353,13 @@ TEST_P(CliSqliteSignalTest, ExistingDatabaseIsAsItWas) {
             std::vector<std::string>{"other"});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Signals, CliSqliteSignalTest,
-    ::testing::Values(SignalCase{"Interrupt", SIGINT, 130}, SignalCase{"Terminate", SIGTERM, 143},
-                      SignalCase{"HangUp", SIGHUP, 129}),
-    [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Signals, CliSqliteSignalTest,
+                         ::testing::Values(SignalCase{"Interrupt", SIGINT, 130},
+                                           SignalCase{"Terminate", SIGTERM, 143},
+                                           SignalCase{"HangUp", SIGHUP, 129}),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace cdstool::testing

@@ -78,8 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Numbers that a float would round stay integers, or become text.
         SurveyCase{"NumericIntegersBeyondFloat", "NUMERIC", {kBeyondFloat, kMost}, "largeint"},
         SurveyCase{"DecimalIntegersAndReals", "DECIMAL(10,5)", {3, Real{}}, "float"},
-        SurveyCase{"NumericBigIntegerAndReal", "NUMERIC", {kBeyondFloat, Real{}}, "string(24)",
-                   true},
+        SurveyCase{
+            "NumericBigIntegerAndReal", "NUMERIC", {kBeyondFloat, Real{}}, "string(24)", true},
         SurveyCase{"ExportedRealOfWholeValues", "REAL", {3, -4}, "float"},
         SurveyCase{"ExportedCurrencyOfWholeValues", "CURRENCY", {12}, "currency"},
         SurveyCase{"ExportedRealKeepingMinusZero", "REAL BLOB", {Real{}}, "float"},
@@ -100,8 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         SurveyCase{"VarcharFits", "VARCHAR(40000)", {"abc"}, "string(40000)"},
         SurveyCase{"VarcharTooShort", "VARCHAR(4)", {"abcdef"}, "string(6)"},
         SurveyCase{"NvarcharFits", "NVARCHAR(8)", {"\xF0\x9F\x98\x80"}, "widestring(8)"},
-        SurveyCase{"VarcharBeyondCodePage950", "VARCHAR(8)", {"\xF0\x9F\x98\x80"},
-                   "widestring(2)"},
+        SurveyCase{"VarcharBeyondCodePage950", "VARCHAR(8)", {"\xF0\x9F\x98\x80"}, "widestring(2)"},
         SurveyCase{"Clob", "CLOB", {"a long text"}, "memo"},
         SurveyCase{"TextNullsOnly", "TEXT", {}, "string(1)"},
         SurveyCase{"IntegerNullsOnly", "INTEGER", {}, "largeint"},
@@ -110,7 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
         SurveyCase{"NotADate", "DATE", {"2024-01-31", "soon"}, "string(10)", true},
         SurveyCase{"DateOfIntegers", "DATE", {20240131}, "largeint"},
         SurveyCase{"DateTimesWithT", "TIMESTAMP", {"2024-01-31T13:45:00"}, "datetime(T)"},
-        SurveyCase{"DateTimesMixed", "DATETIME", {"2024-01-31T13:45:00", "2024-01-31 13:45:00"},
+        SurveyCase{"DateTimesMixed",
+                   "DATETIME",
+                   {"2024-01-31T13:45:00", "2024-01-31 13:45:00"},
                    "datetime"},
         SurveyCase{"Times", "TIME", {"13:45:00.250"}, "time"}),
     [](const ::testing::TestParamInfo<SurveyCase>& info) { return std::string(info.param.name); });

@@ -76,8 +76,14 @@ void ColumnSurvey::AddReal(std::size_t row) {
 void ColumnSurvey::AddText(std::string_view text, std::size_t row) {
   ++texts_;
   if (!firstOther_) firstOther_ = row;
-  text_.assign(text);
-  extent_.Add(text_);
+  unsigned char any = 0;
+  for (const char c : text) any |= static_cast<unsigned char>(c);
+  if (any < 0x80) {  // ASCII, most texts: its length is all there is to measure
+    longestAscii_ = std::max(longestAscii_, text.size());
+  } else {
+    text_.assign(text);
+    extent_.Add(text_);
+  }
   if (!textsAreCalendar_) return;
   switch (declared_.type.type) {
     case TFieldType::ftDate:
@@ -98,6 +104,12 @@ void ColumnSurvey::AddText(std::string_view text, std::size_t row) {
 void ColumnSurvey::AddBlob(std::size_t row) {
   ++blobs_;
   if (!firstBlob_) firstBlob_ = row;
+}
+
+TextExtent ColumnSurvey::Extent() const {
+  TextExtent extent = extent_;
+  if (longestAscii_ > 0) extent.Add(std::string(longestAscii_, 'x'));
+  return extent;
 }
 
 ColumnType ColumnSurvey::IntegerType() const {
@@ -126,19 +138,20 @@ ColumnType ColumnSurvey::IntegerType() const {
 ColumnType ColumnSurvey::DeclaredText() const {
   const ColumnType& hint = declared_.type;
   const auto size = static_cast<std::size_t>(hint.size);
-  if (hint.type == TFieldType::ftMemo && extent_.fitsCp950) return hint;
-  if (hint.type == TFieldType::ftString && size > 0 && extent_.fitsCp950 &&
-      extent_.cp950Bytes <= size) {
+  const TextExtent extent = Extent();
+  if (hint.type == TFieldType::ftMemo && extent.fitsCp950) return hint;
+  if (hint.type == TFieldType::ftString && size > 0 && extent.fitsCp950 &&
+      extent.cp950Bytes <= size) {
     return hint;
   }
-  if (hint.type == TFieldType::ftWideString && size > 0 && extent_.utf16Units <= size) {
+  if (hint.type == TFieldType::ftWideString && size > 0 && extent.utf16Units <= size) {
     return hint;
   }
-  return extent_.Type();
+  return extent.Type();
 }
 
 ColumnChoice ColumnSurvey::TextOfEveryValue() const {
-  TextExtent extent = extent_;
+  TextExtent extent = Extent();
   if (integers_) {
     extent.Add(
         std::string(std::max(std::to_string(min_).size(), std::to_string(max_).size()), '0'));
@@ -162,7 +175,7 @@ ColumnChoice ColumnSurvey::Choose() const {
   const bool numbers = integers_ || reals_;
   if (!numbers && !texts_) {  // nulls only
     if (family == Family::kText && hint.type != TFieldType::ftMemo && hint.size == 0) {
-      return {extent_.Type()};
+      return {Extent().Type()};
     }
     return {hint};
   }

@@ -49,6 +49,7 @@ class ColumnSurvey {
   ColumnChoice Choose() const;
 
  private:
+  TextExtent Extent() const;
   ColumnType IntegerType() const;
   ColumnType DeclaredText() const;
   ColumnChoice TextOfEveryValue() const;
@@ -57,7 +58,8 @@ class ColumnSurvey {
   std::size_t integers_ = 0, reals_ = 0, texts_ = 0, blobs_ = 0;
   std::size_t firstBlob_ = 0, firstOther_ = 0;  // rows, 0 for none
   std::int64_t min_ = 0, max_ = 0;
-  TextExtent extent_;
+  TextExtent extent_;             // of the texts beyond ASCII
+  std::size_t longestAscii_ = 0;  // and of the others
   bool textsAreCalendar_ = true;  // every text reads as the declared date or time type
   bool textsHaveT_ = true;        // every date-time text has a T between day and time
   std::string text_;              // the text being measured, kept to spare allocations

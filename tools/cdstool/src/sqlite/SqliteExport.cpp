@@ -127,14 +127,12 @@ void WriteNewDatabase(data::TClientDataSet& dataSet, const std::string& path,
       temp = core::TemporaryNameFor(path, static_cast<long>(::getpid()), counter++);
       fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     } while (fd < 0 && errno == EEXIST);
-    if (fd < 0) {
-      throw ToolError(path + ": cannot create the database: " + std::strerror(errno));
-    }
+    if (fd < 0) throw ToolError(path + ": cannot open the database: " + std::strerror(errno));
     ::close(fd);
   }
   try {
     {
-      Db db = OpenDb(temp, SQLITE_OPEN_READWRITE);
+      Db db = OpenDb(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
       Exec(db.get(), path, "PRAGMA journal_mode=OFF", kWriteFailed);
       Exec(db.get(), path, "BEGIN", kWriteFailed);
       FillTable(db.get(), path, dataSet, table);
@@ -170,7 +168,7 @@ std::string KindOfName(sqlite3* db, const std::string& path, const std::string& 
 void AddToDatabase(data::TClientDataSet& dataSet, const std::string& path, const std::string& table,
                    bool replace) {
   SignalCleanup journal;  // goes after the database is closed
-  Db db = OpenDb(path, SQLITE_OPEN_READWRITE);
+  Db db = OpenDb(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
   Exec(db.get(), path, "PRAGMA cache_spill=OFF", kWriteFailed);
   // The write lock first: a journal found after it is this transaction's.
   Exec(db.get(), path, "BEGIN IMMEDIATE", kWriteFailed);

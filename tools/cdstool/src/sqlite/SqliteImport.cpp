@@ -155,7 +155,8 @@ bool IsSqliteOwnName(const std::string& table) {
 
 SqliteImportResult ImportSqliteTable(const std::string& path, const std::string& table,
                                      const SqliteImportOptions& options, RowSink* sink) {
-  Db db = OpenDb(path, SQLITE_OPEN_READONLY);
+  // One thread uses the connection: no lock around each call.
+  Db db = OpenDb(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
   // Both readings see the same rows, whoever writes meanwhile.
   Exec(db.get(), path, "BEGIN", "cannot read the table");
   Statement select = SelectAll(db.get(), path, table);
