@@ -189,7 +189,15 @@ SqliteImportResult ImportSqliteTable(const std::string& path, const std::string&
         throw ToolError(RowWhere(where, result.rows, i, columns[i]) + ": " + e.what());
       }
     }
-    sink->Row(values, static_cast<int>(result.rows));
+    try {
+      sink->Row(values, static_cast<int>(result.rows));
+    } catch (const InputError& e) {
+      // The sink speaks of lines, as for a CSV file: here it is the row.
+      const std::string what = e.what();
+      const std::size_t reason = what.find(": ");
+      throw ToolError(where + ", row " + std::to_string(result.rows) + ": " +
+                      (reason == std::string::npos ? what : what.substr(reason + 2)));
+    }
   }
   if (rc != SQLITE_DONE) FailDb(db.get(), path, "cannot read the table");
   return result;
