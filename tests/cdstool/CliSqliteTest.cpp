@@ -174,7 +174,7 @@ TEST(CliSqliteTest, ValuesNoFieldHoldsAreRefusedNamingTheRow) {
   const ToolResult count = RunTool(
       folder, {"import", "in.db", "x.cds", "--table", "codes", "--schema", "code:float,b:float"});
   EXPECT_EQ(count.exitCode, 1);
-  EXPECT_EQ(count.err, "cdstool: in.db: table codes has 1 columns, --schema 2 fields\n");
+  EXPECT_EQ(count.err, "cdstool: in.db: table codes has 1 column, --schema 2 fields\n");
   const ToolResult tooLong = RunTool(
       folder, {"import", "in.db", "x.cds", "--table", "codes", "--schema", "code:string(4)"});
   EXPECT_EQ(tooLong.exitCode, 1);

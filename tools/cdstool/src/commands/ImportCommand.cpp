@@ -132,6 +132,7 @@ class ImportCommand : public Command {
     std::optional<std::vector<CsvColumn>> schema;
     if (!schema_.empty()) schema = ParseSchema(schema_);
     SqliteImportOptions options;
+    options.name = in.Name();
     options.schema = schema ? &*schema : nullptr;
     options.lossy = lossy_;
     std::optional<DatasetSink> sink;

@@ -30,11 +30,11 @@ std::string TableList(sqlite3* db) {
   }
   const Statement names(raw);
   std::string list;
-  int shown = 0;
+  int listed = 0;
   while (sqlite3_step(raw) == SQLITE_ROW) {
     const std::string name = ColumnText(raw, 0);
     if (IsSqliteOwnName(name)) continue;
-    if (++shown > 20) {
+    if (++listed > 20) {
       list += ", ...";
       break;
     }
@@ -43,7 +43,7 @@ std::string TableList(sqlite3* db) {
   return list.empty() ? " (the database has no tables)" : " (its tables and views: " + list + ")";
 }
 
-Statement SelectAll(sqlite3* db, const std::string& path, const std::string& table) {
+Statement SelectAll(sqlite3* db, const std::string& shown, const std::string& table) {
   sqlite3_stmt* raw = nullptr;
   if (sqlite3_prepare_v2(db, ("SELECT * FROM " + QuotedName(table)).c_str(), -1, &raw, nullptr) ==
       SQLITE_OK) {
@@ -51,9 +51,9 @@ Statement SelectAll(sqlite3* db, const std::string& path, const std::string& tab
   }
   const std::string message = sqlite3_errmsg(db);
   if (message.starts_with("no such table")) {
-    throw ToolError(path + ": cannot read the table: " + message + TableList(db));
+    throw ToolError(shown + ": cannot read the table: " + message + TableList(db));
   }
-  FailDb(db, path, "cannot read the table");
+  FailDb(db, shown, "cannot read the table");
 }
 
 // The columns' names and declared types; a field name the dataset cannot
@@ -71,6 +71,10 @@ std::vector<CsvColumn> NamedColumns(sqlite3_stmt* select, const std::string& whe
   return columns;
 }
 
+std::string Counted(std::size_t count, const std::string& thing) {
+  return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
+}
+
 std::string RowWhere(const std::string& where, std::size_t row, std::size_t i,
                      const CsvColumn& column) {
   return where + ", row " + std::to_string(row) + ", column " + std::to_string(i + 1) + " (" +
@@ -79,7 +83,7 @@ std::string RowWhere(const std::string& where, std::size_t row, std::size_t i,
 
 // Reads every row once to see what each column holds, and chooses the
 // fields (`columns` has the names; a type already known is kept).
-void ChooseTypes(sqlite3* db, const std::string& path, sqlite3_stmt* select,
+void ChooseTypes(sqlite3* db, const std::string& shown, sqlite3_stmt* select,
                  const std::string& where, std::vector<CsvColumn>& columns,
                  SqliteImportResult& result) {
   std::vector<ColumnSurvey> surveys;
@@ -116,7 +120,7 @@ void ChooseTypes(sqlite3* db, const std::string& path, sqlite3_stmt* select,
       }
     }
   }
-  if (rc != SQLITE_DONE) FailDb(db, path, "cannot read the table");
+  if (rc != SQLITE_DONE) FailDb(db, shown, "cannot read the table");
   sqlite3_reset(select);
   for (std::size_t i = 0; i < columns.size(); ++i) {
     CsvColumn& column = columns[i];
@@ -157,24 +161,25 @@ SqliteImportResult ImportSqliteTable(const std::string& path, const std::string&
                                      const SqliteImportOptions& options, RowSink* sink) {
   // One thread uses the connection: no lock around each call.
   Db db = OpenDb(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+  const std::string& shown = options.name.empty() ? path : options.name;
   // Both readings see the same rows, whoever writes meanwhile.
-  Exec(db.get(), path, "BEGIN", "cannot read the table");
-  Statement select = SelectAll(db.get(), path, table);
-  const std::string where = path + ": table " + table;
+  Exec(db.get(), shown, "BEGIN", "cannot read the table");
+  Statement select = SelectAll(db.get(), shown, table);
+  const std::string where = shown + ": table " + table;
   SqliteImportResult result;
   std::vector<CsvColumn>& columns = result.columns;
   columns = NamedColumns(select.get(), where);
   if (options.schema) {
     if (options.schema->size() != columns.size()) {
-      throw ToolError(where + " has " + std::to_string(columns.size()) + " columns, --schema " +
-                      std::to_string(options.schema->size()) + " fields");
+      throw ToolError(where + " has " + Counted(columns.size(), "column") + ", --schema " +
+                      Counted(options.schema->size(), "field"));
     }
     columns = *options.schema;
   }
   const bool choose = std::any_of(columns.begin(), columns.end(), [](const CsvColumn& column) {
     return column.type == TFieldType::ftUnknown;
   });
-  if (choose) ChooseTypes(db.get(), path, select.get(), where, columns, result);
+  if (choose) ChooseTypes(db.get(), shown, select.get(), where, columns, result);
   if (!sink) return result;
 
   sink->Begin(columns);
@@ -199,7 +204,7 @@ SqliteImportResult ImportSqliteTable(const std::string& path, const std::string&
                       (reason == std::string::npos ? what : what.substr(reason + 2)));
     }
   }
-  if (rc != SQLITE_DONE) FailDb(db.get(), path, "cannot read the table");
+  if (rc != SQLITE_DONE) FailDb(db.get(), shown, "cannot read the table");
   return result;
 }
 

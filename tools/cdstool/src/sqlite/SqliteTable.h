@@ -21,6 +21,8 @@ bool IsSqliteFile(const std::string& path);
 bool IsSqliteOwnName(const std::string& table);
 
 struct SqliteImportOptions {
+  // The database's name in messages (empty: the path).
+  std::string name;
   // The fields, one for each of the table's columns in order; null: chosen
   // from the declared types and the values (docs/cdstool.md).
   const std::vector<CsvColumn>* schema = nullptr;
