@@ -22,7 +22,11 @@
 namespace hostile {
 namespace {
 
+using testing_support::ChildPlace;
+using testing_support::ChildResult;
+using testing_support::FindSetpriv;
 using testing_support::ReadBytes;
+using testing_support::RunThisExecutable;
 using testing_support::TempFolder;
 using testing_support::WriteBytes;
 
@@ -47,7 +51,7 @@ std::vector<std::string> RunSteps(const std::string& file, const std::vector<std
                                   bool unprivileged = false, const ChildPlace& place = {}) {
   std::vector<std::string> args = {file};
   args.insert(args.end(), steps.begin(), steps.end());
-  const ChildResult r = RunChild(args, unprivileged, kChildSeconds, place);
+  const ChildResult r = RunThisExecutable(args, unprivileged, kChildSeconds, place);
   EXPECT_FALSE(r.timed_out) << "the child hung; its output so far:\n" << r.output << r.errors;
   EXPECT_TRUE(r.exited && r.exit_code == 0)
       << "the child ended with signal " << r.signal << " / code " << r.exit_code << ":\n"
@@ -89,7 +93,7 @@ class EnvironmentTest : public ::testing::Test {
     probe_.OpenToOthers();
     const std::string probeFile = probe_ / "xxx.cds";
     ASSERT_EQ(RunSteps(probeFile, {"make"}), std::vector<std::string>{"make: ok"});
-    const ChildResult probe = RunChild({probeFile, "open"}, true, kChildSeconds, nobody_);
+    const ChildResult probe = RunThisExecutable({probeFile, "open"}, true, kChildSeconds, nobody_);
     // Its final save may fail in root's folder; the open is what counts.
     if (!probe.exited || probe.exit_code != 0 || probe.output.rfind("open: ok 3\n", 0) != 0) {
       GTEST_SKIP() << "SKIPPED: the unprivileged user cannot run the test's copy in "

@@ -85,7 +85,8 @@ TEST(FullDiskTest, SavesOnASmallTmpfsAtSixteenLevelsOfFreeSpace) {
   testing_support::TempFolder folder;
   std::string mountPoint = folder / "mnt";
   ASSERT_EQ(mkdir(mountPoint.c_str(), 0755), 0);
-  ChildOutcome probe = RunInChild([&] { return MountTmpfs(mountPoint); });
+  testing_support::ChildResult probe =
+      testing_support::RunInForkedChild([&] { return MountTmpfs(mountPoint); });
   if (!probe.exited || !probe.output.empty()) {
     GTEST_SKIP() << "SKIPPED: cannot mount a tmpfs here (" << probe.output << ")";
   }
@@ -95,7 +96,7 @@ TEST(FullDiskTest, SavesOnASmallTmpfsAtSixteenLevelsOfFreeSpace) {
   const core::Bytes newBytes = testing_support::RandomBytes(300000, 6);
   // Each level's line: free bytes, what the save reported, what the path
   // holds afterwards, and how many other files (besides the filler) remain.
-  ChildOutcome run = RunInChild([&] {
+  testing_support::ChildResult run = testing_support::RunInForkedChild([&] {
     std::string error = MountTmpfs(mountPoint);
     if (!error.empty()) return error;
     std::ostringstream report;
@@ -118,7 +119,7 @@ TEST(FullDiskTest, SavesOnASmallTmpfsAtSixteenLevelsOfFreeSpace) {
     }
     return report.str();
   });
-  ASSERT_TRUE(run.exited && run.exitCode == 0) << run.output;
+  ASSERT_TRUE(run.exited && run.exit_code == 0) << run.output;
 
   std::istringstream lines(run.output);
   std::string line;

@@ -34,7 +34,7 @@ TEST(PartialWriteTest, FileSizeLimitCutsTheNewFileAndTheOldStays) {
     SCOPED_TRACE(testing::Message() << "limit " << limit);
     ASSERT_LT(limit, newBytes.size());
     testing_support::WriteBytes(path, oldBytes);
-    ChildOutcome child = RunInChild([&] {
+    testing_support::ChildResult child = testing_support::RunInForkedChild([&] {
       signal(SIGXFSZ, SIG_IGN);
       rlimit fileSize{limit, RLIM_INFINITY};
       setrlimit(RLIMIT_FSIZE, &fileSize);
