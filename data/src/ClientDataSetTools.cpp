@@ -18,9 +18,9 @@ namespace {
 FieldValue ToFieldValue(const TClientDataSet::ParamValue& value) {
   switch (value.kind) {
     case TClientDataSet::ParamValue::kInteger:
-      return FieldValue::Int(value.integer);
+      return FieldValue::Integer(value.integer);
     case TClientDataSet::ParamValue::kFloat:
-      return FieldValue::Double(value.real);
+      return FieldValue::Float(value.real);
     case TClientDataSet::ParamValue::kText:
       return FieldValue::Bytes(value.text.bytes());
     case TClientDataSet::ParamValue::kNull:
@@ -32,11 +32,11 @@ FieldValue ToFieldValue(const TClientDataSet::ParamValue& value) {
 TClientDataSet::ParamValue ToParamValue(const FieldValue& value) {
   TClientDataSet::ParamValue out;
   switch (value.kind) {
-    case FieldValue::kInt:
+    case FieldValue::kInteger:
       out.kind = TClientDataSet::ParamValue::kInteger;
       out.integer = value.i;
       break;
-    case FieldValue::kDouble:
+    case FieldValue::kFloat:
       out.kind = TClientDataSet::ParamValue::kFloat;
       out.real = value.d;
       break;

@@ -29,7 +29,7 @@ FieldValue TDateField::ParseText(const core::String& text) const {
   if (!calendar::ParseDate(text.view(), day)) {
     throw core::EConvertError(core::Format(messages::kInvalidDate, text.c_str()));
   }
-  return FieldValue::Int(day);
+  return FieldValue::Integer(day);
 }
 
 TTimeField::TTimeField(TDataSet& dataSet, core::String name, int index)
@@ -46,14 +46,14 @@ FieldValue TTimeField::ParseText(const core::String& text) const {
   if (!calendar::ParseTime(text.view(), ms)) {
     throw core::EConvertError(core::Format(messages::kInvalidTime, text.c_str()));
   }
-  return FieldValue::Int(ms);
+  return FieldValue::Integer(ms);
 }
 
 FieldValue TTimeField::FromInteger(std::int64_t value) const {
   if (value < 0 || value >= calendar::kMillisecondsPerDay) {
     throw core::EConvertError(core::Format(messages::kInvalidTime, DecimalText(value).c_str()));
   }
-  return FieldValue::Int(value);
+  return FieldValue::Integer(value);
 }
 
 TDateTimeField::TDateTimeField(TDataSet& dataSet, core::String name, int index)
@@ -62,7 +62,7 @@ TDateTimeField::TDateTimeField(TDataSet& dataSet, core::String name, int index)
 }
 
 core::String TDateTimeField::FormatValue(const FieldValue& value, bool) const {
-  const double stamp = value.kind == FieldValue::kInt ? static_cast<double>(value.i) : value.d;
+  const double stamp = value.kind == FieldValue::kInteger ? static_cast<double>(value.i) : value.d;
   if (!std::isfinite(stamp) || std::fabs(stamp) > 1e9) return core::FloatToStr(stamp);
   double day = std::floor(stamp);
   auto ms = static_cast<std::int64_t>(std::llround((stamp - day) * calendar::kMillisecondsPerDay));
@@ -83,8 +83,8 @@ FieldValue TDateTimeField::ParseText(const core::String& text) const {
       calendar::ParseDate(all.substr(0, blank), day) &&
       (blank == std::string_view::npos || calendar::ParseTime(all.substr(blank + 1), ms));
   if (!ok) throw core::EConvertError(core::Format(messages::kInvalidDateTime, text.c_str()));
-  return FieldValue::Double(static_cast<double>(day) +
-                            static_cast<double>(ms) / calendar::kMillisecondsPerDay);
+  return FieldValue::Float(static_cast<double>(day) +
+                           static_cast<double>(ms) / calendar::kMillisecondsPerDay);
 }
 
 FieldValue TDateTimeField::FromFloat(double value) const {
@@ -92,7 +92,7 @@ FieldValue TDateTimeField::FromFloat(double value) const {
     throw core::EConvertError(
         core::Format(messages::kInvalidDateTime, core::FloatToStr(value).c_str()));
   }
-  return FieldValue::Double(value);
+  return FieldValue::Float(value);
 }
 
 FieldValue TDateTimeField::FromInteger(std::int64_t value) const {

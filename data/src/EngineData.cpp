@@ -9,9 +9,9 @@ namespace {
 FieldValue FromEngine(const cds_value& v) {
   switch (v.kind) {
     case CDS_VK_INT:
-      return FieldValue::Int(v.u.i);
+      return FieldValue::Integer(v.u.i);
     case CDS_VK_DOUBLE:
-      return FieldValue::Double(v.u.d);
+      return FieldValue::Float(v.u.d);
     case CDS_VK_BYTES:
       return FieldValue::Bytes(
           std::string(static_cast<const char*>(v.u.bytes.data), v.u.bytes.size));
@@ -28,11 +28,11 @@ cds_value ToEngine(const FieldValue& v) {
     case FieldValue::kNull:
       out.kind = CDS_VK_NULL;
       break;
-    case FieldValue::kInt:
+    case FieldValue::kInteger:
       out.kind = CDS_VK_INT;
       out.u.i = v.i;
       break;
-    case FieldValue::kDouble:
+    case FieldValue::kFloat:
       out.kind = CDS_VK_DOUBLE;
       out.u.d = v.d;
       break;

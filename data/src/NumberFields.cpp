@@ -36,7 +36,7 @@ bool TIntegerFieldBase::IsValidChar(unsigned char ch) const {
 }
 
 core::String TIntegerFieldBase::FormatValue(const FieldValue& value, bool) const {
-  if (value.kind == FieldValue::kDouble) return DecimalText(std::llround(value.d));
+  if (value.kind == FieldValue::kFloat) return DecimalText(std::llround(value.d));
   return DecimalText(value.i);
 }
 
@@ -62,7 +62,7 @@ FieldValue TIntegerFieldBase::ParseText(const core::String& text) const {
 
 FieldValue TIntegerFieldBase::FromInteger(std::int64_t value) const {
   if (value < min_ || value > max_) RangeError(DecimalText(value));
-  return FieldValue::Int(value);
+  return FieldValue::Integer(value);
 }
 
 FieldValue TIntegerFieldBase::FromFloat(double value) const {
@@ -107,14 +107,14 @@ core::String TBooleanField::FormatValue(const FieldValue& value, bool) const {
 
 FieldValue TBooleanField::ParseText(const core::String& text) const {
   const std::string_view word = TrimBlanks(text.view());
-  if (StartsCaseless("True", word)) return FieldValue::Int(1);
-  if (StartsCaseless("False", word)) return FieldValue::Int(0);
+  if (StartsCaseless("True", word)) return FieldValue::Integer(1);
+  if (StartsCaseless("False", word)) return FieldValue::Integer(0);
   throw core::EConvertError(
       core::Format(messages::kInvalidBoolean, text.c_str(), DisplayName().c_str()));
 }
 
 FieldValue TBooleanField::FromInteger(std::int64_t value) const {
-  return FieldValue::Int(value != 0 ? 1 : 0);
+  return FieldValue::Integer(value != 0 ? 1 : 0);
 }
 
 // ---- Floating point ----
@@ -130,7 +130,7 @@ bool TFloatField::IsValidChar(unsigned char ch) const {
 }
 
 core::String TFloatField::FormatValue(const FieldValue& value, bool) const {
-  const double d = value.kind == FieldValue::kInt ? static_cast<double>(value.i) : value.d;
+  const double d = value.kind == FieldValue::kInteger ? static_cast<double>(value.i) : value.d;
   return core::FloatToStr(d, core::DefaultFormatSettings());
 }
 
@@ -145,11 +145,11 @@ FieldValue TFloatField::ParseText(const core::String& text) const {
   double value = 0;
   if (!ok || !ParseDecimal(number, value))
     throw core::EConvertError(core::Format(messages::kInvalidFloat, text.c_str()));
-  return FieldValue::Double(value);
+  return FieldValue::Float(value);
 }
 
 FieldValue TFloatField::FromInteger(std::int64_t value) const {
-  return FieldValue::Double(static_cast<double>(value));
+  return FieldValue::Float(static_cast<double>(value));
 }
 
 FieldValue TFloatField::FromFloat(double value) const {
@@ -157,7 +157,7 @@ FieldValue TFloatField::FromFloat(double value) const {
     throw core::EConvertError(
         core::Format(messages::kInvalidFloat, core::FloatToStr(value).c_str()));
   }
-  return FieldValue::Double(value);
+  return FieldValue::Float(value);
 }
 
 TCurrencyField::TCurrencyField(TDataSet& dataSet, core::String name, int index)

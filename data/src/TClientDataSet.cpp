@@ -42,7 +42,7 @@ cds_packet_form FormForFile(const core::String& fileName) {
 bool ParamIsTrue(const std::vector<NamedValue>& params, const char* name) {
   for (const NamedValue& param : params) {
     if (SameFieldName(param.name, name)) {
-      return param.value.kind == FieldValue::kInt && param.value.i != 0;
+      return param.value.kind == FieldValue::kInteger && param.value.i != 0;
     }
   }
   return false;
@@ -267,12 +267,12 @@ void TClientDataSet::BuildFromEngine() {
       const FieldValue& v = prop.value;
       if (SameFieldName(prop.name, "label") && v.kind == FieldValue::kBytes) {
         field->SetDisplayLabel(core::String(v.bytes));
-      } else if (SameFieldName(prop.name, "width") && v.kind == FieldValue::kInt && v.i > 0 &&
+      } else if (SameFieldName(prop.name, "width") && v.kind == FieldValue::kInteger && v.i > 0 &&
                  v.i <= 100000) {
         field->SetDisplayWidth(static_cast<int>(v.i));
-      } else if (SameFieldName(prop.name, "visible") && v.kind == FieldValue::kInt) {
+      } else if (SameFieldName(prop.name, "visible") && v.kind == FieldValue::kInteger) {
         field->SetVisible(v.i != 0);
-      } else if (SameFieldName(prop.name, "readonly") && v.kind == FieldValue::kInt) {
+      } else if (SameFieldName(prop.name, "readonly") && v.kind == FieldValue::kInteger) {
         field->SetReadOnly(v.i != 0);
       }
     }

@@ -89,9 +89,9 @@ core::String TField::AsString() const { return Text(); }
 std::int64_t TField::AsLargeInt() const {
   const FieldValue value = Value();
   switch (value.kind) {
-    case FieldValue::kInt:
+    case FieldValue::kInteger:
       return value.i;
-    case FieldValue::kDouble:
+    case FieldValue::kFloat:
       if (!std::isfinite(value.d) || std::fabs(value.d) >= 9.2e18) {
         throw core::EConvertError(
             core::Format(messages::kInvalidInteger, core::FloatToStr(value.d).c_str()));
@@ -113,9 +113,9 @@ std::int64_t TField::AsLargeInt() const {
 double TField::AsFloat() const {
   const FieldValue value = Value();
   switch (value.kind) {
-    case FieldValue::kInt:
+    case FieldValue::kInteger:
       return static_cast<double>(value.i);
-    case FieldValue::kDouble:
+    case FieldValue::kFloat:
       return value.d;
     case FieldValue::kBytes: {
       double parsed = 0;
@@ -133,9 +133,9 @@ double TField::AsFloat() const {
 bool TField::AsBoolean() const {
   const FieldValue value = Value();
   switch (value.kind) {
-    case FieldValue::kInt:
+    case FieldValue::kInteger:
       return value.i != 0;
-    case FieldValue::kDouble:
+    case FieldValue::kFloat:
       return value.d != 0;
     case FieldValue::kBytes:
       return value.bytes == "True" || value.bytes == "true";

@@ -102,7 +102,7 @@ class HugeDataSet : public data::TDataSet {
   int RecordsInOrder() const override { return records_; }
   data::FieldValue RecordValue(int position, int field) const override {
     ++valuesRead_;
-    return data::FieldValue::Int(static_cast<std::int64_t>(position) * 10 + field);
+    return data::FieldValue::Integer(static_cast<std::int64_t>(position) * 10 + field);
   }
 
  private:

@@ -99,7 +99,7 @@ class TBooleanField : public TField {
   core::String FormatValue(const FieldValue& value, bool forDisplay) const override;
   FieldValue ParseText(const core::String& text) const override;
   FieldValue FromInteger(std::int64_t value) const override;
-  FieldValue FromBoolean(bool value) const override { return FieldValue::Int(value ? 1 : 0); }
+  FieldValue FromBoolean(bool value) const override { return FieldValue::Integer(value ? 1 : 0); }
 };
 
 // The general number format with 15 digits and the user's decimal separator.
@@ -138,7 +138,7 @@ class TDateField : public TField {
   core::String FormatValue(const FieldValue& value, bool forDisplay) const override;
   FieldValue ParseText(const core::String& text) const override;
   // A day number.
-  FieldValue FromInteger(std::int64_t value) const override { return FieldValue::Int(value); }
+  FieldValue FromInteger(std::int64_t value) const override { return FieldValue::Integer(value); }
 };
 
 // "hh:nn:ss", with ".zzz" when there are milliseconds.

@@ -64,6 +64,9 @@ class TClientDataSet : public TDataSet {
   // form (as the engine's detect_form tells), false for the binary form.
   bool LoadedPacketIsXml() const;
   // Dataset-level optional parameters, by name; a null value removes one.
+  // ParamValue is for any caller (the tool reads and writes parameters and
+  // field properties with it). Its kinds are spelled as FieldValue's; a
+  // kText holds a text of the code page, not a field's raw bytes.
   struct ParamValue {
     enum Kind { kNull, kInteger, kFloat, kText } kind = kNull;
     std::int64_t integer = 0;

@@ -1,6 +1,8 @@
 #pragma once
-// CellValue: one field value between a CSV cell and a dataset field, and the
-// text forms of each field type (docs/cdstool.md lists them).
+// CellValue: one field value between a CSV cell or an SQLite column and a
+// dataset field, and the text forms of each field type (docs/cdstool.md
+// lists them). The tool's own; it reaches a field through data::FieldValue
+// (csv/DatasetCells.h), whose kinds it spells alike, with kBoolean apart.
 
 #include <cstdint>
 #include <optional>

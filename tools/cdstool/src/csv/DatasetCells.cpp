@@ -65,7 +65,7 @@ void ReadField(const data::TField& field, CellValue& out) {
     case data::FieldValue::kNull:
       out.kind = CellValue::kNull;
       return;
-    case data::FieldValue::kInt:
+    case data::FieldValue::kInteger:
       if (field.DataType() == TFieldType::ftBoolean) {
         out.kind = CellValue::kBoolean;
         out.boolean = value.i != 0;
@@ -74,7 +74,7 @@ void ReadField(const data::TField& field, CellValue& out) {
         out.integer = value.i;
       }
       return;
-    case data::FieldValue::kDouble:
+    case data::FieldValue::kFloat:
       out.kind = CellValue::kFloat;
       out.real = value.d;
       return;
@@ -91,13 +91,13 @@ void WriteField(data::TField& field, const CellValue& value) {
       field.SetAsValue(data::FieldValue::Null());
       return;
     case CellValue::kInteger:
-      field.SetAsValue(data::FieldValue::Int(value.integer));
+      field.SetAsValue(data::FieldValue::Integer(value.integer));
       return;
     case CellValue::kFloat:
-      field.SetAsValue(data::FieldValue::Double(value.real));
+      field.SetAsValue(data::FieldValue::Float(value.real));
       return;
     case CellValue::kBoolean:
-      field.SetAsValue(data::FieldValue::Int(value.boolean ? 1 : 0));
+      field.SetAsValue(data::FieldValue::Integer(value.boolean ? 1 : 0));
       return;
     case CellValue::kBytes:
       field.SetAsValue(data::FieldValue::Bytes(value.bytes));
