@@ -1,12 +1,12 @@
 #include "Unit1.h"
 
-#include <cstdint>
 #include <mutex>
 
 #include "components/ClassRegistry.h"
 #include "core/AppPath.h"
 #include "core/FormatSettings.h"
 #include "core/TickCount.h"
+#include "data/TimedReopen.h"
 #include "ui/Registration.h"
 
 TForm1* Form1 = nullptr;
@@ -49,18 +49,16 @@ void TForm1::FormShow(components::TComponent* /*Sender*/) {
                               kDataSetFileName);
 }
 
-void TForm1::Button1Click(components::TComponent* /*Sender*/) { TimedReopen(core::String()); }
+void TForm1::Button1Click(components::TComponent* /*Sender*/) { ReopenAndShowTime(core::String()); }
 
-void TForm1::Button2Click(components::TComponent* /*Sender*/) { TimedReopen(kIndexOnT1); }
+void TForm1::Button2Click(components::TComponent* /*Sender*/) { ReopenAndShowTime(kIndexOnT1); }
 
-void TForm1::TimedReopen(const core::String& indexFieldNames) {
-  const std::uint32_t startTick = core::TickCount();
-  ClientDataSet1->Close();
-  ClientDataSet1->SetIndexFieldNames(indexFieldNames);
-  ClientDataSet1->Open();
-  const std::uint32_t endTick = core::TickCount();
-  // The measured interval ends here: the text and the caption are not in it.
-  const long double seconds = core::ElapsedSeconds(core::ElapsedMilliseconds(startTick, endTick));
+void TForm1::ReopenAndShowTime(const core::String& indexFieldNames) {
+  const data::ReopenTimes times = data::TimedReopen(*ClientDataSet1, indexFieldNames);
+  // The measured interval ended with the open: the text and the caption are
+  // not in it.
+  const long double seconds =
+      core::ElapsedSeconds(core::ElapsedMilliseconds(times.startTick, times.endTick));
   const core::String secondsText = core::FloatToStr(seconds);
   std::string joined;
   joined.reserve(kOpenTimePrefix.size() + secondsText.size() + kOpenTimeSuffix.size());

@@ -37,9 +37,9 @@ class TForm1 : public ui::TForm {
   void Button2Click(components::TComponent* Sender);
 
  private:
-  // The command both buttons run: close, set the index field names, open,
-  // and show the time the three took in Panel1.
-  void TimedReopen(const core::String& indexFieldNames);
+  // The command both buttons run: close, set the index field names, open
+  // (data::TimedReopen), and show the time the three took in Panel1.
+  void ReopenAndShowTime(const core::String& indexFieldNames);
 };
 
 extern TForm1* Form1;

@@ -10,10 +10,10 @@
 #include "core/TextRules.h"
 #include "csv/DatasetCells.h"
 #include "data/OpenPhases.h"
+#include "data/TimedReopen.h"
 #include "files/ScratchFolder.h"
 #include "text/Progress.h"
 #include "timing/BenchReport.h"
-#include "timing/CommandTiming.h"
 
 namespace cdstool {
 
@@ -94,8 +94,8 @@ class BenchCommand : public Command {
     Progress progress("bench", result.cycles);
     for (int cycle = 0; cycle < cycles_; ++cycle) {
       phases.Reset();  // the open reports its phases; the close reports none
-      const CommandTime time = TimeCommand(dataSet, indexNames);
-      Add(result, BenchPhase::kWriteBack, time.writeBackMs);
+      const data::ReopenTimes time = data::TimedReopen(dataSet, indexNames);
+      Add(result, BenchPhase::kWriteBack, time.closeMs);
       Add(result, BenchPhase::kRead, phases.Ms(data::OpenPhase::kRead));
       Add(result, BenchPhase::kLoad, phases.Ms(data::OpenPhase::kLoad));
       Add(result, BenchPhase::kOrdering, phases.Ms(data::OpenPhase::kOrdering));

@@ -19,10 +19,10 @@
 #include "commands/Command.h"
 #include "core/Files.h"
 #include "csv/DatasetCells.h"
+#include "data/TimedReopen.h"
 #include "files/ScratchFolder.h"
 #include "text/Progress.h"
 #include "timing/BenchSchema.h"
-#include "timing/CommandTiming.h"
 
 namespace cdstool {
 
@@ -171,10 +171,10 @@ class StudyCommand : public Command {
         const std::string of =
             ", cycle " + std::to_string(cycle) + " of " + std::to_string(result.cycles);
         step(count, std::string("沒加索引") + of);
-        Add(result, StudySeries::kNoIndex, size, TimeCommand(*dataSet, core::String()).allMs);
+        Add(result, StudySeries::kNoIndex, size, data::TimedReopen(*dataSet, core::String()).allMs);
         done += n;
         step(count, std::string("有加索引") + of);
-        Add(result, StudySeries::kT1, size, TimeCommand(*dataSet, core::String("t1")).allMs);
+        Add(result, StudySeries::kT1, size, data::TimedReopen(*dataSet, core::String("t1")).allMs);
         done += n;
         if (result.withSqlite) {
           step(count, "SQLite" + of);
