@@ -31,13 +31,6 @@ ClassInfo* FindMutable(const core::String& name) {
 ClassInfo::ClassInfo(core::String name, const ClassInfo* parent, Factory factory)
     : name_(std::move(name)), parent_(parent), factory_(std::move(factory)) {}
 
-bool ClassInfo::InheritsFrom(const ClassInfo& ancestor) const {
-  for (const ClassInfo* c = this; c != nullptr; c = c->parent_) {
-    if (c == &ancestor) return true;
-  }
-  return false;
-}
-
 const PropertyInfo* ClassInfo::FindProperty(const core::String& name) const {
   for (const ClassInfo* c = this; c != nullptr; c = c->parent_) {
     for (const PropertyInfo& p : c->properties_) {

@@ -33,7 +33,8 @@ class ApplicationTest : public ::testing::Test {
 };
 
 TEST_F(ApplicationTest, TitleIsTheProgramFileName) {
-  EXPECT_EQ(Application->Title(), core::String("cdstimer"));
+  // The name the taskbar shows; the error box's caption is checked below.
+  EXPECT_EQ(QGuiApplication::applicationName(), QStringLiteral("cdstimer"));
   EXPECT_FALSE(QApplication::windowIcon().isNull());
   EXPECT_EQ(QApplication::windowIcon().availableSizes().value(0), QSize(32, 32));
 }

@@ -49,8 +49,6 @@ class ClassInfo {
   const ClassInfo* Parent() const { return parent_; }
   // Null for a class that is never created from a layout (a base class).
   const Factory& Create() const { return factory_; }
-  // True when `this` is `ancestor` or derives from it.
-  bool InheritsFrom(const ClassInfo& ancestor) const;
 
   // Searches this class, then its ancestors; null when absent.
   const PropertyInfo* FindProperty(const core::String& name) const;

@@ -42,8 +42,6 @@ class TApplication : public components::TComponent {
   bool Terminated() const { return terminated_; }
 
   TForm* MainForm() const { return mainForm_; }
-  const core::String& Title() const { return title_; }
-  void SetTitle(const core::String& title) { title_ = title; }
 
   // Releases any mouse capture, then shows `error` with ShowException
   // unless it is the silent abort (core::EAbort).

@@ -43,10 +43,6 @@ class TDBNavigator : public TControl {
   void SetDataSource(data::TDataSource* source);
   data::TDataSource* DataSource() const;
 
-  // True: the delete button asks first (the default).
-  bool ConfirmDelete() const { return confirmDelete_; }
-  void SetConfirmDelete(bool confirm) { confirmDelete_ = confirm; }
-
   // Performs a button's action on the dataset, as a click does. Errors of
   // the dataset operation go to the caller.
   void BtnClick(TNavigateBtn button);
@@ -59,7 +55,6 @@ class TDBNavigator : public TControl {
 
  private:
   std::unique_ptr<navigator::NavigatorState> state_;
-  bool confirmDelete_ = true;
 };
 
 }  // namespace ui

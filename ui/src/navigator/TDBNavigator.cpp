@@ -102,7 +102,9 @@ void TDBNavigator::BtnClick(TNavigateBtn button) {
     case TNavigateBtn::nbInsert:
       return dataSet->Insert();
     case TNavigateBtn::nbDelete:
-      if (!confirmDelete_ || ConfirmDeleteRecord()) dataSet->Delete();
+      // The delete button always asks first: the navigator's default, which
+      // the stored layout keeps.
+      if (ConfirmDeleteRecord()) dataSet->Delete();
       return;
     case TNavigateBtn::nbEdit:
       return dataSet->Edit();
