@@ -85,7 +85,7 @@ class BinaryReader {
     field_count_ = Load<uint32_t>(p_ + format::kOffFieldCount);
     prop_count_ = Load<uint32_t>(p_ + format::kOffPropCount);
     rows_ = Load<uint32_t>(p_ + format::kOffRowCount);
-    live_ = Load<uint32_t>(p_ + format::kOffLiveCount);
+    live_ = Load<uint32_t>(p_ + format::kOffRecordCount);
     log_count_ = Load<uint32_t>(p_ + format::kOffLogCount);
     if (field_count_ == 0 || field_count_ > format::kMaxFields) {
       return Status::Corruption("field count " + Num(field_count_) + " (1 to " +

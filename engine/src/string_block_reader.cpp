@@ -26,9 +26,9 @@ constexpr uint32_t kRowsPerPiece = 4096;
 
 class StringBlockReader {
  public:
-  StringBlockReader(const uint8_t* p, size_t f, uint32_t rows, uint64_t end, Column& column,
-                    uint32_t crc)
-      : p_(p), f_(f), rows_(rows), end_(end), column_(column), crc_(crc) {}
+  StringBlockReader(const uint8_t* packet, size_t field_index, uint32_t rows, uint64_t end,
+                    Column& column, uint32_t crc)
+      : p_(packet), field_index_(field_index), rows_(rows), end_(end), column_(column), crc_(crc) {}
 
   uint32_t crc() const { return crc_; }
 
@@ -37,7 +37,7 @@ class StringBlockReader {
     const uint64_t table = uint64_t{rows_} * kStringLengthSize;
     const uint64_t padded = AlignUp(table);
     if (padded > end_ - *pos) {
-      return Status::Corruption(FieldWhere(def, f_) + " lengths of " + Num(padded) +
+      return Status::Corruption(FieldWhere(def, field_index_) + " lengths of " + Num(padded) +
                                 " bytes at offset " + Num(*pos) +
                                 " runs past the end of the records section");
     }
@@ -45,14 +45,14 @@ class StringBlockReader {
     uint64_t units = 0;
     CDS_RETURN_IF_ERROR(SumLengths(lengths, &units));
     if (!AllZero(lengths + table, padded - table)) {
-      return Status::Corruption(FieldWhere(def, f_) + " lengths at offset " + Num(*pos) +
+      return Status::Corruption(FieldWhere(def, field_index_) + " lengths at offset " + Num(*pos) +
                                 " have damaged padding");
     }
     crc_ = Crc32c(crc_, lengths + table, padded - table);
     *pos += padded;
     const uint64_t heap = units << StringUnitShift(def.type);
     if (heap > end_ - *pos) {
-      return Status::Corruption(FieldWhere(def, f_) + " values of " + Num(heap) +
+      return Status::Corruption(FieldWhere(def, field_index_) + " values of " + Num(heap) +
                                 " bytes run past the end of the records section");
     }
     column_.values().ResizeExact(uint64_t{rows_} * sizeof(uint64_t));
@@ -92,7 +92,7 @@ class StringBlockReader {
     const FieldDef& def = column_.def();
     for (uint64_t r = first; r < first + count; ++r) {
       const uint16_t length = Load<uint16_t>(lengths + r * kStringLengthSize);
-      const std::string where = FieldWhere(def, f_) + " row " + Num(r + 1) + ": ";
+      const std::string where = FieldWhere(def, field_index_) + " row " + Num(r + 1) + ": ";
       if (length > def.size) {
         return Status::Corruption(where + "string length " + Num(length) + " exceeds the size " +
                                   Num(def.size));
@@ -100,7 +100,7 @@ class StringBlockReader {
       if (length != 0 && column_.IsNull(static_cast<uint32_t>(r)))
         return Status::Corruption(where + "a null value has length " + Num(length));
     }
-    return Status::Corruption(FieldWhere(def, f_) + " has a wrong string length");
+    return Status::Corruption(FieldWhere(def, field_index_) + " has a wrong string length");
   }
 
   // The heap is the column's heap as it stands: each row gets a reference
@@ -136,15 +136,15 @@ class StringBlockReader {
       const int64_t unpaired =
           UnpairedSurrogate(reinterpret_cast<const uint8_t*>(text.data()), text.size() / 2);
       if (unpaired >= 0) {
-        return Status::Corruption(FieldWhere(column_.def(), f_) + " row " + Num(uint64_t{r} + 1) +
-                                  ": " + UnpairedAt(unpaired));
+        return Status::Corruption(FieldWhere(column_.def(), field_index_) + " row " +
+                                  Num(uint64_t{r} + 1) + ": " + UnpairedAt(unpaired));
       }
     }
     return Status::OK();
   }
 
   const uint8_t* p_;
-  size_t f_;
+  size_t field_index_;  // the column's place among the fields, for messages
   uint32_t rows_;
   uint64_t end_;
   Column& column_;
@@ -153,9 +153,9 @@ class StringBlockReader {
 
 }  // namespace
 
-Status ReadStringBlock(const uint8_t* packet, size_t f, uint32_t rows, uint64_t end, Column& column,
-                       uint64_t* pos, uint32_t* crc) {
-  StringBlockReader reader(packet, f, rows, end, column, *crc);
+Status ReadStringBlock(const uint8_t* packet, size_t field_index, uint32_t rows, uint64_t end,
+                       Column& column, uint64_t* pos, uint32_t* crc) {
+  StringBlockReader reader(packet, field_index, rows, end, column, *crc);
   CDS_RETURN_IF_ERROR(reader.Read(pos));
   *crc = reader.crc();
   return Status::OK();

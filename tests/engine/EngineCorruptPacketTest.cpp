@@ -202,7 +202,9 @@ TEST(EngineCorruptPacketTest, DamagedFieldsCountsAndLengthsAreNamed) {
        [&](Packet& p) { Write<uint32_t>(p, fmt::kOffRowCount, static_cast<uint32_t>(rows + 1)); },
        "field 1 ('s')"},
       {"live past rows",
-       [&](Packet& p) { Write<uint32_t>(p, fmt::kOffLiveCount, static_cast<uint32_t>(rows + 1)); },
+       [&](Packet& p) {
+         Write<uint32_t>(p, fmt::kOffRecordCount, static_cast<uint32_t>(rows + 1));
+       },
        "exceeds the row count"},
       {"log count +1", [&](Packet& p) { Write<uint32_t>(p, fmt::kOffLogCount, logCount + 1); },
        "does not hold " + std::to_string(logCount + 1) + " entries"},

@@ -1,6 +1,7 @@
-// The members of TClientDataSet that the tools use to make and inspect
-// dataset files: creating an empty dataset, merging the change log, saving
-// to a named file, and the optional parameters and field properties.
+// TClientDataSet's members for its contents beyond records, which the tool
+// uses to make and inspect dataset files: creating an empty dataset,
+// merging the change log, saving to a named file, the loaded packet's form
+// and size, and the optional parameters and field properties.
 
 #include "DataMessages.h"
 #include "EngineData.h"
