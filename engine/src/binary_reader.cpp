@@ -53,6 +53,13 @@ class BinaryReader {
   }
 
   Status ReadHeader() {
+    CDS_RETURN_IF_ERROR(CheckSignatureAndLength());
+    CDS_RETURN_IF_ERROR(CheckHeaderWords());
+    CDS_RETURN_IF_ERROR(ReadCounts());
+    return ReadDirectory();
+  }
+
+  Status CheckSignatureAndLength() const {
     constexpr size_t kMinimum = format::kHeaderSize + format::kTrailerSize;
     if (n_ < sizeof format::kMagic || std::memcmp(p_, format::kMagic, sizeof format::kMagic) != 0) {
       return Status::Corruption("the data does not start with the packet signature");
@@ -62,6 +69,12 @@ class BinaryReader {
                                 " bytes, fewer than its header and trailer (" + Num(kMinimum) +
                                 ")");
     }
+    return Status::OK();
+  }
+
+  // The version, the header's own size, the flags and reserved words, and
+  // the total size.
+  Status CheckHeaderWords() {
     version_ = Load<uint16_t>(p_ + format::kOffVersion);
     if (version_ != format::kVersion && version_ != format::kSlotStringsVersion) {
       return Status::Corruption(
@@ -82,6 +95,10 @@ class BinaryReader {
       return Status::Corruption("the header gives a size of " + Num(total) +
                                 " bytes but the packet has " + Num(n_));
     }
+    return Status::OK();
+  }
+
+  Status ReadCounts() {
     field_count_ = Load<uint32_t>(p_ + format::kOffFieldCount);
     prop_count_ = Load<uint32_t>(p_ + format::kOffPropCount);
     rows_ = Load<uint32_t>(p_ + format::kOffRowCount);
@@ -97,6 +114,12 @@ class BinaryReader {
       return Status::Corruption("record count " + Num(live_) + " exceeds the row count " +
                                 Num(rows_));
     }
+    return Status::OK();
+  }
+
+  // The sections lie in order, each at the 8-byte boundary after the one
+  // before, with zeros between, and the last ends where the trailer starts.
+  Status ReadDirectory() {
     static const char* const kNames[] = {"fields", "properties", "records", "log"};
     uint64_t expected = format::kHeaderSize;
     const uint64_t body_end = n_ - format::kTrailerSize;
@@ -169,59 +192,8 @@ class BinaryReader {
     uint64_t pos = s.offset;
     const uint64_t end = s.offset + s.size;
     for (uint32_t i = 0; i < prop_count_; ++i) {
-      const std::string where = "property " + Num(i + 1);
-      if (end - pos < format::kPropHeadSize) {
-        return Status::Corruption(where + " of " + Num(prop_count_) +
-                                  " starts past the end of its section");
-      }
-      const uint8_t* h = p_ + pos;
-      const uint32_t owner = Load<uint32_t>(h);
-      const uint8_t kind = h[4];
-      const uint32_t name_size = Load<uint32_t>(h + 8);
-      const uint32_t value_size = Load<uint32_t>(h + 12);
-      if (owner != format::kDatasetOwner && owner >= field_count_) {
-        return Status::Corruption(where + " belongs to field " + Num(uint64_t{owner} + 1) + " of " +
-                                  Num(field_count_));
-      }
-      if (kind < format::kPropInt || kind > format::kPropBytes) {
-        return Status::Corruption(where + " has unknown kind " + Num(kind));
-      }
-      if (h[5] != 0 || h[6] != 0 || h[7] != 0)
-        return Status::Corruption(where + " has reserved bits set");
-      if (name_size == 0 || name_size > format::kMaxNameSize) {
-        return Status::Corruption(where + " has a name of " + Num(name_size) + " bytes (1 to " +
-                                  Num(format::kMaxNameSize) + " allowed)");
-      }
-      if (kind != format::kPropBytes && value_size != 8) {
-        return Status::Corruption(where + " has a numeric value of " + Num(value_size) +
-                                  " bytes (expected 8)");
-      }
-      const uint64_t item = AlignUp(uint64_t{format::kPropHeadSize} + name_size + value_size);
-      if (item > end - pos) {
-        return Status::Corruption(where + " of " + Num(item) +
-                                  " bytes runs past the end of its section");
-      }
-      const uint8_t* name = h + format::kPropHeadSize;
-      const uint8_t* value = name + name_size;
-      const uint64_t used = uint64_t{format::kPropHeadSize} + name_size + value_size;
-      if (!AllZero(h + used, item - used)) return Status::Corruption(where + " padding is damaged");
-      OwnedValue v;
-      if (kind == format::kPropInt) {
-        v.kind = CDS_VK_INT;
-        v.i = Load<int64_t>(value);
-      } else if (kind == format::kPropDouble) {
-        v.kind = CDS_VK_DOUBLE;
-        v.d = Load<double>(value);
-      } else {
-        v.kind = CDS_VK_BYTES;
-        v.bytes.assign(reinterpret_cast<const char*>(value), value_size);
-      }
-      std::string_view key(reinterpret_cast<const char*>(name), name_size);
-      PropertyList& list =
-          owner == format::kDatasetOwner ? data_->params() : data_->field_props(owner);
-      if (!list.AddNew(key, v)) {
-        return Status::Corruption(where + " repeats the name '" + std::string(key) + "'");
-      }
+      uint64_t item = 0;
+      CDS_RETURN_IF_ERROR(ReadProp(i, pos, end, &item));
       pos += item;
     }
     if (pos != end) {
@@ -230,6 +202,86 @@ class BinaryReader {
     }
     ChecksumUpTo(sections_[format::kRecords].offset);
     return Status::OK();
+  }
+
+  // Property `i`, whose item starts at `pos` in a section ending at `end`:
+  // checked and added to its owner's list. `*item` is its size with padding.
+  Status ReadProp(uint32_t i, uint64_t pos, uint64_t end, uint64_t* item) {
+    const std::string where = "property " + Num(i + 1);
+    if (end - pos < format::kPropHeadSize) {
+      return Status::Corruption(where + " of " + Num(prop_count_) +
+                                " starts past the end of its section");
+    }
+    const uint8_t* h = p_ + pos;
+    const PropHead head = LoadPropHead(h);
+    CDS_RETURN_IF_ERROR(CheckPropHead(where, h, head));
+    const uint32_t name_size = head.name_size, value_size = head.value_size;
+    *item = AlignUp(uint64_t{format::kPropHeadSize} + name_size + value_size);
+    if (*item > end - pos) {
+      return Status::Corruption(where + " of " + Num(*item) +
+                                " bytes runs past the end of its section");
+    }
+    const uint8_t* name = h + format::kPropHeadSize;
+    const uint8_t* value = name + name_size;
+    const uint64_t used = uint64_t{format::kPropHeadSize} + name_size + value_size;
+    if (!AllZero(h + used, *item - used)) return Status::Corruption(where + " padding is damaged");
+    std::string_view key(reinterpret_cast<const char*>(name), name_size);
+    PropertyList& list =
+        head.owner == format::kDatasetOwner ? data_->params() : data_->field_props(head.owner);
+    if (!list.AddNew(key, PropValue(head.kind, value, value_size))) {
+      return Status::Corruption(where + " repeats the name '" + std::string(key) + "'");
+    }
+    return Status::OK();
+  }
+
+  // A property item's head: owner, kind, three reserved bytes, name length,
+  // value length.
+  struct PropHead {
+    uint32_t owner;
+    uint8_t kind;
+    uint32_t name_size;
+    uint32_t value_size;
+  };
+
+  static PropHead LoadPropHead(const uint8_t* h) {
+    return {Load<uint32_t>(h), h[4], Load<uint32_t>(h + 8), Load<uint32_t>(h + 12)};
+  }
+
+  // What the 16 bytes of a property's head must hold on their own.
+  Status CheckPropHead(const std::string& where, const uint8_t* h, const PropHead& head) const {
+    if (head.owner != format::kDatasetOwner && head.owner >= field_count_) {
+      return Status::Corruption(where + " belongs to field " + Num(uint64_t{head.owner} + 1) +
+                                " of " + Num(field_count_));
+    }
+    if (head.kind < format::kPropInt || head.kind > format::kPropBytes) {
+      return Status::Corruption(where + " has unknown kind " + Num(head.kind));
+    }
+    if (h[5] != 0 || h[6] != 0 || h[7] != 0)
+      return Status::Corruption(where + " has reserved bits set");
+    if (head.name_size == 0 || head.name_size > format::kMaxNameSize) {
+      return Status::Corruption(where + " has a name of " + Num(head.name_size) + " bytes (1 to " +
+                                Num(format::kMaxNameSize) + " allowed)");
+    }
+    if (head.kind != format::kPropBytes && head.value_size != 8) {
+      return Status::Corruption(where + " has a numeric value of " + Num(head.value_size) +
+                                " bytes (expected 8)");
+    }
+    return Status::OK();
+  }
+
+  static OwnedValue PropValue(uint8_t kind, const uint8_t* value, uint32_t value_size) {
+    OwnedValue v;
+    if (kind == format::kPropInt) {
+      v.kind = CDS_VK_INT;
+      v.i = Load<int64_t>(value);
+    } else if (kind == format::kPropDouble) {
+      v.kind = CDS_VK_DOUBLE;
+      v.d = Load<double>(value);
+    } else {
+      v.kind = CDS_VK_BYTES;
+      v.bytes.assign(reinterpret_cast<const char*>(value), value_size);
+    }
+    return v;
   }
 
   Status ReadLog(std::vector<LogEntry>* log) {

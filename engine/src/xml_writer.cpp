@@ -111,6 +111,67 @@ const char* LogKindName(uint8_t kind) {
   }
 }
 
+// <fields>: one <field> per field, holding its properties when it has any.
+void AppendFields(std::string* out, const Dataset& data) {
+  *out += "<fields>\n";
+  for (size_t f = 0; f < data.field_count(); ++f) {
+    const FieldDef& def = data.column(f).def();
+    *out += "<field";
+    AppendBytesAttr(out, "name", def.name);
+    *out += " type=\"";
+    *out += TypeName(def.type);
+    *out += '"';
+    AppendNumberAttr(out, "size", def.size);
+    AppendNumberAttr(out, "precision", def.precision);
+    AppendNumberAttr(out, "flags", def.flags);
+    const PropertyList& props = data.field_props(f);
+    if (props.size() == 0) {
+      *out += "/>\n";
+      continue;
+    }
+    *out += ">";
+    for (size_t i = 0; i < props.size(); ++i) AppendProperty(out, "prop", props.at(i));
+    *out += "</field>\n";
+  }
+  *out += "</fields>\n";
+}
+
+void AppendParams(std::string* out, const Dataset& data) {
+  *out += "<params>";
+  for (size_t i = 0; i < data.params().size(); ++i) {
+    *out += '\n';
+    AppendProperty(out, "param", data.params().at(i));
+  }
+  *out += "\n</params>\n";
+}
+
+// <rows>: the rows in the order the plan saves them, the records first.
+void AppendRows(std::string* out, const Dataset& data, const SavePlan& plan) {
+  *out += "<rows";
+  AppendNumberAttr(out, "records", plan.live);
+  *out += ">\n";
+  for (uint32_t r = 0; r < plan.rows; ++r) {
+    const uint32_t slot = plan.direct ? r : plan.slots[r];
+    *out += "<r>";
+    for (size_t f = 0; f < data.field_count(); ++f) AppendValue(out, data.column(f), slot);
+    *out += "</r>\n";
+  }
+  *out += "</rows>\n";
+}
+
+void AppendLog(std::string* out, const SavePlan& plan) {
+  *out += "<log>\n";
+  for (const LogEntry& e : plan.log) {
+    *out += "<change kind=\"";
+    *out += LogKindName(e.kind);
+    *out += '"';
+    if (e.record != format::kNoRow) AppendNumberAttr(out, "record", e.record);
+    if (e.image != format::kNoRow) AppendNumberAttr(out, "image", e.image);
+    *out += "/>\n";
+  }
+  *out += "</log>\n";
+}
+
 }  // namespace
 
 Status SaveXml(const Dataset& data, Buffer* out) {
@@ -118,50 +179,12 @@ Status SaveXml(const Dataset& data, Buffer* out) {
   std::string text;
   text += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<datapacket version=\"";
   xml::AppendInt(&text, format::kXmlVersion);
-  text += "\">\n<fields>\n";
-  for (size_t f = 0; f < data.field_count(); ++f) {
-    const FieldDef& def = data.column(f).def();
-    text += "<field";
-    AppendBytesAttr(&text, "name", def.name);
-    text += " type=\"";
-    text += TypeName(def.type);
-    text += '"';
-    AppendNumberAttr(&text, "size", def.size);
-    AppendNumberAttr(&text, "precision", def.precision);
-    AppendNumberAttr(&text, "flags", def.flags);
-    const PropertyList& props = data.field_props(f);
-    if (props.size() == 0) {
-      text += "/>\n";
-      continue;
-    }
-    text += ">";
-    for (size_t i = 0; i < props.size(); ++i) AppendProperty(&text, "prop", props.at(i));
-    text += "</field>\n";
-  }
-  text += "</fields>\n<params>";
-  for (size_t i = 0; i < data.params().size(); ++i) {
-    text += '\n';
-    AppendProperty(&text, "param", data.params().at(i));
-  }
-  text += "\n</params>\n<rows";
-  AppendNumberAttr(&text, "records", plan.live);
-  text += ">\n";
-  for (uint32_t r = 0; r < plan.rows; ++r) {
-    const uint32_t slot = plan.direct ? r : plan.slots[r];
-    text += "<r>";
-    for (size_t f = 0; f < data.field_count(); ++f) AppendValue(&text, data.column(f), slot);
-    text += "</r>\n";
-  }
-  text += "</rows>\n<log>\n";
-  for (const LogEntry& e : plan.log) {
-    text += "<change kind=\"";
-    text += LogKindName(e.kind);
-    text += '"';
-    if (e.record != format::kNoRow) AppendNumberAttr(&text, "record", e.record);
-    if (e.image != format::kNoRow) AppendNumberAttr(&text, "image", e.image);
-    text += "/>\n";
-  }
-  text += "</log>\n</datapacket>\n";
+  text += "\">\n";
+  AppendFields(&text, data);
+  AppendParams(&text, data);
+  AppendRows(&text, data, plan);
+  AppendLog(&text, plan);
+  text += "</datapacket>\n";
   out->ResizeExact(text.size());
   std::memcpy(out->data(), text.data(), text.size());
   return Status::OK();

@@ -82,42 +82,25 @@ int Finish(int code) {
   return code;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  cdstool::InstallSignalCleanup();
-  CLI::App app("Makes, inspects, converts and times dataset files.", "cdstool");
-  app.require_subcommand(1);
-  app.set_version_flag("--version", std::string("cdstool ") + CDSTOOL_VERSION,
-                       "Print the version and exit");
-  std::vector<std::unique_ptr<cdstool::Command>> commands = cdstool::MakeCommands();
-  commands.push_back(cdstool::MakeStudyCommand());
-  std::vector<CLI::App*> subcommands;
-  for (const auto& command : commands) subcommands.push_back(command->Register(app));
-
-  // CLI11 would only say that a command is required.
-  if (argc > 1 && argv[1][0] != '-') {
-    bool known = false;
-    for (const CLI::App* sub : subcommands) known = known || sub->check_name(argv[1]);
-    if (!known) {
-      std::string message = std::string("unknown command \"") + argv[1] + "\"";
-      const std::string nearest = NearestCommand(argv[1], subcommands);
-      if (!nearest.empty()) {
-        return Fail(kUsage, message + "; did you mean \"" + nearest + "\"? (see cdstool " +
-                                nearest + " --help)");
-      }
-      return Fail(kUsage, message + " (see cdstool --help)");
-    }
+// The usage error for a first word that names no command (CLI11 would only
+// say that a command is required), or "" when it names one or is an option.
+std::string UnknownCommandError(int argc, char** argv, const std::vector<CLI::App*>& subcommands) {
+  if (argc <= 1 || argv[1][0] == '-') return std::string();
+  for (const CLI::App* sub : subcommands) {
+    if (sub->check_name(argv[1])) return std::string();
   }
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::Success& e) {  // --help, --version
-    errno = 0;
-    return Finish(app.exit(e));
-  } catch (const CLI::ParseError& e) {
-    return Fail(kUsage, std::string(e.what()) + HelpHint(argc, argv, subcommands));
+  std::string message = std::string("unknown command \"") + argv[1] + "\"";
+  const std::string nearest = NearestCommand(argv[1], subcommands);
+  if (!nearest.empty()) {
+    return message + "; did you mean \"" + nearest + "\"? (see cdstool " + nearest + " --help)";
   }
+  return message + " (see cdstool --help)";
+}
 
+// Runs the command the line parsed to and turns its failure into the exit
+// code and the one line on standard error.
+int RunParsedCommand(const std::vector<std::unique_ptr<cdstool::Command>>& commands,
+                     const std::vector<CLI::App*>& subcommands) {
   cdstool::Command* running = nullptr;
   try {
     for (std::size_t i = 0; i < commands.size(); ++i) {
@@ -141,4 +124,30 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     return Fail(kFailure, e.what());
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  cdstool::InstallSignalCleanup();
+  CLI::App app("Makes, inspects, converts and times dataset files.", "cdstool");
+  app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("cdstool ") + CDSTOOL_VERSION,
+                       "Print the version and exit");
+  std::vector<std::unique_ptr<cdstool::Command>> commands = cdstool::MakeCommands();
+  commands.push_back(cdstool::MakeStudyCommand());
+  std::vector<CLI::App*> subcommands;
+  for (const auto& command : commands) subcommands.push_back(command->Register(app));
+
+  const std::string unknown = UnknownCommandError(argc, argv, subcommands);
+  if (!unknown.empty()) return Fail(kUsage, unknown);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::Success& e) {  // --help, --version
+    errno = 0;
+    return Finish(app.exit(e));
+  } catch (const CLI::ParseError& e) {
+    return Fail(kUsage, std::string(e.what()) + HelpHint(argc, argv, subcommands));
+  }
+  return RunParsedCommand(commands, subcommands);
 }

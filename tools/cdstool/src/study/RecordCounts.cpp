@@ -11,45 +11,56 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// A count's text taken apart: value = digits * 10^(exponent - fractionDigits).
+struct CountParts {
+  bool negative = false;
+  std::string digits;  // mantissa digits, without the point
+  int fractionDigits = 0;
+  int exponent = 0;
+};
+
 // Digits, an optional fraction, an optional exponent; a leading minus is
-// read too, so that "-5" is reported as a count below 1. Exact arithmetic
-// on the digits: a count is never rounded into or out of range.
-std::int64_t ParseCount(std::string_view text) {
-  const std::string shown(text);
+// read too, so that "-5" is reported as a count below 1. Throws UsageError
+// for any other text.
+CountParts SplitCount(std::string_view text, const std::string& shown) {
   const auto notACount = [&] {
     return UsageError("--records: \"" + shown +
                       "\" is not a record count (write 100000, 1e6 or 2.5e5)");
   };
-  bool negative = false;
+  CountParts parts;
   if (!text.empty() && text.front() == '-') {
-    negative = true;
+    parts.negative = true;
     text.remove_prefix(1);
   }
-  std::string digits;  // mantissa digits, without the point
-  int fractionDigits = 0;
   std::size_t i = 0;
-  while (i < text.size() && IsDigit(text[i])) digits += text[i++];
-  if (digits.empty()) throw notACount();
+  while (i < text.size() && IsDigit(text[i])) parts.digits += text[i++];
+  if (parts.digits.empty()) throw notACount();
   if (i < text.size() && text[i] == '.') {
     ++i;
     const std::size_t start = i;
-    while (i < text.size() && IsDigit(text[i])) digits += text[i++];
-    fractionDigits = static_cast<int>(i - start);
-    if (fractionDigits == 0) throw notACount();
+    while (i < text.size() && IsDigit(text[i])) parts.digits += text[i++];
+    parts.fractionDigits = static_cast<int>(i - start);
+    if (parts.fractionDigits == 0) throw notACount();
   }
-  int exponent = 0;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     ++i;
     const std::size_t start = i;
     while (i < text.size() && IsDigit(text[i])) {
-      exponent = std::min(exponent * 10 + (text[i++] - '0'), 1000);  // far past any limit
+      parts.exponent =
+          std::min(parts.exponent * 10 + (text[i++] - '0'), 1000);  // far past any limit
     }
     if (i == start || i < text.size()) throw notACount();
   }
   if (i != text.size()) throw notACount();
+  return parts;
+}
 
-  // value = digits * 10^(exponent - fractionDigits), which must be whole.
-  int shift = exponent - fractionDigits;
+// The count the parts make, checked to be whole and within 1 to
+// kMaxStudyRecords. Exact arithmetic on the digits: a count is never rounded
+// into or out of range.
+std::int64_t CountValue(CountParts parts, const std::string& shown) {
+  std::string& digits = parts.digits;
+  int shift = parts.exponent - parts.fractionDigits;
   while (shift < 0 && digits.size() > 1 && digits.back() == '0') {
     digits.pop_back();
     ++shift;
@@ -66,7 +77,7 @@ std::int64_t ParseCount(std::string_view text) {
     value = std::stoll(digits);
     for (int s = 0; s < shift; ++s) value *= 10;
   }
-  if (negative || zero) {
+  if (parts.negative || zero) {
     throw ToolError("--records: " + shown + " is below 1; a study needs at least one record");
   }
   if (huge || value > kMaxStudyRecords) {
@@ -74,6 +85,11 @@ std::int64_t ParseCount(std::string_view text) {
                     ", the most records a dataset holds");
   }
   return value;
+}
+
+std::int64_t ParseCount(std::string_view text) {
+  const std::string shown(text);
+  return CountValue(SplitCount(text, shown), shown);
 }
 
 }  // namespace
