@@ -36,8 +36,8 @@ namespace {
 constexpr std::size_t kWriteChunk = 1 << 20;
 // After this many bytes written, their write-back is started, so that the
 // flush at the end waits for little. Small enough that a file of a few
-// megabytes overlaps too (at 10^5 records, 1 MiB steps took a tenth off the
-// cycle against 8 MiB; larger files gained nothing more).
+// megabytes overlaps too; larger steps gained nothing for larger files
+// (measured on the engine benchmark's command cycle; bench/README.md).
 constexpr std::size_t kWriteBackStep = 1 << 20;
 constexpr int kMaxLinkDepth = 40;
 constexpr int kTemporaryNameAttempts = 100;

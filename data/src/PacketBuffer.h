@@ -1,9 +1,10 @@
 #pragma once
 // PacketBuffer: the bytes of one data packet, either read from a file or
 // made by the engine's serialization. An engine packet is kept in the
-// engine's own buffer, never copied: at 10^6 records a packet is about
-// 90 MB, and each copy costs a fresh, page-faulted allocation. A later
-// read of the file goes into an engine packet's memory (EngineBytes).
+// engine's own buffer, never copied: a packet holds the whole data, and
+// each copy costs a fresh, page-faulted allocation (bench/README.md gives
+// measured sizes). A later read of the file goes into an engine packet's
+// memory (EngineBytes).
 
 #include <cstddef>
 #include <cstdint>

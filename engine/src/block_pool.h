@@ -3,10 +3,10 @@
 //
 // A close and the open after it need blocks of the same sizes again and
 // again. Taking each fresh from the system would fault every page in anew
-// (at 10^6 records that was half the command's time), so a large block that
-// is freed is kept and handed out again; blocks of 2 MiB or more are mapped
-// on 2 MiB boundaries and asked to be backed by huge pages. Small blocks use
-// malloc.
+// (the engine benchmark's Cycle_primitives against Cycle_floor shows what
+// that costs; bench/README.md), so a large block that is freed is kept and
+// handed out again; blocks of 2 MiB or more are mapped on 2 MiB boundaries
+// and asked to be backed by huge pages. Small blocks use malloc.
 // Every function here is safe to call from any thread.
 
 #include <cstddef>
