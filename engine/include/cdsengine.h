@@ -40,8 +40,10 @@ extern "C" {
 #define CDS_EXPORT
 #endif
 
-/* The interface version this header describes. */
-#define CDS_API_VERSION 1u
+/* The interface version this header describes. Version 2 adds the reading
+ * of a packet in pieces (probe_packet, check_packet) at the end of the
+ * table; a library asked for version 1 gives the table without them. */
+#define CDS_API_VERSION 2u
 /* The name of the one exported entry point, for dlsym(). */
 #define CDS_ENTRY_POINT_NAME "cds_get_api"
 
@@ -132,6 +134,23 @@ typedef uint64_t cds_record_id;
 /* The loaded data of one dataset: records, fields, parameters, change log
  * and the ordering in force. */
 typedef struct cds_data cds_data;
+
+/* Gives the next bytes of a packet, in order from its first: fills up to
+ * `size` bytes at `buffer` and sets *got to their number, 0 only at the end
+ * of the packet. Returns 0, or non-zero when the bytes cannot be read; the
+ * caller's own context then says why, and the engine gives up with
+ * CDS_UNSUPPORTED. */
+typedef int (*cds_read_fn)(void* context, void* buffer, size_t size, size_t* got);
+
+/* What the header of a packet tells, without its records. */
+typedef struct cds_packet_summary {
+  cds_packet_form form;
+  uint32_t version; /* the binary form's version */
+  uint64_t size;    /* bytes, trailer included */
+  uint64_t records; /* the record count (deleted records excluded) */
+  uint64_t rows;    /* records and before-images */
+  uint64_t changes; /* logged changes, as change_count gives after load */
+} cds_packet_summary;
 
 /* ---- The function table --------------------------------------------------- */
 
@@ -245,6 +264,29 @@ typedef struct cds_api {
    * size, with the text load would give; CDS_OK otherwise, also when the
    * first bytes declare no size (the XML form) and load must judge. */
   cds_status (*check_size)(const void* prefix, size_t prefix_size, uint64_t packet_size);
+
+  /* -- Version 2: a packet read in pieces, so that memory does not grow with
+   * its records. `packet_size` is the size of the whole packet; `read`
+   * gives its bytes in order (see cds_read_fn). Both serve the binary form
+   * only: for the XML form they return CDS_UNSUPPORTED, having read at most
+   * its first bytes, and the caller loads the packet whole. -- */
+
+  /* Reads the header, the fields and the properties, checking them as load
+   * does, and stops before the records: *out gets data with the fields,
+   * parameters and properties and no records (release it with
+   * release_data), *summary the counts. Memory grows with the fields and
+   * properties only. */
+  cds_status (*probe_packet)(cds_read_fn read, void* context, uint64_t packet_size, cds_data** out,
+                             cds_packet_summary* summary);
+
+  /* Reads and checks every byte of the packet as load does (structure,
+   * values, log and checksum) without keeping the records: CDS_OK when load
+   * would take it, CDS_CORRUPTION with load's kind of text when it would
+   * not. Memory grows with the fields and properties, and with the rows of
+   * one column at a time: an eighth of a byte a row for its null bitmap, and
+   * two bytes a row for a wide string's lengths. */
+  cds_status (*check_packet)(cds_read_fn read, void* context, uint64_t packet_size,
+                             cds_packet_summary* summary);
 } cds_api;
 
 #define CDS_SIZE_CHECK_PREFIX 4096u

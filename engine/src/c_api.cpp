@@ -2,6 +2,7 @@
 // engine's status (or a failed allocation) into a cds_status and keeps the
 // text for last_error(); no exception crosses this line.
 #include <cerrno>
+#include <cstddef>
 #include <new>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "dataset.h"
 #include "field_types.h"
 #include "packet_io.h"
+#include "packet_probe.h"
 #include "status.h"
 
 struct cds_data {
@@ -365,6 +367,41 @@ cds_status CheckSize(const void* prefix, size_t prefix_size, uint64_t packet_siz
   });
 }
 
+void Summarize(const PacketStream& in, const PacketOutline& o, cds_packet_summary* summary) {
+  *summary = {CDS_FORM_BINARY, o.version, in.size(), o.live, o.rows, o.log_count};
+}
+
+cds_status ProbePacketApi(cds_read_fn read, void* context, uint64_t size, cds_data** out,
+                          cds_packet_summary* summary) {
+  return Guard([&] {
+    if (read == nullptr) return Status::InvalidArgument("No reader given");
+    CDS_RETURN_IF_ERROR(NeedOut(out));
+    CDS_RETURN_IF_ERROR(NeedOut(summary));
+    PacketStream in(read, context, size);
+    PacketOutline outline;
+    auto handle = std::make_unique<cds_data>();
+    CDS_RETURN_IF_ERROR(ProbePacket(in, &outline, &handle->dataset));
+    Summarize(in, outline, summary);
+    *out = handle.release();
+    return Status::OK();
+  });
+}
+
+cds_status CheckPacketApi(cds_read_fn read, void* context, uint64_t size,
+                          cds_packet_summary* summary) {
+  return Guard([&] {
+    if (read == nullptr) return Status::InvalidArgument("No reader given");
+    CDS_RETURN_IF_ERROR(NeedOut(summary));
+    PacketStream in(read, context, size);
+    PacketOutline outline;
+    std::unique_ptr<Dataset> description;
+    CDS_RETURN_IF_ERROR(ProbePacket(in, &outline, &description));
+    CDS_RETURN_IF_ERROR(CheckPacketRest(in, outline, *description));
+    Summarize(in, outline, summary);
+    return Status::OK();
+  });
+}
+
 constexpr cds_api kApi = {
     CDS_API_VERSION, sizeof(cds_api), LastError,   LoadPacket,
     CreateData,      ReleaseData,     Save,        ReleasePacket,
@@ -373,11 +410,22 @@ constexpr cds_api kApi = {
     SetOrder,        RecordCount,     RecordAt,    PositionOf,
     GetValue,        Insert,          Modify,      Remove,
     ChangeCount,     MergeChanges,    Detect,      CheckSize,
+    ProbePacketApi,  CheckPacketApi,
 };
+
+// Version 1's table: the same entries up to check_size, and its size.
+constexpr cds_api MakeVersion1() {
+  cds_api table = kApi;
+  table.version = 1;
+  table.size = offsetof(cds_api, probe_packet);
+  return table;
+}
+constexpr cds_api kApiVersion1 = MakeVersion1();
 
 }  // namespace
 }  // namespace engine
 
 extern "C" CDS_EXPORT const cds_api* cds_get_api(uint32_t version) {
+  if (version == 1) return &engine::kApiVersion1;
   return version == CDS_API_VERSION ? &engine::kApi : nullptr;
 }

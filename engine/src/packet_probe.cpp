@@ -1,0 +1,227 @@
+// The header, fields and properties of a binary packet read from a stream;
+// the checks and their texts are the whole-packet reader's, in the order the
+// bytes come.
+#include "packet_probe.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "binary_read_util.h"
+#include "packet_format.h"
+
+namespace engine {
+namespace {
+
+using binary_read::AllZero;
+using binary_read::Load;
+using binary_read::Num;
+using format::AlignUp;
+
+constexpr const char* kSectionNames[] = {"fields", "properties", "records", "log"};
+
+Status CheckCounts(const uint8_t* h, uint64_t n, PacketOutline* o) {
+  o->version = Load<uint16_t>(h + format::kOffVersion);
+  if (o->version != format::kVersion && o->version != format::kSlotStringsVersion) {
+    return Status::Corruption("version " + Num(o->version) +
+                              " is not supported (this engine reads versions " +
+                              Num(format::kSlotStringsVersion) + " and " + Num(format::kVersion) +
+                              ")");
+  }
+  const uint16_t header_size = Load<uint16_t>(h + format::kOffHeaderSize);
+  if (header_size != format::kHeaderSize) {
+    return Status::Corruption("header size " + Num(header_size) + " (expected " +
+                              Num(format::kHeaderSize) + ")");
+  }
+  if (Load<uint32_t>(h + format::kOffFlags) != 0 || Load<uint32_t>(h + format::kOffReserved) != 0)
+    return Status::Corruption("reserved header bits are set");
+  const uint64_t total = Load<uint64_t>(h + format::kOffTotalSize);
+  if (total != n) {
+    return Status::Corruption("the header gives a size of " + Num(total) +
+                              " bytes but the packet has " + Num(n));
+  }
+  o->field_count = Load<uint32_t>(h + format::kOffFieldCount);
+  o->prop_count = Load<uint32_t>(h + format::kOffPropCount);
+  o->rows = Load<uint32_t>(h + format::kOffRowCount);
+  o->live = Load<uint32_t>(h + format::kOffLiveCount);
+  o->log_count = Load<uint32_t>(h + format::kOffLogCount);
+  if (o->field_count == 0 || o->field_count > format::kMaxFields) {
+    return Status::Corruption("field count " + Num(o->field_count) + " (1 to " +
+                              Num(format::kMaxFields) + " allowed)");
+  }
+  if (o->rows == format::kNoRow)
+    return Status::Corruption("row count " + Num(o->rows) + " is too large");
+  if (o->live > o->rows) {
+    return Status::Corruption("record count " + Num(o->live) + " exceeds the row count " +
+                              Num(o->rows));
+  }
+  return Status::OK();
+}
+
+Status CheckDirectory(const uint8_t* h, uint64_t n, PacketOutline* o) {
+  uint64_t expected = format::kHeaderSize;
+  const uint64_t body_end = n - format::kTrailerSize;
+  for (size_t s = 0; s < format::kSectionCount; ++s) {
+    const uint8_t* entry = h + format::kOffDirectory + s * format::kSectionEntrySize;
+    o->sections[s] = {Load<uint64_t>(entry), Load<uint64_t>(entry + 8)};
+    const std::string name = kSectionNames[s];
+    if (o->sections[s].offset != expected) {
+      return Status::Corruption(name + " section at offset " + Num(o->sections[s].offset) +
+                                " (expected " + Num(expected) + ")");
+    }
+    if (o->sections[s].size > body_end - expected) {
+      return Status::Corruption(name + " section of " + Num(o->sections[s].size) +
+                                " bytes at offset " + Num(expected) +
+                                " runs past the end of the packet");
+    }
+    const uint64_t padded = AlignUp(expected + o->sections[s].size);
+    if (padded > body_end) return Status::Corruption(name + " section padding is damaged");
+    expected = padded;
+  }
+  if (expected != body_end) {
+    return Status::Corruption("the sections end at offset " + Num(expected) +
+                              " but the trailer starts at " + Num(body_end));
+  }
+  return Status::OK();
+}
+
+Status ReadHeader(PacketStream& in, PacketOutline* o) {
+  const uint64_t n = in.size();
+  uint8_t h[format::kHeaderSize];
+  if (n < sizeof format::kMagic) return Status::Unsupported("not the binary form");
+  CDS_RETURN_IF_ERROR(in.Read(h, sizeof format::kMagic));
+  if (std::memcmp(h, format::kMagic, sizeof format::kMagic) != 0)
+    return Status::Unsupported("not the binary form");
+  constexpr size_t kMinimum = format::kHeaderSize + format::kTrailerSize;
+  if (n < kMinimum) {
+    return Status::Corruption("the packet has " + Num(n) +
+                              " bytes, fewer than its header and trailer (" + Num(kMinimum) + ")");
+  }
+  CDS_RETURN_IF_ERROR(in.Read(h + sizeof format::kMagic, sizeof h - sizeof format::kMagic));
+  CDS_RETURN_IF_ERROR(CheckCounts(h, n, o));
+  return CheckDirectory(h, n, o);
+}
+
+// Reads section `s` whole, then its padding.
+Status ReadSection(PacketStream& in, const PacketOutline& o, size_t s, std::vector<uint8_t>* out) {
+  out->resize(o.sections[s].size);
+  CDS_RETURN_IF_ERROR(in.Read(out->data(), out->size()));
+  bool zero = true;
+  CDS_RETURN_IF_ERROR(in.ReadPadding(AlignUp(in.pos()) - in.pos(), &zero));
+  if (!zero) return Status::Corruption(std::string(kSectionNames[s]) + " section padding is damaged");
+  return Status::OK();
+}
+
+Status ParseFields(const std::vector<uint8_t>& s, uint32_t count, std::unique_ptr<Dataset>* out) {
+  const uint64_t table = uint64_t{format::kFieldEntrySize} * count;
+  if (s.size() < table) {
+    return Status::Corruption("fields section of " + Num(s.size()) + " bytes is too small for " +
+                              Num(count) + " fields");
+  }
+  std::vector<FieldDef> defs(count);
+  uint64_t names = table;
+  for (uint32_t f = 0; f < count; ++f) {
+    const uint8_t* e = s.data() + f * format::kFieldEntrySize;
+    const uint32_t name_size = Load<uint32_t>(e + 12);
+    const std::string where = "field " + Num(f + 1);
+    if (e[1] != 0) return Status::Corruption(where + " has reserved bits set");
+    if (name_size == 0 || name_size > format::kMaxNameSize) {
+      return Status::Corruption(where + " has a name of " + Num(name_size) + " bytes (1 to " +
+                                Num(format::kMaxNameSize) + " allowed)");
+    }
+    if (name_size > s.size() - names) {
+      return Status::Corruption(where + " has a name of " + Num(name_size) + " bytes, but only " +
+                                Num(s.size() - names) + " remain in the fields section");
+    }
+    defs[f].raw_type = e[0];
+    defs[f].flags = Load<uint16_t>(e + 2);
+    defs[f].size = Load<uint32_t>(e + 4);
+    defs[f].precision = Load<uint32_t>(e + 8);
+    defs[f].name.assign(reinterpret_cast<const char*>(s.data() + names), name_size);
+    names += name_size;
+  }
+  if (names != s.size()) {
+    return Status::Corruption("fields section has " + Num(s.size() - names) +
+                              " bytes left over after the names");
+  }
+  return Dataset::Create(std::move(defs), true, out);
+}
+
+// One property item at `pos` of the section; `*item` gets its padded size.
+Status ParseProperty(const std::vector<uint8_t>& s, uint64_t pos, uint32_t i, Dataset& data,
+                     uint64_t* item) {
+  const std::string where = "property " + Num(i + 1);
+  const uint8_t* h = s.data() + pos;
+  const uint32_t owner = Load<uint32_t>(h);
+  const uint8_t kind = h[4];
+  const uint32_t name_size = Load<uint32_t>(h + 8);
+  const uint32_t value_size = Load<uint32_t>(h + 12);
+  if (owner != format::kDatasetOwner && owner >= data.field_count()) {
+    return Status::Corruption(where + " belongs to field " + Num(uint64_t{owner} + 1) + " of " +
+                              Num(data.field_count()));
+  }
+  if (kind < format::kPropInt || kind > format::kPropBytes)
+    return Status::Corruption(where + " has unknown kind " + Num(kind));
+  if (h[5] != 0 || h[6] != 0 || h[7] != 0)
+    return Status::Corruption(where + " has reserved bits set");
+  if (name_size == 0 || name_size > format::kMaxNameSize) {
+    return Status::Corruption(where + " has a name of " + Num(name_size) + " bytes (1 to " +
+                              Num(format::kMaxNameSize) + " allowed)");
+  }
+  if (kind != format::kPropBytes && value_size != 8) {
+    return Status::Corruption(where + " has a numeric value of " + Num(value_size) +
+                              " bytes (expected 8)");
+  }
+  const uint64_t used = uint64_t{format::kPropHeadSize} + name_size + value_size;
+  *item = AlignUp(used);
+  if (*item > s.size() - pos)
+    return Status::Corruption(where + " of " + Num(*item) + " bytes runs past the end of its section");
+  if (!AllZero(h + used, *item - used)) return Status::Corruption(where + " padding is damaged");
+  const uint8_t* value = h + format::kPropHeadSize + name_size;
+  OwnedValue v;
+  v.kind = kind == format::kPropInt ? CDS_VK_INT : kind == format::kPropDouble ? CDS_VK_DOUBLE
+                                                                                : CDS_VK_BYTES;
+  if (kind == format::kPropInt) v.i = Load<int64_t>(value);
+  if (kind == format::kPropDouble) v.d = Load<double>(value);
+  if (kind == format::kPropBytes) v.bytes.assign(reinterpret_cast<const char*>(value), value_size);
+  const std::string_view key(reinterpret_cast<const char*>(h + format::kPropHeadSize), name_size);
+  PropertyList& list = owner == format::kDatasetOwner ? data.params() : data.field_props(owner);
+  if (!list.AddNew(key, v))
+    return Status::Corruption(where + " repeats the name '" + std::string(key) + "'");
+  return Status::OK();
+}
+
+Status ParseProperties(const std::vector<uint8_t>& s, uint32_t count, Dataset& data) {
+  uint64_t pos = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (s.size() - pos < format::kPropHeadSize) {
+      return Status::Corruption("property " + Num(i + 1) + " of " + Num(count) +
+                                " starts past the end of its section");
+    }
+    uint64_t item = 0;
+    CDS_RETURN_IF_ERROR(ParseProperty(s, pos, i, data, &item));
+    pos += item;
+  }
+  if (pos != s.size()) {
+    return Status::Corruption("properties section has " + Num(s.size() - pos) +
+                              " bytes left over after " + Num(count) + " properties");
+  }
+  return Status::OK();
+}
+
+}  // namespace
+
+Status ProbePacket(PacketStream& in, PacketOutline* outline, std::unique_ptr<Dataset>* description) {
+  CDS_RETURN_IF_ERROR(ReadHeader(in, outline));
+  std::vector<uint8_t> section;
+  CDS_RETURN_IF_ERROR(ReadSection(in, *outline, format::kFields, &section));
+  std::unique_ptr<Dataset> data;
+  CDS_RETURN_IF_ERROR(ParseFields(section, outline->field_count, &data));
+  CDS_RETURN_IF_ERROR(ReadSection(in, *outline, format::kProps, &section));
+  CDS_RETURN_IF_ERROR(ParseProperties(section, outline->prop_count, *data));
+  data->FinishLoad(0, 0, {});
+  *description = std::move(data);
+  return Status::OK();
+}
+
+}  // namespace engine
