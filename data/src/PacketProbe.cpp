@@ -59,7 +59,7 @@ TFieldDef FieldDefOf(const cds_field_info& info) {
   def.Name = core::String(info.name, info.name_size);
   const int type = static_cast<int>(info.type);
   def.DataType = type < CDS_FT_STRING || type > CDS_FT_BLOB ? TFieldType::ftUnknown
-                                                             : static_cast<TFieldType>(type);
+                                                            : static_cast<TFieldType>(type);
   def.Size = static_cast<int>(info.size);
   def.Precision = static_cast<int>(info.precision);
   def.Required = (info.flags & CDS_FIELD_REQUIRED) != 0;

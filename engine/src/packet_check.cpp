@@ -125,8 +125,8 @@ class RestChecker {
         const uint16_t length = Load<uint16_t>(slot);
         const uint64_t r = first + i;
         if (length > def.size) {
-          return BadRow(f, r, "string length " + Num(length) + " exceeds the size " +
-                                  Num(def.size));
+          return BadRow(f, r,
+                        "string length " + Num(length) + " exceeds the size " + Num(def.size));
         }
         if (!wide || column.IsNull(static_cast<uint32_t>(r))) continue;
         const int64_t unpaired = UnpairedSurrogate(slot + format::kStringLengthSize, length);
@@ -177,8 +177,9 @@ class RestChecker {
       for (uint64_t i = 0; i < count; ++i) {
         const uint16_t length = Load<uint16_t>(piece_.data() + i * format::kStringLengthSize);
         if (length > column.def().size) {
-          return BadRow(f, first + i, "string length " + Num(length) + " exceeds the size " +
-                                          Num(column.def().size));
+          return BadRow(
+              f, first + i,
+              "string length " + Num(length) + " exceeds the size " + Num(column.def().size));
         }
         if (length != 0 && column.IsNull(static_cast<uint32_t>(first + i)))
           return BadRow(f, first + i, "a null value has length " + Num(length));
@@ -282,7 +283,8 @@ class RestChecker {
     const uint32_t computed = in_.crc();
     uint8_t trailer[format::kTrailerSize];
     CDS_RETURN_IF_ERROR(in_.ReadUnchecked(trailer, sizeof trailer));
-    if (Load<uint32_t>(trailer + 4) != 0) return Status::Corruption("reserved trailer bits are set");
+    if (Load<uint32_t>(trailer + 4) != 0)
+      return Status::Corruption("reserved trailer bits are set");
 #ifndef CDS_FUZZING
     const uint32_t stored = Load<uint32_t>(trailer);
     if (stored != computed) {

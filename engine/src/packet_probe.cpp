@@ -23,10 +23,9 @@ constexpr const char* kSectionNames[] = {"fields", "properties", "records", "log
 Status CheckCounts(const uint8_t* h, uint64_t n, PacketOutline* o) {
   o->version = Load<uint16_t>(h + format::kOffVersion);
   if (o->version != format::kVersion && o->version != format::kSlotStringsVersion) {
-    return Status::Corruption("version " + Num(o->version) +
-                              " is not supported (this engine reads versions " +
-                              Num(format::kSlotStringsVersion) + " and " + Num(format::kVersion) +
-                              ")");
+    return Status::Corruption(
+        "version " + Num(o->version) + " is not supported (this engine reads versions " +
+        Num(format::kSlotStringsVersion) + " and " + Num(format::kVersion) + ")");
   }
   const uint16_t header_size = Load<uint16_t>(h + format::kOffHeaderSize);
   if (header_size != format::kHeaderSize) {
@@ -108,7 +107,8 @@ Status ReadSection(PacketStream& in, const PacketOutline& o, size_t s, std::vect
   CDS_RETURN_IF_ERROR(in.Read(out->data(), out->size()));
   bool zero = true;
   CDS_RETURN_IF_ERROR(in.ReadPadding(AlignUp(in.pos()) - in.pos(), &zero));
-  if (!zero) return Status::Corruption(std::string(kSectionNames[s]) + " section padding is damaged");
+  if (!zero)
+    return Status::Corruption(std::string(kSectionNames[s]) + " section padding is damaged");
   return Status::OK();
 }
 
@@ -175,12 +175,14 @@ Status ParseProperty(const std::vector<uint8_t>& s, uint64_t pos, uint32_t i, Da
   const uint64_t used = uint64_t{format::kPropHeadSize} + name_size + value_size;
   *item = AlignUp(used);
   if (*item > s.size() - pos)
-    return Status::Corruption(where + " of " + Num(*item) + " bytes runs past the end of its section");
+    return Status::Corruption(where + " of " + Num(*item) +
+                              " bytes runs past the end of its section");
   if (!AllZero(h + used, *item - used)) return Status::Corruption(where + " padding is damaged");
   const uint8_t* value = h + format::kPropHeadSize + name_size;
   OwnedValue v;
-  v.kind = kind == format::kPropInt ? CDS_VK_INT : kind == format::kPropDouble ? CDS_VK_DOUBLE
-                                                                                : CDS_VK_BYTES;
+  v.kind = kind == format::kPropInt      ? CDS_VK_INT
+           : kind == format::kPropDouble ? CDS_VK_DOUBLE
+                                         : CDS_VK_BYTES;
   if (kind == format::kPropInt) v.i = Load<int64_t>(value);
   if (kind == format::kPropDouble) v.d = Load<double>(value);
   if (kind == format::kPropBytes) v.bytes.assign(reinterpret_cast<const char*>(value), value_size);
@@ -211,7 +213,8 @@ Status ParseProperties(const std::vector<uint8_t>& s, uint32_t count, Dataset& d
 
 }  // namespace
 
-Status ProbePacket(PacketStream& in, PacketOutline* outline, std::unique_ptr<Dataset>* description) {
+Status ProbePacket(PacketStream& in, PacketOutline* outline,
+                   std::unique_ptr<Dataset>* description) {
   CDS_RETURN_IF_ERROR(ReadHeader(in, outline));
   std::vector<uint8_t> section;
   CDS_RETURN_IF_ERROR(ReadSection(in, *outline, format::kFields, &section));

@@ -17,6 +17,7 @@
 #include "commands/Command.h"
 #include "core/Exceptions.h"
 #include "signals/SignalCleanup.h"
+#include "text/Progress.h"
 #include "text/Utf8Text.h"
 
 namespace {
@@ -25,6 +26,7 @@ constexpr int kFailure = 1;
 constexpr int kUsage = 2;
 
 int Fail(int code, const std::string& message) {
+  cdstool::EraseProgressLine();
   std::fprintf(stderr, "cdstool: %s\n", message.c_str());
   return code;
 }

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "ToolError.h"
-#include "commands/Command.h"
+#include "commands/DatasetCommand.h"
 #include "csv/CsvExport.h"
 #include "csv/CsvWriter.h"
 #include "files/CommandFiles.h"
@@ -26,14 +26,14 @@ std::string Stem(const std::string& path) {
   return name;
 }
 
-class ExportCommand : public Command {
+class ExportCommand : public DatasetCommand {
  public:
   CLI::App* Register(CLI::App& app) override {
     CLI::App* sub = app.add_subcommand(
         "export",
         "Writes a dataset's records as CSV (UTF-8, a header row of name:type values), "
         "in the file's own order, or as a table of a SQLite database.");
-    sub->add_option("FILE", file_, "The dataset file (- reads standard input)")->required();
+    AddInput(sub, "FILE", "The dataset file (- reads standard input)");
     CLI::Option* out =
         sub->add_option("--out", out_, "The CSV file to write (default and -: standard output)");
     sub->add_option("--delimiter", delimiter_,
@@ -52,28 +52,29 @@ class ExportCommand : public Command {
 
   int Run() override {
     if (tableOption_->count() > 0 && table_.empty()) throw UsageError("--table needs a name");
-    InputFile in(file_);
+    InputFile& in = Input();
     const bool toSqlite = !sqlite_.empty();
     OutputFile out(toSqlite ? sqlite_ : (out_.empty() ? "-" : out_));
     out.Check(in, /*force=*/true);  // export replaces an existing CSV file
-    subject_.Set(in);
+    if (toSqlite) RefuseUnwritable(sqlite_);
     const char delimiter = ChooseDelimiter(delimiter_, out_);
-    OpenedDataset opened(in.Path());
-    data::TClientDataSet& dataSet = opened.DataSet();
+    std::optional<Progress> reading(std::in_place, "export", 0);
+    reading->Waiting("export: reading");
+    data::TClientDataSet& dataSet = Dataset().DataSet();
     if (toSqlite) {
-      const std::string table = tableOption_->count() > 0 ? table_ : Stem(file_);
+      reading->Waiting("export: writing the table");
+      const std::string table = tableOption_->count() > 0 ? table_ : Stem(InputGiven());
       if (table.empty()) throw UsageError("--table needs a name (FILE's name gives none)");
       if (!ExportSqliteTable(dataSet, sqlite_, table, force_)) {
-        std::fprintf(stderr,
-                     "cdstool: %s: table %s skipped: names beginning with sqlite_ are SQLite's "
-                     "own\n",
-                     sqlite_.c_str(), table.c_str());
+        PrintNotice(sqlite_ + ": table " + table +
+                    " skipped: names beginning with sqlite_ are SQLite's own");
       }
       return 0;
     }
     // A file is written whole in one step, so a failure leaves no
     // half-written CSV; a stream (standard output, /dev/stdout, a pipe) is
     // written as the records are read.
+    reading.reset();
     std::optional<StreamedFile> file;
     if (!out.Streams()) file.emplace(out_);
     WriteCsv(dataSet, delimiter, file ? &*file : nullptr, out);
@@ -101,7 +102,6 @@ class ExportCommand : public Command {
         progress);
   }
 
-  std::string file_;
   std::string out_;
   std::string delimiter_;
   std::string sqlite_;

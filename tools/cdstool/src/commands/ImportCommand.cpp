@@ -121,6 +121,7 @@ class ImportCommand : public Command {
     if (IsSqliteFile(path)) return ImportTable(in, out ? &*out : nullptr);
     if (tableOption_->count() > 0)
       throw UsageError(in.Name() + " is not a SQLite database (--table needs one)");
+    RefuseDatasetAsCsv(in);
     return ImportCsvFile(in, out ? &*out : nullptr);
   }
 
@@ -198,13 +199,13 @@ class ImportCommand : public Command {
       return 0;
     }
     if (result.inferred) {
-      std::fprintf(stderr, "cdstool: %s: schema: %s\n", in.Name().c_str(),
-                   SchemaText(result.columns).c_str());
+      PrintNotice(in.Name() + ": schema: " + SchemaText(result.columns));
     }
     if (result.filledRows > 0) {
-      std::fprintf(stderr, "cdstool: %s: %zu short rows filled with nulls\n", in.Name().c_str(),
-                   result.filledRows);
+      PrintNotice(in.Name() + ": " + std::to_string(result.filledRows) +
+                  " short rows filled with nulls");
     }
+    progress.Waiting("import: saving");
     out->Save(sink->DataSet(), /*mergeChanges=*/true);
     return 0;
   }

@@ -1,25 +1,27 @@
 // cdstool verify FILE [--json]
 
 #include "ToolError.h"
-#include "commands/Command.h"
+#include "commands/DatasetCommand.h"
 #include "core/Exceptions.h"
 #include "csv/DatasetCells.h"
-#include "files/DatasetIo.h"
+#include "data/PacketProbe.h"
 #include "text/JsonText.h"
+#include "text/Progress.h"
 #include "text/Utf8Text.h"
 
 namespace cdstool {
 
 namespace {
 
-class VerifyCommand : public Command {
+class VerifyCommand : public DatasetCommand {
  public:
   CLI::App* Register(CLI::App& app) override {
     CLI::App* sub = app.add_subcommand(
         "verify",
-        "Checks that a file holds a valid data packet: prints \"ok\" and exits 0, or "
-        "prints the engine's error text and exits 1.");
-    sub->add_option("FILE", file_, "The dataset file (- reads standard input)")->required();
+        "Checks that a file holds a valid data packet, reading every byte a piece at a "
+        "time without holding the records: prints \"ok\" and exits 0, or prints the "
+        "engine's error text and exits 1.");
+    AddInput(sub, "FILE", "The dataset file (- reads standard input)");
     sub->add_flag("--json", json_,
                   "Print the outcome as one JSON object: {\"file\":...,\"ok\":true}, or "
                   "\"ok\":false with the \"error\"");
@@ -27,38 +29,47 @@ class VerifyCommand : public Command {
   }
 
   int Run() override {
-    InputFile in(file_);
-    subject_.Set(in);
     if (!json_) {
-      Check(in);
+      Check();
       WriteStandardOutput("ok\n");
       return 0;
     }
-    const std::string head = "{\"file\":" + JsonString(in.Name()) + ",\"ok\":";
+    Json out;
+    AddJsonName(out, "file", Input().Name());
     try {
-      Check(in);
+      Check();
     } catch (const core::Exception& e) {
       const std::string message = subject_.About(
           Utf8(e.Message()), dynamic_cast<const core::EFOpenError*>(&e) != nullptr, false);
-      WriteStandardOutput(head + "false,\"error\":" + JsonString(message) + "}\n");
+      out["ok"] = false;
+      out["error"] = message;
+      WriteStandardOutput(JsonLine(out));
       throw ToolError(message);
     }
-    WriteStandardOutput(head + "true}\n");
+    out["ok"] = true;
+    WriteStandardOutput(JsonLine(out));
     return 0;
   }
 
  private:
-  static void Check(InputFile& in) {
-    OpenedDataset opened(in.Path());
-    // Every value is read once, so nothing the load left unchecked escapes.
-    data::TClientDataSet& dataSet = opened.DataSet();
+  void Check() {
+    const core::String path(InputPath());
+    Progress progress("verify", 0, Progress::kBytes);
+    const bool checked =
+        data::CheckPacketFile(path, [&progress](std::uint64_t done, std::uint64_t total) {
+          progress.SetTotal(total);
+          progress.Update(done);
+        });
+    if (checked) return;
+    // The XML form is loaded whole, and every value is read once, so that
+    // nothing the load left unchecked escapes.
+    data::TClientDataSet& dataSet = Dataset().DataSet();
     CellValue value;
     for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
       for (int i = 0; i < dataSet.FieldCount(); ++i) ReadField(dataSet.Fields(i), value);
     }
   }
 
-  std::string file_;
   bool json_ = false;
 };
 

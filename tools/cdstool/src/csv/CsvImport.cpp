@@ -74,8 +74,9 @@ bool IsHeaderOf(const std::vector<CsvColumn>& schema, const std::vector<CsvCell>
 // filled with nulls when `fill` allows it. Returns true when it was short.
 bool CheckColumnCount(std::vector<CsvCell>& cells, std::size_t expected, int line, bool fill) {
   if (cells.size() == expected) return false;
-  const std::string counts = "the row has " + std::to_string(cells.size()) + " values, the " +
-                             "header " + std::to_string(expected);
+  const std::string counts = "the row has " + std::to_string(cells.size()) +
+                             (cells.size() == 1 ? " value" : " values") + ", the " + "header " +
+                             std::to_string(expected);
   if (cells.size() > expected) {
     throw InputError(cells[expected].line, static_cast<int>(expected + 1),
                      "one value too many: " + counts);

@@ -123,9 +123,12 @@ InputFile::InputFile(const std::string& given)
     dev_ = st.st_dev;
     ino_ = st.st_ino;
   }
+  if (found == 0 && S_ISDIR(st.st_mode)) {
+    throw ToolError("Cannot open file " + name_ + ": " + Reason(EISDIR));
+  }
   // A pipe or a device (as <(command) gives) is read once, like standard
-  // input; a folder is left to the reader's own refusal.
-  copied_ = isStdin_ || (found == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode));
+  // input.
+  copied_ = isStdin_ || (found == 0 && !S_ISREG(st.st_mode));
 }
 
 InputFile::~InputFile() = default;
@@ -293,6 +296,27 @@ std::string FileSubject::About(const std::string& message, bool openFailed,
                                          : std::string();
   if (!why.empty()) text += ": " + why;
   return text;
+}
+
+void RefuseUnwritable(const std::string& path) {
+  const std::string why = WhyNotWritable(path);
+  if (!why.empty()) throw ToolError("Cannot create file " + path + ": " + why);
+}
+
+void RefuseDatasetAsCsv(InputFile& input) {
+  static constexpr char kSignature[] =
+      "\x89"
+      "CDS\r\n\x1a\n";
+  char head[sizeof kSignature - 1] = {};
+  const int fd = open(input.Path().c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;  // the reader tells why
+  const ssize_t n = ::read(fd, head, sizeof head);
+  close(fd);
+  if (n == static_cast<ssize_t>(sizeof head) && std::memcmp(head, kSignature, sizeof head) == 0) {
+    throw ToolError(input.Name() +
+                    ": this is a dataset file, not CSV (cdstool export writes its records as "
+                    "CSV; cdstool convert rewrites it in another form)");
+  }
 }
 
 void WriteStandardOutput(const std::string& text) {

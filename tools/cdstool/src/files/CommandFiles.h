@@ -103,6 +103,15 @@ class FileSubject {
   std::string alias_;
 };
 
+// Throws ToolError "Cannot create file PATH: REASON" when `path` cannot be
+// created or replaced, or its folder written (a database keeps its journal
+// there), before any work is done.
+void RefuseUnwritable(const std::string& path);
+
+// Throws ToolError when the input starts as a dataset file does, naming it
+// and the commands that read one: CSV was expected.
+void RefuseDatasetAsCsv(InputFile& input);
+
 // Writes `text` to standard output and flushes it; throws ToolError with
 // the system's reason when either fails (a full disk, a closed pipe).
 void WriteStandardOutput(const std::string& text);

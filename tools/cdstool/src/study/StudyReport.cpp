@@ -1,6 +1,7 @@
 #include "study/StudyReport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "text/JsonText.h"
@@ -106,44 +107,59 @@ std::string StudyTable(const StudyResult& result) {
   return out;
 }
 
+namespace {
+
+// A figure to `digits` decimals, as the table prints it.
+double Rounded(double value, int digits) {
+  const double scale = std::pow(10.0, digits);
+  return std::round(value * scale) / scale;
+}
+
+Json SeriesJson(const StudyResult& result, std::size_t series) {
+  Json out;
+  out["name"] = kKeys[series];
+  if (*kCaptions[series]) out["caption"] = kCaptions[series];
+  Json points = Json::array();
+  for (std::size_t size = 0; size < result.records.size(); ++size) {
+    const PhaseSummary s = SummaryOf(result, series, size);
+    points.push_back({{"records", result.records[size]},
+                      {"min_ms", Rounded(s.min, 3)},
+                      {"median_ms", Rounded(s.median, 3)},
+                      {"max_ms", Rounded(s.max, 3)},
+                      {"ns_per_record", Rounded(NsPerRecord(s.median, result.records[size]), 1)}});
+  }
+  out["points"] = std::move(points);
+  return out;
+}
+
+}  // namespace
+
 std::string StudyJson(const StudyResult& result) {
-  std::string out = "{\"schema\":" + JsonString(StudySchema(result)) +
-                    ",\"fields\":" + JsonString(FieldList(result.stringT1)) +
-                    ",\"cycles\":" + std::to_string(result.cycles) +
-                    ",\"cores\":" + std::to_string(result.cores) +
-                    ",\"date\":" + JsonString(result.date) + ",\"unit\":\"ms\"";
+  Json out;
+  out["schema"] = StudySchema(result);
+  out["fields"] = FieldList(result.stringT1);
+  out["cycles"] = result.cycles;
+  out["cores"] = result.cores;
+  out["date"] = result.date;
+  out["unit"] = "ms";
   if (result.withSqlite) {
-    out += ",\"sqlite\":{\"version\":" + JsonString(result.sqliteVersion) +
-           ",\"settings\":" + JsonString(result.sqliteSettings) +
-           ",\"ran\":" + JsonString(result.sqliteRan) + "}";
+    out["sqlite"] = {{"version", result.sqliteVersion},
+                     {"settings", result.sqliteSettings},
+                     {"ran", result.sqliteRan}};
   }
-  out += ",\"series\":[";
-  bool firstSeries = true;
-  for (std::size_t series = 0; series < kStudySeriesCount; ++series) {
-    if (!Measured(result, series)) continue;
-    if (!firstSeries) out += ',';
-    firstSeries = false;
-    out += "{\"name\":" + JsonString(kKeys[series]);
-    if (*kCaptions[series]) out += ",\"caption\":" + JsonString(kCaptions[series]);
-    out += ",\"points\":[";
-    for (std::size_t size = 0; size < result.records.size(); ++size) {
-      const PhaseSummary s = SummaryOf(result, series, size);
-      if (size > 0) out += ',';
-      out += "{\"records\":" + std::to_string(result.records[size]) +
-             ",\"min_ms\":" + Number("%.3f", s.min) + ",\"median_ms\":" + Number("%.3f", s.median) +
-             ",\"max_ms\":" + Number("%.3f", s.max) +
-             ",\"ns_per_record\":" + Number("%.1f", NsPerRecord(s.median, result.records[size])) +
-             "}";
-    }
-    out += "]}";
+  Json series = Json::array();
+  for (std::size_t s = 0; s < kStudySeriesCount; ++s) {
+    if (Measured(result, s)) series.push_back(SeriesJson(result, s));
   }
-  out += "]";
+  out["series"] = std::move(series);
   if (!result.plotFile.empty()) {
-    out += ",\"plot\":{\"file\":" + JsonString(result.plotFile) +
-           ",\"width\":" + std::to_string(chart::kChartWidth) +
-           ",\"height\":" + std::to_string(chart::kChartHeight) + "}";
+    Json plot;
+    AddJsonName(plot, "file", result.plotFile);
+    plot["width"] = chart::kChartWidth;
+    plot["height"] = chart::kChartHeight;
+    out["plot"] = std::move(plot);
   }
-  return out + "}\n";
+  return JsonLine(out);
 }
 
 chart::ChartContent StudyChartContent(const StudyResult& result) {

@@ -1,36 +1,40 @@
 #include "text/JsonText.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "text/Utf8Text.h"
 
 namespace cdstool {
 
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      out += escaped;
-    } else {
-      out += c;
-    }
+Json JsonValue(const ParamValue& value) {
+  switch (value.kind) {
+    case ParamValue::kText:
+      return Utf8(value.text);
+    case ParamValue::kInteger:
+      return value.integer;
+    case ParamValue::kFloat:
+      if (!std::isfinite(value.real)) return ParamValueText(value);
+      return value.real;
+    case ParamValue::kNull:
+      break;
   }
-  return out + "\"";
+  return nullptr;
 }
 
-std::string JsonValue(const ParamValue& value) {
-  // Null, integers and finite floats are written as their text form.
-  if (value.kind == ParamValue::kText) return JsonString(Utf8(value.text));
-  if (value.kind == ParamValue::kFloat && !std::isfinite(value.real))
-    return JsonString(ParamValueText(value));
-  return ParamValueText(value);
+void AddJsonName(Json& object, const std::string& key, const std::string& name) {
+  object[key] = name;
+  if (IsValidUtf8(name)) return;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (const char c : name) {
+    hex += kHex[static_cast<unsigned char>(c) >> 4];
+    hex += kHex[static_cast<unsigned char>(c) & 0xF];
+  }
+  object[key + "_bytes"] = hex;
+}
+
+std::string JsonLine(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace cdstool

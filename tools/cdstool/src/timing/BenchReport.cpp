@@ -1,6 +1,7 @@
 #include "timing/BenchReport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "text/JsonText.h"
@@ -12,11 +13,8 @@ namespace {
 constexpr const char* kKeys[kBenchPhaseCount] = {"write_back", "read", "load", "ordering", "all"};
 constexpr const char* kLabels[kBenchPhaseCount] = {"write-back", "read", "load", "ordering", "all"};
 
-std::string Milliseconds(double ms) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3f", ms);
-  return text;
-}
+// Milliseconds to the microsecond, as the table prints them.
+double Rounded(double ms) { return std::round(ms * 1000.0) / 1000.0; }
 
 }  // namespace
 
@@ -52,17 +50,20 @@ std::string BenchTable(const BenchResult& result) {
 }
 
 std::string BenchJson(const BenchResult& result) {
-  std::string out =
-      "{\"file\":" + JsonString(result.file) + ",\"index\":" + JsonString(result.index) +
-      ",\"records\":" + std::to_string(result.records) +
-      ",\"cycles\":" + std::to_string(result.cycles) + ",\"unit\":\"ms\",\"phases\":{";
+  Json out;
+  AddJsonName(out, "file", result.file);
+  out["index"] = result.index;
+  out["records"] = result.records;
+  out["cycles"] = result.cycles;
+  out["unit"] = "ms";
+  Json phases = Json::object();
   for (std::size_t i = 0; i < kBenchPhaseCount; ++i) {
     const PhaseSummary s = Summarize(result.samples[i]);
-    if (i > 0) out += ',';
-    out += std::string("\"") + kKeys[i] + "\":{\"min\":" + Milliseconds(s.min) +
-           ",\"median\":" + Milliseconds(s.median) + ",\"max\":" + Milliseconds(s.max) + "}";
+    phases[kKeys[i]] = {
+        {"min", Rounded(s.min)}, {"median", Rounded(s.median)}, {"max", Rounded(s.max)}};
   }
-  return out + "}}\n";
+  out["phases"] = std::move(phases);
+  return JsonLine(out);
 }
 
 }  // namespace cdstool
