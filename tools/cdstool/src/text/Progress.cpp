@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace cdstool {
 
@@ -78,17 +79,27 @@ std::string Progress::Line(const std::string& label, std::size_t done, std::size
   const double part = done >= total ? 1.0 : static_cast<double>(done) / total;
   char percent[8];
   std::snprintf(percent, sizeof percent, "%3d%%", static_cast<int>(part * 100));
-  std::string tail =
-      std::string(" ") + percent + "  " + Amount(done, unit) + "/" + Amount(total, unit);
+  // What the line may say, most wanted first; a narrow one drops the last.
+  std::vector<std::string> parts = {std::string(" ") + percent,
+                                    "  " + Amount(done, unit) + "/" + Amount(total, unit)};
   if (seconds > 0 && done > 0) {
     const double rate = done / seconds;
-    tail += "  " + Amount(rate, unit) + "/s";
-    if (done < total) tail += "  " + Duration((total - done) / rate) + " left";
+    parts.push_back("  " + Amount(rate, unit) + "/s");
+    if (done < total) parts.push_back("  " + Duration((total - done) / rate) + " left");
   }
-  const int bar = room - static_cast<int>(label.size()) - 3 - static_cast<int>(tail.size());
-  if (bar < kMinBar) return Fit(label + tail, room);
-  const int filled = static_cast<int>(part * bar);
-  return label + " [" + std::string(filled, '#') + std::string(bar - filled, ' ') + "]" + tail;
+  for (; !parts.empty(); parts.pop_back()) {
+    std::string tail;
+    for (const std::string& p : parts) tail += p;
+    const int bar = room - static_cast<int>(label.size()) - 3 - static_cast<int>(tail.size());
+    if (bar >= kMinBar) {
+      const int filled = static_cast<int>(part * bar);
+      return label + " [" + std::string(filled, '#') + std::string(bar - filled, ' ') + "]" + tail;
+    }
+    if (parts.size() == 1 || static_cast<int>(label.size() + tail.size()) <= room) {
+      return Fit(label + tail, room);
+    }
+  }
+  return Fit(label, room);
 }
 
 Progress::Progress(std::string label, std::size_t total, Unit unit)
@@ -137,12 +148,12 @@ void Progress::Waiting(std::string label) {
   stopWaiting_ = false;
   waiter_ = std::thread([this] {
     std::unique_lock<std::mutex> lock(mutex_);
-    while (!wake_.wait_for(lock, kRedraw, [this] { return stopWaiting_; })) {
+    do {
       const Clock::time_point now = Clock::now();
       if (now - start_ < delay_) continue;
       const double seconds = std::chrono::duration<double>(now - start_).count();
       Draw(Line(label_, 0, 0, unit_, seconds, TerminalWidth()));
-    }
+    } while (!wake_.wait_for(lock, kRedraw, [this] { return stopWaiting_; }));
   });
 }
 
