@@ -29,9 +29,11 @@ TEST(CliJsonTest, ValidUtf8WhateverTheFileName) {
     std::string bytes;
     bool utf8;
   };
-  const std::vector<Name> names = {
-      {"caf\xe9.cds", false}, {"\xff\xfe.cds", false},  {"caf\xc3\xa9.cds", true},
-      {"q\"uo\\te.cds", true}, {"tab\tnew\nline.cds", true}};
+  const std::vector<Name> names = {{"caf\xe9.cds", false},
+                                   {"\xff\xfe.cds", false},
+                                   {"caf\xc3\xa9.cds", true},
+                                   {"q\"uo\\te.cds", true},
+                                   {"tab\tnew\nline.cds", true}};
   for (const Name& name : names) {
     std::filesystem::copy_file(folder / "d.cds", folder / name.bytes);
     for (const std::vector<std::string>& args :
@@ -56,7 +58,9 @@ TEST(CliJsonTest, ValidUtf8WhateverTheFileName) {
 
 TEST(CliJsonTest, AFailedVerifyIsValidJsonToo) {
   ScratchFolder folder;
-  WriteFile(folder / "bad\xe9.cds", "\x89" "CDS\r\n\x1a\n and nothing more");
+  WriteFile(folder / "bad\xe9.cds",
+            "\x89"
+            "CDS\r\n\x1a\n and nothing more");
   const ToolResult result = RunTool(folder, {"verify", "--json", "bad\xe9.cds"});
   EXPECT_EQ(result.exitCode, 1);
   const nlohmann::json parsed = nlohmann::json::parse(result.out);
@@ -94,11 +98,14 @@ TEST(CliInfoTest, SaysWhenThereIsNoFieldT1) {
   WriteFile(folder / "a.csv", "a,b\n1,x\n");
   Ok(folder, {"import", "a.csv", "a.cds", "--schema", "a:integer,b:string(4)"});
   Ok(folder, {"generate", "d.cds", "--records", "5"});
-  const std::string note = "note: no field t1, which the program's 有加索引 orders the records on\n";
+  const std::string note =
+      "note: no field t1, which the program's 有加索引 orders the records on\n";
   EXPECT_NE(Ok(folder, {"info", "a.cds"}).out.find(note), std::string::npos);
   EXPECT_EQ(Ok(folder, {"info", "d.cds"}).out.find(note), std::string::npos);
-  EXPECT_EQ(nlohmann::json::parse(Ok(folder, {"info", "--json", "a.cds"}).out)["index_field"], false);
-  EXPECT_EQ(nlohmann::json::parse(Ok(folder, {"info", "--json", "d.cds"}).out)["index_field"], true);
+  EXPECT_EQ(nlohmann::json::parse(Ok(folder, {"info", "--json", "a.cds"}).out)["index_field"],
+            false);
+  EXPECT_EQ(nlohmann::json::parse(Ok(folder, {"info", "--json", "d.cds"}).out)["index_field"],
+            true);
 }
 
 TEST(CliMessagesTest, NameTheFileAndSayWhatToDo) {
@@ -118,9 +125,9 @@ TEST(CliMessagesTest, NameTheFileAndSayWhatToDo) {
        "CSV; cdstool convert rewrites it in another form)\n"},
       {{"import", "short.csv", "x.cds"}, "the row has 1 value, the header 2"},
       {{"export", "d.cds", "--sqlite", "plain/x.db"},
-       "cdstool: Cannot create file plain/x.db: Not a directory\n"},
+       "cdstool: plain/x.db: cannot open the database: Not a directory\n"},
       {{"export", "d.cds", "--sqlite", "none/x.db"},
-       "cdstool: Cannot create file none/x.db: No such file or directory\n"},
+       "cdstool: none/x.db: cannot open the database: No such file or directory\n"},
   };
   for (const Case& c : cases) {
     const ToolResult result = RunTool(folder, c.args);
@@ -137,11 +144,12 @@ TEST(CliMessagesTest, AFolderThatCannotBeWrittenIsToldBeforeTheWork) {
   ScratchFolder folder;
   Ok(folder, {"generate", "d.cds", "--records", "5"});
   std::filesystem::create_directory(folder / "ro");
-  std::filesystem::permissions(folder / "ro", std::filesystem::perms::owner_read |
-                                                  std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(
+      folder / "ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   const ToolResult result = RunTool(folder, {"export", "d.cds", "--sqlite", "ro/x.db"});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_NE(result.err.find("Cannot create file ro/x.db: Permission denied"), std::string::npos)
+  EXPECT_NE(result.err.find("ro/x.db: cannot open the database: Permission denied"),
+            std::string::npos)
       << result.err;
 }
 

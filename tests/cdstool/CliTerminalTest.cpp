@@ -90,8 +90,8 @@ TEST(CliTerminalTest, AWideLineShowsTheCountRateAndTimeLeft) {
   bool counted = false;
   for (const std::string& line : Drawn(result.terminal)) {
     if (line.rfind("verify [", 0) != 0) continue;
-    counted = counted || (line.find(" MB/") != std::string::npos &&
-                          line.find("MB/s") != std::string::npos);
+    counted = counted ||
+              (line.find(" MB/") != std::string::npos && line.find("MB/s") != std::string::npos);
   }
   EXPECT_TRUE(counted) << result.terminal;
 }
@@ -108,8 +108,8 @@ TEST(CliTerminalTest, AMessageStartsOnAClearedLine) {
   EXPECT_EQ(result.terminal.substr(at - 4, 4), "\r\033[K") << result.terminal;
   // A failure's line too: the last row is refused once the line is shown.
   WriteFile(f.folder / "bad.csv", ReadFile(f.folder / "in.csv") + "1,2,3\n");
-  const TerminalResult failed =
-      RunOnTerminal(f.folder, {"import", "bad.csv", "bad.cds", "--schema", "n:integer,word:string(4)"}, {});
+  const TerminalResult failed = RunOnTerminal(
+      f.folder, {"import", "bad.csv", "bad.cds", "--schema", "n:integer,word:string(4)"}, {});
   EXPECT_EQ(failed.exitCode, 1);
   const std::size_t fault = failed.terminal.find("cdstool: bad.csv");
   ASSERT_NE(fault, std::string::npos) << failed.terminal;
@@ -118,8 +118,7 @@ TEST(CliTerminalTest, AMessageStartsOnAClearedLine) {
 
 TEST(CliTerminalTest, NothingIsDrawnWhenStandardErrorIsAFile) {
   Fixture f;
-  const TerminalResult result =
-      RunOnTerminal(f.folder, {"verify", "d.cds"}, OutputOnTerminal());
+  const TerminalResult result = RunOnTerminal(f.folder, {"verify", "d.cds"}, OutputOnTerminal());
   ASSERT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.err, "");
 }

@@ -54,7 +54,7 @@ TEST(StudyReportTest, WithoutSqliteNeitherItsRowsNorItsColumn) {
   const std::string json = StudyJson(Figures(false));
   EXPECT_EQ(json.find("sqlite"), std::string::npos) << json;
   EXPECT_NE(json.find("{\"name\":\"t1\",\"caption\":\"有加索引\",\"points\":[{\"records\":1000,"
-                      "\"min_ms\":3.000,\"median_ms\":4.000,\"max_ms\":5.000,"
+                      "\"min_ms\":3.0,\"median_ms\":4.0,\"max_ms\":5.0,"
                       "\"ns_per_record\":4000.0},"),
             std::string::npos)
       << json;

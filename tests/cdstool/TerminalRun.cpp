@@ -22,12 +22,18 @@ void OpenOnto(const std::string& path, int fd, int flags) {
 [[noreturn]] void RunChild(const ScratchFolder& folder, const std::vector<std::string>& args,
                            const TerminalStreams& streams, int slave) {
   if (chdir(folder.path().c_str()) != 0) _exit(126);
-  if (streams.in) dup2(slave, STDIN_FILENO);
-  else OpenOnto("/dev/null", STDIN_FILENO, O_RDONLY);
-  if (streams.out) dup2(slave, STDOUT_FILENO);
-  else OpenOnto(".tool-stdout", STDOUT_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
-  if (streams.err) dup2(slave, STDERR_FILENO);
-  else OpenOnto(".tool-stderr", STDERR_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
+  if (streams.in)
+    dup2(slave, STDIN_FILENO);
+  else
+    OpenOnto("/dev/null", STDIN_FILENO, O_RDONLY);
+  if (streams.out)
+    dup2(slave, STDOUT_FILENO);
+  else
+    OpenOnto(".tool-stdout", STDOUT_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
+  if (streams.err)
+    dup2(slave, STDERR_FILENO);
+  else
+    OpenOnto(".tool-stderr", STDERR_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
   close(slave);
   // The progress line at once, and the width from the terminal alone.
   setenv("CDSTOOL_PROGRESS_DELAY_MS", "0", 1);

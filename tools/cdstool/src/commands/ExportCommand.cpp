@@ -56,7 +56,7 @@ class ExportCommand : public DatasetCommand {
     const bool toSqlite = !sqlite_.empty();
     OutputFile out(toSqlite ? sqlite_ : (out_.empty() ? "-" : out_));
     out.Check(in, /*force=*/true);  // export replaces an existing CSV file
-    if (toSqlite) RefuseUnwritable(sqlite_);
+    if (toSqlite) RefuseUnwritableDatabase(sqlite_);
     const char delimiter = ChooseDelimiter(delimiter_, out_);
     std::optional<Progress> reading(std::in_place, "export", 0);
     reading->Waiting("export: reading");

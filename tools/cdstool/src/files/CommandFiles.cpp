@@ -298,9 +298,9 @@ std::string FileSubject::About(const std::string& message, bool openFailed,
   return text;
 }
 
-void RefuseUnwritable(const std::string& path) {
+void RefuseUnwritableDatabase(const std::string& path) {
   const std::string why = WhyNotWritable(path);
-  if (!why.empty()) throw ToolError("Cannot create file " + path + ": " + why);
+  if (!why.empty()) throw ToolError(path + ": cannot open the database: " + why);
 }
 
 void RefuseDatasetAsCsv(InputFile& input) {

@@ -103,10 +103,10 @@ class FileSubject {
   std::string alias_;
 };
 
-// Throws ToolError "Cannot create file PATH: REASON" when `path` cannot be
-// created or replaced, or its folder written (a database keeps its journal
-// there), before any work is done.
-void RefuseUnwritable(const std::string& path);
+// Throws ToolError "PATH: cannot open the database: REASON" when the
+// database `path` cannot be created or replaced, or its folder written (it
+// keeps its journal there): the system's own reason, before any work.
+void RefuseUnwritableDatabase(const std::string& path);
 
 // Throws ToolError when the input starts as a dataset file does, naming it
 // and the commands that read one: CSV was expected.
