@@ -132,65 +132,89 @@ class StudyCommand : public Command {
   }
 
  private:
+  // The study's progress line: records made or handled, of all it will
+  // make and handle.
+  struct Tracker {
+    Progress progress;
+    std::size_t done = 0;
+    void Step(std::int64_t count, const std::string& what) {
+      progress.SetLabel("study " + std::to_string(count) + " records: " + what);
+      progress.Update(done);
+    }
+  };
+
+  static std::size_t TotalWork(const StudyResult& result) {
+    const std::size_t commands = result.withSqlite ? 3 : 2;
+    std::size_t total = 0;
+    for (const std::int64_t count : result.records) {
+      total += static_cast<std::size_t>(count) * (2 + result.cycles * commands);
+    }
+    return total;
+  }
+
   void Measure(StudyResult& result) {
     // The folder registers itself with the tool's signal clean-up, so
     // Ctrl+C, SIGTERM and SIGHUP remove it too.
     ScratchFolder folder;
-
-    const std::size_t commands = result.withSqlite ? 3 : 2;
-    std::size_t total = 0;  // progress counts records made or handled
-    for (const std::int64_t count : result.records) {
-      total += static_cast<std::size_t>(count) * (2 + result.cycles * commands);
-    }
-    Progress progress("study", total);
-    std::size_t done = 0;
-    const auto step = [&](std::int64_t count, const std::string& what) {
-      progress.SetLabel("study " + std::to_string(count) + " records: " + what);
-      progress.Update(done);
-    };
-
+    Tracker tracker{Progress("study", TotalWork(result))};
     for (std::size_t size = 0; size < result.records.size(); ++size) {
-      const std::int64_t count = result.records[size];
-      const auto n = static_cast<std::size_t>(count);
-      const std::string datasetPath = folder.PathOf(kDatasetName);
-      step(count, "making the records");
-      const auto making = [&](std::size_t made) { progress.Update(done + made); };
-      const StudyRecords records(n, result.stringT1, kDefaultSeed, making);
-      done += n;
-      step(count, "writing the dataset");
-      WriteStudyDataset(records, datasetPath, making);
-      done += n;
+      MeasureSize(result, size, folder, tracker);
+    }
+  }
 
-      SqliteJob sqlite(records, folder.PathOf(kDatabaseName));
-      const std::unique_ptr<data::TClientDataSet> dataSet = NewDataset(kDatasetName);
-      dataSet->SetFileName(core::FromSystemPath(datasetPath));
-      // A first, untimed open: it loads the engine library, which only the
-      // program's first command pays, and gives the first close its data.
-      dataSet->Open();
-      for (std::size_t cycle = 1; cycle <= result.cycles; ++cycle) {
-        const std::string of =
-            ", cycle " + std::to_string(cycle) + " of " + std::to_string(result.cycles);
-        step(count, std::string("沒加索引") + of);
-        Add(result, StudySeries::kNoIndex, size, data::TimedReopen(*dataSet, core::String()).allMs);
-        done += n;
-        step(count, std::string("有加索引") + of);
-        Add(result, StudySeries::kT1, size, data::TimedReopen(*dataSet, core::String("t1")).allMs);
-        done += n;
-        if (result.withSqlite) {
-          step(count, "SQLite" + of);
-          Add(result, StudySeries::kSqlite, size, sqlite.Run());
-          done += n;
-        }
-      }
-      dataSet->Close();  // here rather than in the destructor, so a failure is reported
-      if (result.withSqlite) {
-        result.sqliteVersion = SqliteJob::Version();
-        result.sqliteSettings = sqlite.Settings();
-        result.sqliteRan = SqliteJob::Description(result.stringT1);
-      }
-      // The next size needs the room.
-      RemoveFile(datasetPath);
-      RemoveFile(folder.PathOf(kDatabaseName));
+  // Makes the records of one size, writes them as a dataset and times each
+  // command on it, cycle after cycle.
+  static void MeasureSize(StudyResult& result, std::size_t size, ScratchFolder& folder,
+                          Tracker& tracker) {
+    const std::int64_t count = result.records[size];
+    const auto n = static_cast<std::size_t>(count);
+    const std::string datasetPath = folder.PathOf(kDatasetName);
+    tracker.Step(count, "making the records");
+    const auto making = [&tracker](std::size_t made) {
+      tracker.progress.Update(tracker.done + made);
+    };
+    const StudyRecords records(n, result.stringT1, kDefaultSeed, making);
+    tracker.done += n;
+    tracker.Step(count, "writing the dataset");
+    WriteStudyDataset(records, datasetPath, making);
+    tracker.done += n;
+
+    SqliteJob sqlite(records, folder.PathOf(kDatabaseName));
+    const std::unique_ptr<data::TClientDataSet> dataSet = NewDataset(kDatasetName);
+    dataSet->SetFileName(core::FromSystemPath(datasetPath));
+    // A first, untimed open: it loads the engine library, which only the
+    // program's first command pays, and gives the first close its data.
+    dataSet->Open();
+    for (std::size_t cycle = 1; cycle <= result.cycles; ++cycle) {
+      TimeCycle(result, size, cycle, *dataSet, sqlite, tracker);
+    }
+    dataSet->Close();  // here rather than in the destructor, so a failure is reported
+    if (result.withSqlite) {
+      result.sqliteVersion = SqliteJob::Version();
+      result.sqliteSettings = sqlite.Settings();
+      result.sqliteRan = SqliteJob::Description(result.stringT1);
+    }
+    // The next size needs the room.
+    RemoveFile(datasetPath);
+    RemoveFile(folder.PathOf(kDatabaseName));
+  }
+
+  static void TimeCycle(StudyResult& result, std::size_t size, std::size_t cycle,
+                        data::TClientDataSet& dataSet, SqliteJob& sqlite, Tracker& tracker) {
+    const std::int64_t count = result.records[size];
+    const auto n = static_cast<std::size_t>(count);
+    const std::string of =
+        ", cycle " + std::to_string(cycle) + " of " + std::to_string(result.cycles);
+    tracker.Step(count, std::string("沒加索引") + of);
+    Add(result, StudySeries::kNoIndex, size, data::TimedReopen(dataSet, core::String()).allMs);
+    tracker.done += n;
+    tracker.Step(count, std::string("有加索引") + of);
+    Add(result, StudySeries::kT1, size, data::TimedReopen(dataSet, core::String("t1")).allMs);
+    tracker.done += n;
+    if (result.withSqlite) {
+      tracker.Step(count, "SQLite" + of);
+      Add(result, StudySeries::kSqlite, size, sqlite.Run());
+      tracker.done += n;
     }
   }
 

@@ -169,10 +169,12 @@ chart::ChartContent StudyChartContent(const StudyResult& result) {
   content.xTitle = "records in the dataset (logarithmic scale); lines: median of " +
                    std::to_string(result.cycles) + " cycles, bands: min to max";
   content.yTitle = "milliseconds per command (logarithmic scale)";
+  content.ratioTitle = "ratio (logarithmic scale)";
   for (std::size_t series = 0; series < kStudySeriesCount; ++series) {
     if (!Measured(result, series)) continue;
     chart::ChartLine line;
     line.name = kChartNames[series];
+    line.shortName = *kCaptions[series] ? kCaptions[series] : kTableNames[series];
     for (std::size_t size = 0; size < result.records.size(); ++size) {
       const PhaseSummary s = SummaryOf(result, series, size);
       // A time below the clock's grain would leave the logarithmic axis.

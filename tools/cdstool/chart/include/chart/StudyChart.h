@@ -1,6 +1,8 @@
 #pragma once
 // A study's chart: lines of medians over record counts, each inside its
-// min-max band, on logarithmic axes. Drawn off screen (no display is ever
+// min-max band, on logarithmic axes labelled at 1-2-5 steps, each line
+// with its own colour, dashes and marker; below it a smaller panel with
+// each line's medians over the first line's. Drawn off screen (no display is ever
 // needed) into the bytes of a PNG or SVG file. Texts are UTF-8; Chinese
 // names are drawn in the Ming face the program uses where the sans face
 // lacks the glyphs.
@@ -23,7 +25,8 @@ struct ChartPoint {
 };
 
 struct ChartLine {
-  std::string name;  // the legend's text
+  std::string name;       // the legend's text
+  std::string shortName;  // in the ratio panel's legend; `name` when empty
   std::vector<ChartPoint> points;
 };
 
@@ -31,6 +34,7 @@ struct ChartContent {
   std::string title;
   std::string xTitle;
   std::string yTitle;
+  std::string ratioTitle;  // the ratio panel's y axis
   std::vector<ChartLine> lines;
 };
 

@@ -1,0 +1,81 @@
+// The peak memory of cdstool's info and verify, which read a dataset file in
+// pieces, beside convert, which loads it whole, at several sizes: each
+// command runs as its own process, and the kernel's count of its peak
+// resident memory is printed with the file's size. info and verify should
+// stay at the tool's base (the same command on a one-record file) whatever
+// the size.
+//
+//   cdsbench_tool_memory [RECORDS...]   (1000000 5000000 by default)
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// Runs `args` with its output to /dev/null; its peak in KB. Exits on a
+// failure of the child.
+long PeakKb(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    std::fprintf(stderr, "cannot start %s\n", argv[0]);
+    std::exit(1);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s %s failed\n", args[0].c_str(), args[1].c_str());
+    std::exit(1);
+  }
+  return usage.ru_maxrss;
+}
+
+std::string ToolBesideMe(const char* self) {
+  return (std::filesystem::canonical(self).parent_path() / "cdstool").string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<long> counts;
+  for (int i = 1; i < argc; ++i) counts.push_back(std::atol(argv[i]));
+  if (counts.empty()) counts = {1'000'000, 5'000'000};
+  counts.insert(counts.begin(), 1);  // the base
+  const std::string tool = ToolBesideMe(argv[0]);
+  char folderTemplate[] = "/tmp/cdsbench-tool-XXXXXX";
+  if (mkdtemp(folderTemplate) == nullptr) return 1;
+  const std::string folder = folderTemplate;
+  std::printf("%10s %10s %10s %10s %10s\n", "records", "file MB", "info MB", "verify MB",
+              "convert MB");
+  for (const long count : counts) {
+    const std::string file = folder + "/d.cds";
+    PeakKb({tool, "generate", file, "--records", std::to_string(count), "--force"});
+    const double fileMb = static_cast<double>(std::filesystem::file_size(file)) / (1 << 20);
+    const long info = PeakKb({tool, "info", file});
+    const long verify = PeakKb({tool, "verify", file});
+    const long convert = PeakKb({tool, "convert", file, folder + "/copy.cds", "--force"});
+    std::printf("%10ld %10.1f %10.1f %10.1f %10.1f\n", count, fileMb, info / 1024.0,
+                verify / 1024.0, convert / 1024.0);
+    std::fflush(stdout);
+  }
+  std::filesystem::remove_all(folder);
+  return 0;
+}
