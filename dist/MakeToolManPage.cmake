@@ -2,10 +2,13 @@
 # the tool's options as they change. help2man turns the top-level help into
 # the page; every subcommand's help becomes a part of its COMMANDS section.
 #
+# The sections --help has no words for (field types, examples, exit status,
+# environment, files) come from EXTRA, an include file of help2man's form.
+#
 #   cmake -DTOOL=path/to/cdstool -DHELP2MAN=path -DVERSION=x.y -DOUT=cdstool.1
-#         -P MakeToolManPage.cmake
+#         -DEXTRA=cdstool.h2m -P MakeToolManPage.cmake
 
-foreach(var TOOL HELP2MAN VERSION OUT)
+foreach(var TOOL HELP2MAN VERSION OUT EXTRA)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "MakeToolManPage.cmake needs -D${var}=...")
   endif()
@@ -81,6 +84,8 @@ foreach(command IN LISTS commands)
     endif()
   endforeach()
 endforeach()
+file(READ "${EXTRA}" extra)
+string(APPEND include "${extra}")
 string(APPEND include "[SEE ALSO]\n.BR cdstimer (1)\n")
 
 get_filename_component(out_dir "${OUT}" DIRECTORY)
