@@ -64,6 +64,9 @@ TEST(CliTerminalTest, EveryLongCommandShowsAFittedLineAndErasesIt) {
       {{"export", "d.cds", "--out", "out.csv"}, "export"},
       {{"convert", "d.cds", "d.xml", "--force"}, "convert: "},
       {{"import", "in.csv", "new.cds", "--force"}, "import"},
+      {{"info", "d.xml"}, "info: reading"},  // the XML form, read whole
+      {{"set-param", "d.cds", "X=1"}, "set-param: rewriting the file"},
+      {{"set-field", "d.cds", "qty", "width=8"}, "set-field: rewriting the file"},
   };
   for (const int columns : {40, 100}) {
     for (const Case& c : cases) {
@@ -145,10 +148,16 @@ TEST(CliTerminalTest, ReadingATerminalSaysSo) {
   typed.in = true;
   typed.err = false;
   typed.typed = "\x04";  // the end of input
-  const TerminalResult result = RunOnTerminal(f.folder, {"info", "-"}, typed);
-  EXPECT_NE(result.err.find("reading a dataset from standard input (the terminal)"),
-            std::string::npos)
-      << result.err;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"info", "-"}, std::vector<std::string>{"verify", "-"},
+        std::vector<std::string>{"import", "-", "t.cds", "--force"}}) {
+    const TerminalResult result = RunOnTerminal(f.folder, args, typed);
+    EXPECT_EQ(result.err.rfind("cdstool: reading standard input (the terminal); end it with "
+                               "Ctrl-D\n",
+                               0),
+              0u)
+        << args[0] << ": " << result.err;
+  }
   // Not when it comes from a file.
   ToolIo piped_in;
   piped_in.in = f.folder / "d.cds";

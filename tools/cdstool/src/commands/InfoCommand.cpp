@@ -1,7 +1,5 @@
 // cdstool info FILE [--json]
 
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "commands/DatasetCommand.h"
@@ -10,6 +8,7 @@
 #include "data/PacketProbe.h"
 #include "text/JsonText.h"
 #include "text/ParamText.h"
+#include "text/Progress.h"
 #include "text/Utf8Text.h"
 
 namespace cdstool {
@@ -88,16 +87,14 @@ class InfoCommand : public DatasetCommand {
   }
 
   int Run() override {
-    if (Input().Name() == "standard input" && isatty(STDIN_FILENO) == 1) {
-      std::fputs(
-          "cdstool: reading a dataset from standard input (the terminal); end it with "
-          "Ctrl-D\n",
-          stderr);
-    }
     const core::String path(InputPath());
     data::PacketDescription d;
     xml_ = !data::DescribePacketFile(path, d);
-    if (xml_) d = DescriptionOf(Dataset());
+    if (xml_) {
+      Progress progress("info", 0);
+      progress.Waiting("info: reading");
+      d = DescriptionOf(Dataset());
+    }
     WriteStandardOutput(json_ ? Json(d) : Text(d));
     return 0;
   }

@@ -5,6 +5,7 @@
 #include "csv/Schema.h"
 #include "files/DatasetIo.h"
 #include "text/ParamText.h"
+#include "text/Progress.h"
 
 namespace cdstool {
 
@@ -85,6 +86,8 @@ class SetFieldCommand : public Command {
     }
 
     subject_.Set(file_, file_);
+    Progress progress("set-field", 0);
+    progress.Waiting("set-field: rewriting the file");
     ChangedDataset changed(file_);
     data::TClientDataSet& dataSet = changed.DataSet();
     const data::TField* field = dataSet.FindField(fieldName);

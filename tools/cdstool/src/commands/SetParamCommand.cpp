@@ -4,6 +4,7 @@
 #include "commands/Command.h"
 #include "files/DatasetIo.h"
 #include "text/ParamText.h"
+#include "text/Progress.h"
 
 namespace cdstool {
 
@@ -40,6 +41,8 @@ class SetParamCommand : public Command {
       changes.emplace_back(cp950Name, ParseParamValue(value));
     }
     subject_.Set(file_, file_);
+    Progress progress("set-param", 0);
+    progress.Waiting("set-param: rewriting the file");
     ChangedDataset changed(file_);
     for (const auto& [name, value] : changes) changed.DataSet().SetOptionalParam(name, value);
     changed.Save();

@@ -63,6 +63,7 @@ class VerifyCommand : public DatasetCommand {
     if (checked) return;
     // The XML form is loaded whole, and every value is read once, so that
     // nothing the load left unchecked escapes.
+    progress.Waiting("verify: reading");
     data::TClientDataSet& dataSet = Dataset().DataSet();
     CellValue value;
     for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {

@@ -13,6 +13,7 @@
 #include "core/String.h"
 #include "files/DatasetIo.h"
 #include "signals/SignalCleanup.h"
+#include "text/Progress.h"
 #include "text/Utf8Text.h"
 
 namespace cdstool {
@@ -135,6 +136,10 @@ InputFile::~InputFile() = default;
 
 const std::string& InputFile::Path() {
   if (!copied_ || copy_) return path_;
+  // A forgotten redirection would look like a hang.
+  if (isStdin_ && isatty(STDIN_FILENO) == 1) {
+    PrintNotice("reading standard input (the terminal); end it with Ctrl-D");
+  }
   const int in = isStdin_ ? STDIN_FILENO : open(path_.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) throw ToolError("Cannot open file " + name_ + ": " + Reason(errno));
   copy_ = std::make_unique<ScratchFolder>();
