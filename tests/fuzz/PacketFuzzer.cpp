@@ -4,12 +4,15 @@
 // serialize to the same bytes in its own form. (Across forms bytes may
 // differ where the binary form keeps what the XML form has no words for: the
 // payload of a NaN, the unused bytes of a null value's slot.) A crash, a
-// sanitizer report or a failed round trip is a finding.
+// sanitizer report or a failed round trip is a finding. The binary form is
+// also read in pieces: probe_packet and check_packet must take what load
+// takes and refuse what it refuses.
 //
 // --form=binary or --form=xml passes over inputs of the other form, so the
 // fuzzer's time goes to one reader; without it (or with --form=any) every
 // input goes to the loader. libFuzzer leaves flags that start with "--" to
 // the target.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,6 +89,41 @@ void RequireStable(const uint8_t* packet, size_t size, cds_packet_form form) {
   Api().release_data(data);
 }
 
+// Hands the input out a few bytes at a time, the count chosen by the input.
+struct Pieces {
+  const uint8_t* bytes;
+  size_t size;
+  size_t step;
+  size_t pos = 0;
+  static int Read(void* context, void* buffer, size_t size, size_t* got) {
+    auto* p = static_cast<Pieces*>(context);
+    *got = std::min({size, p->step, p->size - p->pos});
+    std::memcpy(buffer, p->bytes + p->pos, *got);
+    p->pos += *got;
+    return 0;
+  }
+};
+
+void RequirePiecesAgree(const uint8_t* bytes, size_t size, bool loaded) {
+  const size_t step = 1 + (size == 0 ? 0 : bytes[size / 2] % 97);
+  Pieces checked{bytes, size, step};
+  cds_packet_summary summary;
+  const cds_status status = Api().check_packet(Pieces::Read, &checked, size, &summary);
+  if (status == CDS_UNSUPPORTED) {  // not the binary form: load judges alone
+    cds_packet_form form;
+    Require(Api().detect_form(bytes, size, &form) != CDS_OK || form == CDS_FORM_XML);
+    return;
+  }
+  Require((status == CDS_OK) == loaded);
+  Pieces probed{bytes, size, step};
+  cds_data* description = nullptr;
+  if (Api().probe_packet(Pieces::Read, &probed, size, &description, &summary) == CDS_OK) {
+    Api().release_data(description);
+  } else {
+    Require(!loaded);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -112,6 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   cds_data* data = nullptr;
   cds_status status = CDS_OK;
   Require(Api().load(bytes, size, &data, &status) == CDS_CREATE_OK);
+  RequirePiecesAgree(bytes, size, data != nullptr);
   if (data == nullptr) {
     Require(status != CDS_OK && std::strlen(Api().last_error()) > 0);
     return 0;

@@ -164,15 +164,17 @@ class ImportCommand : public Command {
       return std::make_unique<CsvReader>(file.Fd(), delimiter);
     };
 
-    Progress progress("import", 1000);
+    // Counted in the input's bytes, the share the reader reports done.
+    const std::size_t inputSize = size > 0 ? static_cast<std::size_t>(size) : 0;
+    Progress progress("import", inputSize, Progress::kBytes);
     CsvImportOptions options;
     options.schema = schema ? &*schema : nullptr;
     options.lossy = lossy_;
     options.allowEmpty = allowEmpty_;
     options.fillMissing = fillMissing_;
-    options.inputSize = size > 0 ? static_cast<std::size_t>(size) : 0;
-    options.progress = [&progress](double done) {
-      progress.Update(static_cast<std::size_t>(done * 1000));
+    options.inputSize = inputSize;
+    options.progress = [&progress, inputSize](double done) {
+      progress.Update(static_cast<std::size_t>(done * static_cast<double>(inputSize)));
     };
     std::optional<DatasetSink> sink;
     std::optional<PipelinedSink> pipeline;
