@@ -167,17 +167,30 @@ void Progress::StopWaiting() {
   waiter_.join();
 }
 
-void EraseProgressLine() {
-  std::lock_guard<std::mutex> lock(drawing);
+namespace {
+
+// REQUIRES: `drawing` is held.
+void EraseHeldLine() {
   if (!lineShown) return;
   std::fputs("\r\033[K", stderr);
   std::fflush(stderr);
   lineShown = false;
 }
 
+}  // namespace
+
+void EraseProgressLine() {
+  std::lock_guard<std::mutex> lock(drawing);
+  EraseHeldLine();
+}
+
 void PrintNotice(const std::string& message) {
-  EraseProgressLine();
+  // Under the drawing lock, so that a line drawn from a waiting thread
+  // cannot land between the erasing and the message.
+  std::lock_guard<std::mutex> lock(drawing);
+  EraseHeldLine();
   std::fprintf(stderr, "cdstool: %s\n", message.c_str());
+  std::fflush(stderr);
 }
 
 }  // namespace cdstool
