@@ -78,6 +78,16 @@ TEST(CliTerminalTest, EveryLongCommandShowsAFittedLineAndErasesIt) {
       // Each drawing starts at the line's start and erases what the last
       // one left; the last thing written erases the line.
       EXPECT_EQ(result.terminal.substr(result.terminal.size() - 4), "\r\033[K") << name;
+      // Each drawing ends by erasing the rest of the line, so a shorter
+      // label leaves nothing of a longer one behind.
+      for (std::size_t at = result.terminal.find('\r'); at != std::string::npos;) {
+        const std::size_t next = result.terminal.find('\r', at + 1);
+        const std::string drawing = result.terminal.substr(at + 1, next - at - 1);
+        if (drawing.rfind(c.args[0], 0) == 0) {
+          EXPECT_EQ(drawing.substr(drawing.size() - 3), "\033[K") << name << ": " << drawing;
+        }
+        at = next;
+      }
       for (const std::string& line : Drawn(result.terminal)) {
         if (line.rfind(c.args[0], 0) != 0) continue;  // a message, not the progress line
         EXPECT_LT(line.size(), static_cast<std::size_t>(columns)) << name << ": " << line;
