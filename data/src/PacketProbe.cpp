@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "EngineData.h"
-#include "EngineLibrary.h"
+#include "EngineTable.h"
 #include "core/FilePieces.h"
 
 namespace data {

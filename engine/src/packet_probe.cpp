@@ -42,7 +42,7 @@ Status CheckCounts(const uint8_t* h, uint64_t n, PacketOutline* o) {
   o->field_count = Load<uint32_t>(h + format::kOffFieldCount);
   o->prop_count = Load<uint32_t>(h + format::kOffPropCount);
   o->rows = Load<uint32_t>(h + format::kOffRowCount);
-  o->live = Load<uint32_t>(h + format::kOffLiveCount);
+  o->live = Load<uint32_t>(h + format::kOffRecordCount);
   o->log_count = Load<uint32_t>(h + format::kOffLogCount);
   if (o->field_count == 0 || o->field_count > format::kMaxFields) {
     return Status::Corruption("field count " + Num(o->field_count) + " (1 to " +
