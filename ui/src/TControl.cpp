@@ -79,6 +79,11 @@ void TControl::SetVisible(bool visible) {
 
 bool TControl::Enabled() const { return widget_ == nullptr || widget_->isEnabled(); }
 
+void TControl::SetHint(const core::String& hint) {
+  hint_ = hint;
+  widget_->setAccessibleDescription(QString::fromUtf8(core::ToUtf8(hint)));
+}
+
 void TControl::SetEnabled(bool enabled) {
   if (widget_ != nullptr) widget_->setEnabled(enabled);
 }

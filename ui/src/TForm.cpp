@@ -147,7 +147,13 @@ void TForm::WindowClosed() {
 void TForm::WindowActivated() {
   QWidget* focused = QApplication::focusWidget();
   if (focused != nullptr && window_->isAncestorOf(focused)) return;
-  // The first tab stop takes the focus when the form is activated.
+  // The form keeps its active control while another window (a message box)
+  // is active: the focus goes back where it was. The first activation has
+  // none yet, and gives the focus to the first tab stop.
+  if (QWidget* last = LastFocusTarget()) {
+    last->setFocus(Qt::ActiveWindowFocusReason);
+    return;
+  }
   TControl* first = nullptr;
   for (std::size_t i = 0; i < ControlCount(); ++i) {
     TControl* c = Controls(i);
@@ -157,6 +163,24 @@ void TForm::WindowActivated() {
     }
   }
   if (first != nullptr) first->Widget()->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+QWidget* TForm::LastFocusTarget() const {
+  // Qt remembers the window's last focused widget; when it has gone out of
+  // reach since (an editor hidden while the box was up), the control that
+  // holds it takes the focus.
+  QWidget* last = window_->focusWidget();
+  if (last == nullptr || last == window_) return nullptr;
+  for (std::size_t i = 0; i < ControlCount(); ++i) {
+    TControl* c = Controls(i);
+    QWidget* widget = c->Widget();
+    if (widget != last && !widget->isAncestorOf(last)) continue;
+    if (!widget->isVisible() || !widget->isEnabled()) return nullptr;
+    const bool reachable =
+        last->isVisible() && last->isEnabled() && last->focusPolicy() != Qt::NoFocus;
+    return reachable ? last : widget;
+  }
+  return nullptr;
 }
 
 }  // namespace ui

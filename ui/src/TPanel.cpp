@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "StatusNotice.h"
 #include "core/String.h"
 #include "ui/Colors.h"
 
@@ -15,19 +16,25 @@ namespace {
 
 class PanelWidget : public QFrame {
  public:
-  PanelWidget() { setAutoFillBackground(true); }
+  PanelWidget() : notice_(new StatusNotice(*this)) {
+    setAutoFillBackground(true);
+    noticeId_ = QAccessible::registerAccessibleInterface(notice_);
+  }
+  ~PanelWidget() override { QAccessible::deleteAccessibleInterface(noticeId_); }
 
   const QString& Text() const { return text_; }
   void SetText(QString text) {
     const QString old = std::exchange(text_, std::move(text));
     update();
-    // A status bar's new text: screen readers speak on the name change or
-    // on the text change, whichever they listen to.
+    // The panel's own name and text change for whoever reads the panel;
+    // the notice is what a screen reader speaks wherever the focus is.
     QAccessibleEvent named(this, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&named);
     QAccessibleTextUpdateEvent replaced(this, 0, old, text_);
     QAccessible::updateAccessibility(&replaced);
+    notice_->Say(text_);
   }
+  StatusNotice* Notice() const { return notice_; }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -48,12 +55,23 @@ class PanelWidget : public QFrame {
 
  private:
   QString text_;
+  StatusNotice* notice_;  // owned by Qt's accessibility cache
+  QAccessible::Id noticeId_ = 0;
 };
 
-// Screen readers read the caption as the panel's name, value and text.
+// Screen readers read the caption as the panel's name, value and text;
+// the panel's one child is its notice.
 class PanelAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
  public:
   explicit PanelAccessible(PanelWidget* panel) : QAccessibleWidget(panel, QAccessible::StatusBar) {}
+  int childCount() const override { return 1; }
+  QAccessibleInterface* child(int index) const override {
+    return index == 0 ? Panel().Notice() : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    return child != nullptr && child == Panel().Notice() ? 0 : -1;
+  }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Name || t == QAccessible::Value) return Caption();
     return QAccessibleWidget::text(t);
@@ -101,7 +119,8 @@ class PanelAccessible : public QAccessibleWidget, public QAccessibleTextInterfac
   }
 
  private:
-  QString Caption() const { return static_cast<PanelWidget*>(widget())->Text(); }
+  PanelWidget& Panel() const { return *static_cast<PanelWidget*>(widget()); }
+  QString Caption() const { return Panel().Text(); }
 };
 
 QAccessibleInterface* PanelAccessibleFactory(const QString&, QObject* object) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "components/TComponent.h"
+#include "core/String.h"
 #include "ui/TFont.h"
 
 namespace ui {
@@ -49,6 +50,10 @@ class TControl : public components::TComponent {
   void SetVisible(bool visible);
   bool Enabled() const;
   void SetEnabled(bool enabled);
+  // What the control does, in a few words. No tooltip shows it (the form
+  // shows no hints); screen readers read it as the control's description.
+  const core::String& Hint() const { return hint_; }
+  void SetHint(const core::String& hint);
 
   // The control's own font; with ParentFont (the default) the parent's.
   TFont& Font() { return font_; }
@@ -78,6 +83,7 @@ class TControl : public components::TComponent {
   bool tabStop_ = false;
   bool parentFont_ = true;
   bool visible_ = true;
+  core::String hint_;
   TFont font_;
 };
 

@@ -79,6 +79,9 @@ class TForm : public TWinControl {
   void WindowResized();
   void WindowClosed();
   void WindowActivated();
+  // The widget that had the focus when the form was last active, if it (or
+  // the control holding it) can take it again; null before the first focus.
+  QWidget* LastFocusTarget() const;
 
   FormWindow* window_ = nullptr;
   FormClient* client_ = nullptr;

@@ -1,21 +1,31 @@
 #include "grid/GridAccessible.h"
 
-#include <climits>
+#include <algorithm>
 
 #include "grid/EditorAccessible.h"
 #include "grid/GridAccessibleCell.h"
 #include "grid/GridText.h"
 #include "grid/GridView.h"
+#include "grid/GuardedResult.h"
 #include "grid/InplaceEditor.h"
 
 namespace ui::grid {
 
 namespace {
 
-// What a screen reader says of the grid; the description tells how to leave it.
+// What a screen reader says of the grid; the description follows what the
+// grid shows and tells how to leave it.
 constexpr const char* kTableName = "Records";
-constexpr const char* kTableDescription =
+constexpr const char* kCellsDescription =
     "Tab and Shift+Tab move between cells; Ctrl+Tab leaves the table, Ctrl+Shift+Tab goes back.";
+constexpr const char* kEmptyDescription =
+    "no records: Insert adds one; Ctrl+Tab leaves the table, Ctrl+Shift+Tab goes back.";
+constexpr const char* kNoColumnsDescription =
+    "no columns: every field of the dataset is hidden; Tab leaves the table.";
+// "沒加索引" and "有加索引", the two buttons' captions, in UTF-8.
+constexpr const char* kClosedDescription =
+    "no records: the dataset is closed; press \xe6\xb2\x92\xe5\x8a\xa0\xe7\xb4\xa2\xe5\xbc\x95 "
+    "or \xe6\x9c\x89\xe5\x8a\xa0\xe7\xb4\xa2\xe5\xbc\x95";
 
 QAccessibleInterface* GridFactory(const QString& /*className*/, QObject* object) {
   if (auto* view = qobject_cast<GridView*>(object)) return new GridAccessible(*view);
@@ -39,6 +49,19 @@ void NotifyGridReset(GridView& view) {
   if (!QAccessible::isActive()) return;
   QAccessibleTableModelChangeEvent event(&view, QAccessibleTableModelChangeEvent::ModelReset);
   QAccessible::updateAccessibility(&event);
+  const QString description = GridDescription(view);
+  if (description != view.spokenDescription_) {
+    view.spokenDescription_ = description;
+    QAccessibleEvent changed(&view, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
+  }
+}
+
+QString GridDescription(const GridView& view) {
+  if (view.OpenDataSet() == nullptr) return QString::fromUtf8(kClosedDescription);
+  if (view.Columns().Empty()) return QString::fromLatin1(kNoColumnsDescription);
+  if (view.RowCount() == 0) return QString::fromLatin1(kEmptyDescription);
+  return QString::fromLatin1(kCellsDescription);
 }
 
 void RenewEditorAccessible(GridView& view) {
@@ -86,7 +109,8 @@ void GridAccessible::Reset() {
 }
 
 QAccessibleInterface* GridAccessible::Cell(int row, int column) const {
-  if (column < 0 || column >= columnCount() || row < -1 || row >= rowCount()) return nullptr;
+  if (column < -1 || column >= columnCount() || row < -1 || row >= rowCount()) return nullptr;
+  if (row < 0 && column < 0) return nullptr;  // the title row has no header
   const QPair<int, int> key(row, column);
   auto found = cells_.constFind(key);
   if (found != cells_.constEnd()) return QAccessible::accessibleInterface(*found);
@@ -95,12 +119,17 @@ QAccessibleInterface* GridAccessible::Cell(int row, int column) const {
   return cell;
 }
 
+int GridAccessible::RowsShown() const {
+  const GridView& view = View();
+  return std::max(0, std::min(view.RowCount() - view.TopRow(), view.RowsOnScreen()));
+}
+
 QString GridAccessible::text(QAccessible::Text type) const {
   switch (type) {
     case QAccessible::Name:
       return QString::fromLatin1(kTableName);
     case QAccessible::Description:
-      return QString::fromLatin1(kTableDescription);
+      return GuardedResult(QString(), [this] { return GridDescription(View()); });
     default:
       return QAccessibleWidget::text(type);
   }
@@ -119,32 +148,42 @@ void* GridAccessible::interface_cast(QAccessible::InterfaceType type) {
   return QAccessibleWidget::interface_cast(type);
 }
 
-// Children: the title cells first, then the data cells row by row.
+// Children: the title cells, then for each data row on screen its header
+// and its cells. A reader that walks the children (flat review, looking for
+// selected text) meets only what is shown, however long the dataset; the
+// table interface reaches every row.
 int GridAccessible::childCount() const {
-  const long long cells = (static_cast<long long>(rowCount()) + 1) * columnCount();
-  return cells > INT_MAX ? INT_MAX : static_cast<int>(cells);
+  const int columns = columnCount();
+  return columns == 0 ? 0 : columns + RowsShown() * (columns + 1);
 }
 
 QAccessibleInterface* GridAccessible::child(int index) const {
   const int columns = columnCount();
-  if (index < 0 || index >= childCount() || columns == 0) return nullptr;
-  return Cell(index / columns - 1, index % columns);
+  if (index < 0 || index >= childCount()) return nullptr;
+  if (index < columns) return Cell(-1, index);
+  const int shown = index - columns;
+  return Cell(View().TopRow() + shown / (columns + 1), shown % (columns + 1) - 1);
 }
 
 int GridAccessible::indexOfChild(const QAccessibleInterface* child) const {
   const auto* cell = dynamic_cast<const GridAccessibleCell*>(child);
   if (cell == nullptr || !cell->isValid()) return -1;
-  return (cell->rowIndex() + 1) * columnCount() + cell->columnIndex();
+  const int columns = columnCount();
+  if (cell->IsTitle()) return cell->columnIndex();
+  const int shown = cell->rowIndex() - View().TopRow();
+  if (shown < 0 || shown >= RowsShown()) return -1;
+  return columns + shown * (columns + 1) + cell->columnIndex() + 1;
 }
 
 QAccessibleInterface* GridAccessible::childAt(int x, int y) const {
   GridView& view = View();
   const QPoint local = view.viewport()->mapFromGlobal(QPoint(x, y));
   const int column = view.ColumnAtX(local.x());
-  if (column < 0) return nullptr;
-  if (local.y() < view.TitleHeight()) return Cell(-1, column);
+  const bool indicator = local.x() >= 0 && local.x() < view.DataLeft();
+  if (column < 0 && !indicator) return nullptr;
+  if (local.y() < view.TitleHeight()) return column < 0 ? nullptr : Cell(-1, column);
   const int row = view.RowAtY(local.y());
-  return row < 0 ? nullptr : Cell(row, column);
+  return row < 0 ? nullptr : Cell(row, indicator ? -1 : column);
 }
 
 QAccessibleInterface* GridAccessible::focusChild() const {
@@ -153,7 +192,7 @@ QAccessibleInterface* GridAccessible::focusChild() const {
 }
 
 QAccessibleInterface* GridAccessible::cellAt(int row, int column) const {
-  return row < 0 ? nullptr : Cell(row, column);
+  return row < 0 || column < 0 ? nullptr : Cell(row, column);
 }
 
 int GridAccessible::selectedCellCount() const { return focusChild() ? 1 : 0; }
@@ -169,7 +208,10 @@ QString GridAccessible::columnDescription(int column) const {
   return ToQString(View().Columns().At(column).caption);
 }
 
-QString GridAccessible::rowDescription(int /*row*/) const { return {}; }
+QString GridAccessible::rowDescription(int row) const {
+  if (row < 0 || row >= rowCount()) return {};
+  return QString::number(row + 1);
+}
 
 int GridAccessible::selectedColumnCount() const { return 0; }
 int GridAccessible::selectedRowCount() const { return 0; }

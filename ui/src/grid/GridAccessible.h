@@ -1,10 +1,11 @@
 #pragma once
 // The grid for screen readers: a table whose rows are the dataset's rows,
-// whose columns carry the captions, and whose current cell is its focus.
-// Cells are made on demand and read the dataset when asked, so nothing is
-// copied and a table of millions of rows costs nothing until read: its
-// child count and a cell by index are answered without visiting the others.
-// The in-place editor is the one child of the cell it edits.
+// each with a header (its position), whose columns carry the captions, and
+// whose current cell is its focus. Cells are made on demand and read the
+// dataset when asked, so nothing is copied and a table of millions of rows
+// costs nothing until read. Its children are only the cells on screen; the
+// table interface answers for every row. The in-place editor is the one
+// child of the cell it edits.
 
 #include <QAccessibleWidget>
 #include <QHash>
@@ -15,8 +16,11 @@ class GridView;
 
 // Registers the factory that gives every GridView its table interface.
 void InstallGridAccessibility();
-// The grid's columns or rows changed as a whole (open, close, column move).
+// The grid's columns or rows changed as a whole (open, close, column move,
+// an insert or a delete); its description follows.
 void NotifyGridReset(GridView& view);
+// What the table's description says in the grid's present state.
+QString GridDescription(const GridView& view);
 // The editor is shown over another cell: screen readers keep an object's
 // name and parent once read, so the editor becomes a new object for them.
 void RenewEditorAccessible(GridView& view);
@@ -30,8 +34,10 @@ class GridAccessible : public QAccessibleWidget, public QAccessibleTableInterfac
   ~GridAccessible() override;
 
   GridView& View() const;
-  // Row -1 is the title row.
+  // Row -1 is the title row, column -1 the rows' headers.
   QAccessibleInterface* Cell(int row, int column) const;
+  // Data rows that are children: those at least partly on screen.
+  int RowsShown() const;
   // Forgets the cells made so far.
   void Reset();
   // How many cell interfaces exist now (made on demand, kept until Reset).

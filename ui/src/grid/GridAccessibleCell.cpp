@@ -1,5 +1,8 @@
 #include "grid/GridAccessibleCell.h"
 
+#include <QFontMetrics>
+#include <algorithm>
+
 #include "grid/GridAccessible.h"
 #include "grid/GridText.h"
 #include "grid/GridView.h"
@@ -11,12 +14,13 @@ GridAccessibleCell::GridAccessibleCell(GridView& view, int row, int column)
     : view_(&view), row_(row), column_(column) {}
 
 bool GridAccessibleCell::isValid() const {
-  return view_ != nullptr && column_ >= 0 && column_ < view_->Columns().Count() && row_ >= -1 &&
-         row_ < view_->RowCount();
+  if (view_ == nullptr || row_ < -1 || row_ >= view_->RowCount()) return false;
+  if (column_ == -1) return row_ >= 0;  // a row header; the title row has none
+  return column_ >= 0 && column_ < view_->Columns().Count();
 }
 
 QAccessibleInterface* GridAccessibleCell::Editor() const {
-  if (!isValid() || row_ < 0) return nullptr;
+  if (!isValid() || IsTitle() || IsRowHeader()) return nullptr;
   auto* grid = dynamic_cast<GridAccessible*>(table());
   return grid != nullptr ? grid->EditorAt(row_, column_) : nullptr;
 }
@@ -41,23 +45,48 @@ QWindow* GridAccessibleCell::window() const {
   return view_ ? view_->window()->windowHandle() : nullptr;
 }
 
-QString GridAccessibleCell::text(QAccessible::Text type) const {
-  return GuardedResult(QString(), [this, type] {
-    if (!isValid() || (type != QAccessible::Name && type != QAccessible::Value)) return QString();
-    if (row_ < 0) return ToQString(view_->Columns().At(column_).caption);
+QString GridAccessibleCell::Shown() const {
+  return GuardedResult(QString(), [this] {
+    if (!isValid()) return QString();
+    if (IsTitle()) return ToQString(view_->Columns().At(column_).caption);
+    if (IsRowHeader()) return QString::number(row_ + 1);
     return ToQString(view_->CellText(row_, column_));
   });
 }
 
+QString GridAccessibleCell::text(QAccessible::Text type) const {
+  switch (type) {
+    case QAccessible::Name:
+    case QAccessible::Value:
+      return Shown();
+    case QAccessible::Description:
+      // The table's hint, once, on the cell the focus entered the table on.
+      if (isValid() && isSelected() && view_->HintPending()) {
+        if (QAccessibleInterface* grid = table()) return grid->text(QAccessible::Description);
+      }
+      return {};
+    default:
+      return {};
+  }
+}
+
+QRect GridAccessibleCell::LocalRect() const {
+  if (IsTitle()) return view_->TitleRect(column_);
+  if (IsRowHeader()) return view_->IndicatorRect(row_);
+  return view_->CellRect(row_, column_);
+}
+
 QRect GridAccessibleCell::rect() const {
   if (!isValid()) return {};
-  const QRect local = row_ < 0 ? view_->TitleRect(column_) : view_->CellRect(row_, column_);
+  const QRect local = LocalRect();
   QWidget* viewport = view_->viewport();
   return QRect(viewport->mapToGlobal(local.topLeft()), local.size());
 }
 
 QAccessible::Role GridAccessibleCell::role() const {
-  return row_ < 0 ? QAccessible::ColumnHeader : QAccessible::Cell;
+  if (IsTitle()) return QAccessible::ColumnHeader;
+  if (IsRowHeader()) return QAccessible::RowHeader;
+  return QAccessible::Cell;
 }
 
 QAccessible::State GridAccessibleCell::state() const {
@@ -66,11 +95,10 @@ QAccessible::State GridAccessibleCell::state() const {
     state.invalid = true;
     return state;
   }
-  const QRect visible = view_->viewport()->rect();
-  const QRect cell = row_ < 0 ? view_->TitleRect(column_) : view_->CellRect(row_, column_);
-  state.invisible = !visible.intersects(cell);
+  state.invisible = !view_->viewport()->rect().intersects(LocalRect());
   state.offscreen = state.invisible;
-  if (row_ >= 0) {
+  state.readOnly = true;
+  if (!IsTitle() && !IsRowHeader()) {
     state.selectable = true;
     state.focusable = true;
     state.selected = isSelected();
@@ -83,22 +111,74 @@ void* GridAccessibleCell::interface_cast(QAccessible::InterfaceType type) {
   if (type == QAccessible::TableCellInterface) {
     return static_cast<QAccessibleTableCellInterface*>(this);
   }
+  if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
   return nullptr;
 }
 
 bool GridAccessibleCell::isSelected() const {
-  return isValid() && row_ >= 0 && row_ == view_->CurrentRow() && column_ == view_->CurrentColumn();
+  return isValid() && !IsTitle() && !IsRowHeader() && row_ == view_->CurrentRow() &&
+         column_ == view_->CurrentColumn();
 }
 
 QList<QAccessibleInterface*> GridAccessibleCell::columnHeaderCells() const {
-  if (!isValid() || row_ < 0) return {};
+  if (!isValid() || IsTitle() || IsRowHeader()) return {};
   auto* grid = dynamic_cast<GridAccessible*>(table());
   if (grid == nullptr) return {};
   return {grid->Cell(-1, column_)};
 }
 
+QList<QAccessibleInterface*> GridAccessibleCell::rowHeaderCells() const {
+  if (!isValid() || IsTitle() || IsRowHeader()) return {};
+  auto* grid = dynamic_cast<GridAccessible*>(table());
+  if (grid == nullptr) return {};
+  return {grid->Cell(row_, -1)};
+}
+
 QAccessibleInterface* GridAccessibleCell::table() const {
   return view_ ? QAccessible::queryAccessibleInterface(view_.data()) : nullptr;
+}
+
+void GridAccessibleCell::selection(int, int* startOffset, int* endOffset) const {
+  *startOffset = *endOffset = 0;
+}
+
+QString GridAccessibleCell::text(int startOffset, int endOffset) const {
+  const QString all = Shown();
+  startOffset = std::clamp(startOffset, 0, static_cast<int>(all.size()));
+  endOffset = std::clamp(endOffset, startOffset, static_cast<int>(all.size()));
+  return all.mid(startOffset, endOffset - startOffset);
+}
+
+int GridAccessibleCell::characterCount() const { return static_cast<int>(Shown().size()); }
+
+QRect GridAccessibleCell::characterRect(int offset) const {
+  const QString all = Shown();
+  if (!isValid() || offset < 0 || offset >= all.size()) return {};
+  // The text starts at the cell's padding: right-aligned columns end there.
+  const QFontMetrics metrics(IsTitle() ? view_->TitleFont() : view_->font());
+  const QRect cell = rect();
+  const int pad = GridColumns::kCellPadding / 2;
+  const bool right = !IsTitle() && !IsRowHeader() &&
+                     view_->Columns().At(column_).alignment == data::TAlignment::taRightJustify;
+  const int start = right ? cell.right() - pad - metrics.horizontalAdvance(all) : cell.left() + pad;
+  const int x = start + metrics.horizontalAdvance(all.left(offset));
+  return QRect(x, cell.center().y() - metrics.height() / 2,
+               metrics.horizontalAdvance(all.at(offset)), metrics.height());
+}
+
+int GridAccessibleCell::offsetAtPoint(const QPoint& point) const {
+  const int count = characterCount();
+  for (int i = 0; i < count; ++i) {
+    if (characterRect(i).contains(point)) return i;
+  }
+  return -1;
+}
+
+QString GridAccessibleCell::attributes(int, int* startOffset, int* endOffset) const {
+  // One run of plain text.
+  *startOffset = 0;
+  *endOffset = characterCount();
+  return {};
 }
 
 }  // namespace ui::grid

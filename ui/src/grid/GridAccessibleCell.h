@@ -1,6 +1,8 @@
 #pragma once
-// One cell of the grid's accessible table (row -1: a column title). It
-// holds only its coordinates and reads the grid whenever asked.
+// One cell of the grid's accessible table: a data cell, a column title
+// (row -1) or a row's header (column -1, the record's position, drawn as
+// the indicator). It holds only its coordinates and reads the grid
+// whenever asked; its text is read-only, the text it shows.
 
 #include <QAccessible>
 #include <QPointer>
@@ -9,9 +11,14 @@ namespace ui::grid {
 
 class GridView;
 
-class GridAccessibleCell : public QAccessibleInterface, public QAccessibleTableCellInterface {
+class GridAccessibleCell : public QAccessibleInterface,
+                           public QAccessibleTableCellInterface,
+                           public QAccessibleTextInterface {
  public:
   GridAccessibleCell(GridView& view, int row, int column);
+
+  bool IsTitle() const { return row_ < 0; }
+  bool IsRowHeader() const { return column_ < 0; }
 
   // QAccessibleInterface
   bool isValid() const override;
@@ -33,15 +40,32 @@ class GridAccessibleCell : public QAccessibleInterface, public QAccessibleTableC
   // QAccessibleTableCellInterface
   bool isSelected() const override;
   QList<QAccessibleInterface*> columnHeaderCells() const override;
-  QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+  QList<QAccessibleInterface*> rowHeaderCells() const override;
   int columnIndex() const override { return column_; }
   int rowIndex() const override { return row_; }
   int columnExtent() const override { return 1; }
   int rowExtent() const override { return 1; }
   QAccessibleInterface* table() const override;
 
+  // QAccessibleTextInterface: the shown text, without caret or selection.
+  void selection(int, int* startOffset, int* endOffset) const override;
+  int selectionCount() const override { return 0; }
+  void addSelection(int, int) override {}
+  void removeSelection(int) override {}
+  void setSelection(int, int, int) override {}
+  int cursorPosition() const override { return 0; }
+  void setCursorPosition(int) override {}
+  QString text(int startOffset, int endOffset) const override;
+  int characterCount() const override;
+  QRect characterRect(int offset) const override;
+  int offsetAtPoint(const QPoint& point) const override;
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int offset, int* startOffset, int* endOffset) const override;
+
  private:
   QAccessibleInterface* Editor() const;
+  QString Shown() const;    // the text the cell shows
+  QRect LocalRect() const;  // in viewport coordinates
 
   QPointer<GridView> view_;
   int row_;

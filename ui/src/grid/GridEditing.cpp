@@ -122,6 +122,8 @@ void GridView::FocusLeft(Qt::FocusReason reason) {
   if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return;
   QWidget* next = QApplication::focusWidget();
   if (next == this || (next != nullptr && isAncestorOf(next))) return;
+  focusInside_ = false;
+  hintPending_ = false;
   viewport()->update();
   data::TDataSet* dataSet = OpenDataSet();
   if (dataSet == nullptr) return;

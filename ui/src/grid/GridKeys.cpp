@@ -179,6 +179,7 @@ void GridView::MoveColumn(int column) {
   if (columns_.Empty()) return;
   column = std::clamp(column, 0, columns_.Count() - 1);
   if (column != currentColumn_) {
+    hintPending_ = false;
     const bool reopen = EditorShown();
     WriteEditorToField();
     currentColumn_ = column;

@@ -145,6 +145,10 @@ void GridView::wheelEvent(QWheelEvent* event) {
 void GridView::focusInEvent(QFocusEvent* event) {
   Guarded([this, event] {
     QAbstractScrollArea::focusInEvent(event);
+    if (!focusInside_) {
+      focusInside_ = true;
+      hintPending_ = true;  // entering the table: its hint, once
+    }
     if (EditorShown()) editor_->setFocus(Qt::OtherFocusReason);
     viewport()->update();
     // Qt tells screen readers that the table has the focus once this

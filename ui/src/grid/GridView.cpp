@@ -1,8 +1,11 @@
 #include "grid/GridView.h"
 
+#include <QAccessible>
 #include <QScrollBar>
 #include <algorithm>
+#include <utility>
 
+#include "StatusNotice.h"
 #include "data/TDataSet.h"
 #include "data/TField.h"
 #include "grid/GridAccessible.h"
@@ -74,6 +77,17 @@ QRect GridView::CellRect(int row, int column) const {
   return QRect(x, y, width, RowHeight());
 }
 
+int GridView::RowsOnScreen() const {
+  const int space = viewport()->height() - TitleHeight() - kLineWidth;
+  const int step = RowHeight() + kLineWidth;
+  return std::max(1, (space + step - 1) / step);
+}
+
+QRect GridView::IndicatorRect(int row) const {
+  const QRect cell = CellRect(row, 0);
+  return QRect(0, cell.y(), kIndicatorWidth, cell.height());
+}
+
 QRect GridView::TitleRect(int column) const {
   QRect cell = CellRect(topRow_, column);
   return QRect(cell.x(), 0, cell.width(), TitleHeight());
@@ -99,6 +113,9 @@ void GridView::ActiveChanged() {
   ResetPosition();
   Changed();
   NotifyGridReset(*this);
+  rowsSeen_ = RowCount();
+  insertingSeen_ = false;
+  pendingChange_ = nullptr;
 }
 
 void GridView::LayoutChanged() {
@@ -115,9 +132,48 @@ void GridView::DataSetChanged() {
   if (EditorShown() && !editorModified_) ReloadEditorText();
   Changed();
   NotifyGridReset(*this);
+  NoteRecordChange();
+}
+
+void GridView::NoteRecordChange() {
+  data::TDataSet* dataSet = OpenDataSet();
+  const int rows = RowCount();
+  const bool inserting = dataSet != nullptr && dataSet->State() == data::TDataSetState::dsInsert;
+  const char* change = nullptr;
+  if (rows == rowsSeen_ + 1 && inserting) {
+    change = "record inserted";
+  } else if (rows == rowsSeen_ - 1) {
+    change = insertingSeen_ && !inserting ? "insert cancelled" : "record deleted";
+  } else if (rows == rowsSeen_ && inserting && insertingSeen_ && pendingChange_ != nullptr) {
+    change = "record inserted";  // an unchanged new record gave way to another
+  }
+  rowsSeen_ = rows;
+  insertingSeen_ = inserting;
+  if (change == nullptr || !QAccessible::isActive()) return;
+  // The form's focus, not the application's: a confirmation box may still
+  // hold that while the delete it asked for runs.
+  QWidget* holder = window()->focusWidget();
+  if (holder != this && (holder == nullptr || !isAncestorOf(holder))) return;
+  // One operation may reset the grid twice (a new record dropped for
+  // another): what is told is what it ended with, once it has returned.
+  const bool queued = pendingChange_ != nullptr;
+  pendingChange_ = change;
+  if (!queued) {
+    QMetaObject::invokeMethod(
+        this, [this] { Guarded([this] { TellRecordChange(); }); }, Qt::QueuedConnection);
+  }
+}
+
+void GridView::TellRecordChange() {
+  const char* change = std::exchange(pendingChange_, nullptr);
+  if (change == nullptr) return;
+  // The reset took away the cell the reader was on.
+  NotifyCurrentCell(*this);
+  Announce(*this, QString::fromLatin1(change));
 }
 
 void GridView::DataSetScrolled(int /*distance*/) {
+  hintPending_ = false;
   if (EditorShown() && !link_.Editing()) HideEditor();
   if (EditorShown()) {
     ReloadEditorText();

@@ -57,9 +57,16 @@ class GridView : public QAbstractScrollArea, private GridLinkListener {
   core::String CellText(int row, int column) const;
   // Whole data rows that fit in the viewport (at least one).
   int RowCapacity() const;
+  // Data rows from the top row on that are at least partly on screen.
+  int RowsOnScreen() const;
   // A cell's rectangle in viewport coordinates (may lie outside it).
   QRect CellRect(int row, int column) const;
   QRect TitleRect(int column) const;
+  QRect IndicatorRect(int row) const;  // the row's indicator cell
+  const QFont& TitleFont() const { return titleFont_; }
+  // The focus has just come into the grid from elsewhere: the current
+  // cell carries the table's hint until the current cell moves.
+  bool HintPending() const { return hintPending_; }
 
   // Moves the current cell as a click would: posts when the row changes.
   void SelectCell(int row, int column);
@@ -97,7 +104,6 @@ class GridView : public QAbstractScrollArea, private GridLinkListener {
   void UpdateData() override;
 
   // Geometry (GridView.cpp)
-  const QFont& TitleFont() const { return titleFont_; }
   int TitleHeight() const { return titleHeight_; }
   void TakeTitleFont();
   int RowHeight() const;  // without the row line
@@ -110,6 +116,10 @@ class GridView : public QAbstractScrollArea, private GridLinkListener {
   void OnVerticalAction(int action);
   void OnHorizontalValue(int value);
   void Changed();  // after any change: scroll bars, editor place, repaint
+  // After a reset: an insert, a cancelled insert or a delete while the grid
+  // holds the form's focus is told to screen readers, with the current cell.
+  void NoteRecordChange();
+  void TellRecordChange();
 
   // Painting (GridPaint.cpp)
   void PaintTitles(class QPainter& painter);
@@ -195,6 +205,13 @@ class GridView : public QAbstractScrollArea, private GridLinkListener {
   int dropTarget_ = -1;
   int wheelRemainder_ = 0;                // eighths of a degree not yet turned into moves
   GridAccessible* accessible_ = nullptr;  // set while Qt holds one for this view
+  QString spokenDescription_;             // the description readers were last told of
+  bool focusInside_ = false;              // the grid or its editor holds the focus
+  bool hintPending_ = false;
+  // What the last reset left, to tell what the next one did.
+  int rowsSeen_ = 0;
+  bool insertingSeen_ = false;
+  const char* pendingChange_ = nullptr;  // told once the operation has returned
 };
 
 }  // namespace ui::grid

@@ -38,6 +38,7 @@ void RegisterControls() {
       .Property("TabStop", [](TControl& c, const PropertyValue& v) { c.SetTabStop(v.AsBoolean()); })
       .Property("Visible", [](TControl& c, const PropertyValue& v) { c.SetVisible(v.AsBoolean()); })
       .Property("Enabled", [](TControl& c, const PropertyValue& v) { c.SetEnabled(v.AsBoolean()); })
+      .Property("Hint", [](TControl& c, const PropertyValue& v) { c.SetHint(v.AsString()); })
       .Property("ParentFont", [](TControl& c, const PropertyValue& v) {
         c.SetParentFont(v.AsBoolean());
         c.FontChanged();
