@@ -34,7 +34,8 @@ QString ToQString(const core::String& text) { return QString::fromUtf8(core::ToU
 
 TMsgResult ShowMessageBox(const MessageBoxRequest& request) {
   if (Interceptor()) return Interceptor()(request);
-  QMessageBox box(QApplication::activeWindow());
+  QWidget* owner = QApplication::activeWindow();
+  QMessageBox box(owner);
   box.setIcon(ToQtIcon(request.icon));
   box.setWindowTitle(ToQString(request.caption));
   // A message may carry a path; a folder named like a tag must show as is.
@@ -51,6 +52,9 @@ TMsgResult ShowMessageBox(const MessageBoxRequest& request) {
   }
   box.setDefaultButton(ok);
   box.exec();
+  // The owner is active again once the box has gone, as on a desktop whose
+  // window manager does it, so that its focus comes back (and without one).
+  if (owner != nullptr && owner->isVisible()) owner->activateWindow();
   if (cancel != nullptr && box.clickedButton() != ok) return TMsgResult::Cancel;
   return TMsgResult::Ok;
 }

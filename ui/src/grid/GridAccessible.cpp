@@ -82,6 +82,14 @@ void NotifyCurrentCell(GridView& view) {
     focused = table ? table->focusChild() : nullptr;
   }
   if (focused == nullptr) return;
+  // Readers read a whole row when it changes, but not its header: the
+  // cell's description says which row it is, on the first focus in it.
+  const int row = view.CurrentRow();
+  view.rowNews_ = row != view.rowTold_;
+  view.rowTold_ = row;
+  // The hint goes with the first cell told after entering, and no further.
+  if (view.hintTold_) view.hintPending_ = false;
+  view.hintTold_ = view.hintPending_;
   QAccessibleEvent event(focused, QAccessible::Focus);
   QAccessible::updateAccessibility(&event);
 }

@@ -1,6 +1,7 @@
 #include "grid/GridAccessibleCell.h"
 
 #include <QFontMetrics>
+#include <QStringList>
 #include <algorithm>
 
 #include "grid/GridAccessible.h"
@@ -60,14 +61,22 @@ QString GridAccessibleCell::text(QAccessible::Text type) const {
     case QAccessible::Value:
       return Shown();
     case QAccessible::Description:
-      // The table's hint, once, on the cell the focus entered the table on.
-      if (isValid() && isSelected() && view_->HintPending()) {
-        if (QAccessibleInterface* grid = table()) return grid->text(QAccessible::Description);
-      }
-      return {};
+      return GuardedResult(QString(), [this] { return Description(); });
     default:
       return {};
   }
+}
+
+QString GridAccessibleCell::Description() const {
+  if (!isValid() || !isSelected()) return {};
+  // The current cell says which row it is in when the row has just changed,
+  // and carries the table's hint when the focus has just entered the table.
+  QStringList parts;
+  if (view_->RowIsNews()) parts << QStringLiteral("row %1").arg(row_ + 1);
+  if (view_->HintPending()) {
+    if (QAccessibleInterface* grid = table()) parts << grid->text(QAccessible::Description);
+  }
+  return parts.join(QStringLiteral("; "));
 }
 
 QRect GridAccessibleCell::LocalRect() const {

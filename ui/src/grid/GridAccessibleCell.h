@@ -64,7 +64,8 @@ class GridAccessibleCell : public QAccessibleInterface,
 
  private:
   QAccessibleInterface* Editor() const;
-  QString Shown() const;    // the text the cell shows
+  QString Shown() const;  // the text the cell shows
+  QString Description() const;
   QRect LocalRect() const;  // in viewport coordinates
 
   QPointer<GridView> view_;

@@ -48,6 +48,7 @@ void GridView::ShowEditor(const QString& text, bool modified) {
   if (!CanEditCurrentCell()) return;
   editorColumn_ = currentColumn_;
   editorModified_ = modified;
+  hintPending_ = false;
   RenewEditorAccessible(*this);
   const bool right = columns_.At(editorColumn_).alignment == data::TAlignment::taRightJustify;
   editor_->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
@@ -71,8 +72,9 @@ void GridView::HideEditor() {
   // Take the focus back before hiding, or Qt would pass it out of the grid
   // (a screen reader then hears the cell's focus from focusInEvent).
   if (editor_->hasFocus()) setFocus(Qt::OtherFocusReason);
+  // The text stays until the next edit replaces it: clearing it here would
+  // reach a screen reader as the deletion of the text it just left.
   editor_->hide();
-  editor_->clear();
 }
 
 void GridView::PlaceEditor() {

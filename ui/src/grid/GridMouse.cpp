@@ -148,6 +148,7 @@ void GridView::focusInEvent(QFocusEvent* event) {
     if (!focusInside_) {
       focusInside_ = true;
       hintPending_ = true;  // entering the table: its hint, once
+      hintTold_ = false;
     }
     if (EditorShown()) editor_->setFocus(Qt::OtherFocusReason);
     viewport()->update();

@@ -167,7 +167,9 @@ void GridView::NoteRecordChange() {
 void GridView::TellRecordChange() {
   const char* change = std::exchange(pendingChange_, nullptr);
   if (change == nullptr) return;
-  // The reset took away the cell the reader was on.
+  // The reset took away the cell the reader was on; the record in its row
+  // is another one now, so the cell tells its row again.
+  rowTold_ = -1;
   NotifyCurrentCell(*this);
   Announce(*this, QString::fromLatin1(change));
 }

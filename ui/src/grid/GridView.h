@@ -67,6 +67,8 @@ class GridView : public QAbstractScrollArea, private GridLinkListener {
   // The focus has just come into the grid from elsewhere: the current
   // cell carries the table's hint until the current cell moves.
   bool HintPending() const { return hintPending_; }
+  // The current row was not the one of the focus told before.
+  bool RowIsNews() const { return rowNews_; }
 
   // Moves the current cell as a click would: posts when the row changes.
   void SelectCell(int row, int column);
@@ -208,6 +210,9 @@ class GridView : public QAbstractScrollArea, private GridLinkListener {
   QString spokenDescription_;             // the description readers were last told of
   bool focusInside_ = false;              // the grid or its editor holds the focus
   bool hintPending_ = false;
+  bool hintTold_ = false;  // a focus with the hint has been sent
+  int rowTold_ = -1;       // the current row when the focus was last told
+  bool rowNews_ = false;
   // What the last reset left, to tell what the next one did.
   int rowsSeen_ = 0;
   bool insertingSeen_ = false;
