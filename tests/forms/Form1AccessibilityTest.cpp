@@ -1,22 +1,35 @@
 // Form1 from the keyboard and through a screen reader's eyes: the tab cycle
 // with the grid closed, open and without columns; the grid as a named table
 // whose editor is the focused text inside its cell; the status panel's
-// change events; a table of millions of rows read without being walked.
+// change events and its notice; a table of millions of rows whose children
+// are only the rows on screen; the focus after every kind of box; what an
+// insert, a cancel and a delete tell.
 
 #include <private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
 #include <QAccessible>
 #include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "FormFixture.h"
 #include "core/TickCount.h"
 #include "data/Fields.h"
 #include "data/TDataSet.h"
+#include "ui/MessageBoxes.h"
+
+// Failures show texts as text.
+static void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -31,6 +44,7 @@ struct HeardEvent {
   QAccessible::Role parentRole;
   int row = -2;  // of the cell, or of the cell the editor is in; -2: not in a cell
   int column = -2;
+  QString description;
 };
 
 std::vector<HeardEvent>& Heard() {
@@ -42,8 +56,14 @@ void Hear(QAccessibleEvent* event) {
   if (event->type() == QAccessible::ObjectDestroyed) return;  // nothing left to ask
   QAccessibleInterface* iface = event->accessibleInterface();
   if (iface == nullptr) return;
-  HeardEvent heard{event->type(), event->object(), iface->role(), iface->text(QAccessible::Name),
-                   QAccessible::NoRole};
+  HeardEvent heard{event->type(),
+                   event->object(),
+                   iface->role(),
+                   iface->text(QAccessible::Name),
+                   QAccessible::NoRole,
+                   -2,
+                   -2,
+                   iface->text(QAccessible::Description)};
   QAccessibleInterface* cell = iface;
   if (QAccessibleInterface* parent = iface->parent()) {
     heard.parentRole = parent->role();
@@ -81,6 +101,17 @@ class ScreenReader {
     int count = 0;
     for (const HeardEvent& heard : Heard()) count += heard.type == type && heard.object == object;
     return count;
+  }
+  // The notices shown since `from` (an index into Heard()), in order.
+  static std::vector<QString> NoticesSince(std::size_t from) {
+    std::vector<QString> notices;
+    for (std::size_t i = from; i < Heard().size(); ++i) {
+      const HeardEvent& heard = Heard()[i];
+      if (heard.type == QAccessible::ObjectShow && heard.role == QAccessible::Notification) {
+        notices.push_back(heard.name);
+      }
+    }
+    return notices;
   }
 
  private:
@@ -182,7 +213,8 @@ TEST_F(Form1Accessibility, TabLeavesAGridWithoutCellsAndStaysInOneWithCells) {
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
-TEST_F(Form1Accessibility, TheWindowAndItsGridAreNamedAndTheGridSaysHowToLeaveIt) {
+TEST_F(Form1Accessibility, TheWindowAndItsGridAreNamedAndTheGridSaysWhatItHolds) {
+  ScreenReader reader;
   QAccessibleInterface* window = QAccessible::queryAccessibleInterface(Form1->Widget());
   EXPECT_EQ(window->role(), QAccessible::Window);
   EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("Form1"));
@@ -190,9 +222,65 @@ TEST_F(Form1Accessibility, TheWindowAndItsGridAreNamedAndTheGridSaysHowToLeaveIt
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(table->role(), QAccessible::Table);
   EXPECT_EQ(table->text(QAccessible::Name), QStringLiteral("Records"));
-  EXPECT_TRUE(table->text(QAccessible::Description).contains(QStringLiteral("Ctrl+Tab")));
   ASSERT_NE(table->tableInterface(), nullptr);
   EXPECT_EQ(table->tableInterface()->rowCount(), 0) << "closed";
+  EXPECT_EQ(table->childCount(), 0) << "closed";
+
+  // The description follows what the grid holds, and each change is told.
+  QObject* grid = Form1->DBGrid1->Widget();
+  struct State {
+    const char* what;
+    std::function<void()> make;
+    const char* description;
+  };
+  const State states[] = {
+      {"closed", [] {},
+       "no records: the dataset is closed; press \xe6\xb2\x92\xe5\x8a\xa0\xe7\xb4\xa2\xe5\xbc\x95 "
+       "or \xe6\x9c\x89\xe5\x8a\xa0\xe7\xb4\xa2\xe5\xbc\x95"},
+      {"open with records", [this] { Open(); },
+       "Tab and Shift+Tab move between cells; Ctrl+Tab leaves the table, Ctrl+Shift+Tab goes "
+       "back."},
+      {"open without records",
+       [this] {
+         Form1->ClientDataSet1->Close();  // which writes its records back
+         Open(0);
+       },
+       "no records: Insert adds one; Ctrl+Tab leaves the table, Ctrl+Shift+Tab goes back."},
+      {"every field hidden",
+       [] {
+         for (int i = 0; i < Form1->ClientDataSet1->FieldCount(); ++i) {
+           Form1->ClientDataSet1->Fields(i).SetVisible(false);
+         }
+       },
+       "no columns: every field of the dataset is hidden; Tab leaves the table."},
+  };
+  for (const State& state : states) {
+    const int told = reader.Count(QAccessible::DescriptionChanged, grid);
+    state.make();
+    EXPECT_EQ(table->text(QAccessible::Description), QString::fromUtf8(state.description))
+        << state.what;
+    if (&state != &states[0]) {
+      EXPECT_GT(reader.Count(QAccessible::DescriptionChanged, grid), told) << state.what;
+    }
+  }
+  // Another dataset of the same kind changes nothing to tell.
+  const int told = reader.Count(QAccessible::DescriptionChanged, grid);
+  for (int i = 0; i < Form1->ClientDataSet1->FieldCount(); ++i) {
+    Form1->ClientDataSet1->Fields(i).SetVisible(false);
+  }
+  EXPECT_EQ(reader.Count(QAccessible::DescriptionChanged, grid), told);
+}
+
+TEST_F(Form1Accessibility, TheButtonsSayWhatTheyDo) {
+  const QString first = Form1->Button1->Widget()->accessibleDescription();
+  const QString second = Form1->Button2->Widget()->accessibleDescription();
+  EXPECT_TRUE(first.contains(QStringLiteral("without an index"))) << first.toStdString();
+  EXPECT_TRUE(second.contains(QStringLiteral("ordered on t1"))) << second.toStdString();
+  for (QWidget* button : {Form1->Button1->Widget(), Form1->Button2->Widget()}) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(button);
+    EXPECT_EQ(iface->text(QAccessible::Description), button->accessibleDescription());
+    EXPECT_TRUE(button->toolTip().isEmpty()) << "the form shows no hints";
+  }
 }
 
 TEST_F(Form1Accessibility, TheEditorIsTheFocusedTextInsideTheCellItEdits) {
@@ -298,9 +386,35 @@ TEST_F(Form1Accessibility, ThePanelAnnouncesEachNewOpenTimeOnce) {
       {1, "開啟時間：0.1秒"},  // the same text: nothing to announce
       {2, "開啟時間：0.25秒"},
   };
+  // The panel's one child is its notice, a notification shown afresh with
+  // each new text: what a reader speaks wherever the focus is.
+  ASSERT_EQ(status->childCount(), 1);
+  QAccessibleInterface* notice = status->child(0);
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->role(), QAccessible::Notification);
+  EXPECT_EQ(notice->parent(), status);
+  EXPECT_EQ(status->indexOfChild(notice), 0);
+  EXPECT_TRUE(notice->state().invisible) << "nothing said yet";
+  std::vector<QString> said;
   for (const Command& command : commands) {
+    const std::size_t before = Heard().size();
     QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
     const QString text = QString::fromUtf8(command.text);
+    if (said.empty() || said.back() != text) said.push_back(text);
+    EXPECT_EQ(ScreenReader::NoticesSince(0), said) << command.text;
+    EXPECT_EQ(notice->text(QAccessible::Name), text);
+    EXPECT_FALSE(notice->state().invisible);
+    // Hidden first, then named, then shown: a reader hears the show.
+    std::vector<QAccessible::Event> events;
+    for (std::size_t i = before; i < Heard().size(); ++i) {
+      if (Heard()[i].role == QAccessible::Notification) events.push_back(Heard()[i].type);
+    }
+    if (!events.empty()) {
+      EXPECT_EQ(events.back(), QAccessible::ObjectShow) << command.text;
+      EXPECT_EQ(events.front(),
+                said.size() == 1 ? QAccessible::NameChanged : QAccessible::ObjectHide)
+          << command.text;
+    }
     EXPECT_EQ(status->text(QAccessible::Name), text);
     EXPECT_EQ(reader.Count(QAccessible::NameChanged, panel), command.namesHeard) << command.text;
     EXPECT_EQ(reader.Count(QAccessible::TextUpdated, panel), command.namesHeard) << command.text;
@@ -310,7 +424,7 @@ TEST_F(Form1Accessibility, ThePanelAnnouncesEachNewOpenTimeOnce) {
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
-TEST_F(Form1Accessibility, AFiveMillionRowTableIsReadWithoutBeingWalked) {
+TEST_F(Form1Accessibility, AFiveMillionRowTableHasOnlyTheRowsOnScreenAsChildren) {
   ScreenReader reader;
   constexpr int kRecords = 5'000'000;
   HugeDataSet huge(kRecords);
@@ -322,25 +436,368 @@ TEST_F(Form1Accessibility, AFiveMillionRowTableIsReadWithoutBeingWalked) {
   QAccessibleTableInterface* cells = table->tableInterface();
   EXPECT_EQ(cells->rowCount(), kRecords);
   EXPECT_EQ(cells->columnCount(), 2);
-  const int children = table->childCount();
-  EXPECT_EQ(children, (kRecords + 1) * 2) << "the title cells, then every data cell";
   EXPECT_EQ(Form1->DBGrid1->AccessibleCellsMade(), 0) << "counting made no cell";
 
-  QAccessibleInterface* last = table->child(children - 1);
-  ASSERT_NE(last, nullptr);
-  EXPECT_EQ(last->tableCellInterface()->rowIndex(), kRecords - 1);
-  EXPECT_EQ(last->tableCellInterface()->columnIndex(), 1);
-  EXPECT_EQ(last->text(QAccessible::Name), QString::number((kRecords - 1) * 10LL + 1));
-  EXPECT_EQ(table->indexOfChild(last), children - 1);
+  // The children, walked as a reader's flat review does: the titles, then
+  // each row on screen as its header and its two cells, each child finding
+  // itself at its index.
+  auto walk = [&](const char* where, int top) -> int {
+    const int children = table->childCount();
+    const int rowsShown = (children - 2) / 3;
+    EXPECT_EQ(children, 2 + rowsShown * 3) << where;
+    // The grid is 344 pixels high: some rows, never the dataset.
+    EXPECT_GE(rowsShown, 5) << where;
+    EXPECT_LE(rowsShown, 40) << where;
+    for (int index = 0; index < children; ++index) {
+      QAccessibleInterface* child = table->child(index);
+      QAccessibleTableCellInterface* cell = child ? child->tableCellInterface() : nullptr;
+      if (cell == nullptr) {
+        ADD_FAILURE() << where << ", child " << index << " is no cell";
+        continue;
+      }
+      EXPECT_EQ(table->indexOfChild(child), index) << where;
+      const int row = index < 2 ? -1 : top + (index - 2) / 3;
+      const int column = index < 2 ? index : (index - 2) % 3 - 1;
+      EXPECT_EQ(cell->rowIndex(), row) << where << ", child " << index;
+      EXPECT_EQ(cell->columnIndex(), column) << where << ", child " << index;
+      const QAccessible::Role role = row < 0      ? QAccessible::ColumnHeader
+                                     : column < 0 ? QAccessible::RowHeader
+                                                  : QAccessible::Cell;
+      EXPECT_EQ(child->role(), role) << where << ", child " << index;
+    }
+    EXPECT_EQ(table->child(children), nullptr) << where;
+    return rowsShown;
+  };
+  const int rowsShown = walk("at the top", 0);
+  EXPECT_LE(Form1->DBGrid1->AccessibleCellsMade(), 2 + rowsShown * 3);
+
+  // A row far below the screen is in the table, but not among the children.
   QAccessibleInterface* middle = cells->cellAt(kRecords / 2, 0);
   ASSERT_NE(middle, nullptr);
   EXPECT_EQ(middle->text(QAccessible::Name), QString::number(kRecords / 2 * 10LL));
+  EXPECT_EQ(table->indexOfChild(middle), -1);
+  EXPECT_EQ(middle->parent(), table);
   EXPECT_EQ(cells->cellAt(kRecords, 0), nullptr);
-  EXPECT_EQ(table->child(children), nullptr);
-  EXPECT_EQ(Form1->DBGrid1->AccessibleCellsMade(), 2) << "only the cells asked for";
-  EXPECT_LE(huge.ValuesRead() - readsAfterOpen, 2) << "each asked cell read once";
+  EXPECT_EQ(cells->cellAt(-1, 0), nullptr);
+
+  // At the end the children are the last rows, and the last cell says
+  // which record it is through its row header.
+  huge.Last();
+  const int top = Form1->DBGrid1->TopRow();
+  EXPECT_GT(top, kRecords - 41);
+  walk("at the end", top);
+  QAccessibleInterface* last = cells->cellAt(kRecords - 1, 1);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->text(QAccessible::Name), QString::number((kRecords - 1) * 10LL + 1));
+  EXPECT_EQ(table->child(table->indexOfChild(last)), last);
+  const QList<QAccessibleInterface*> headers = last->tableCellInterface()->rowHeaderCells();
+  ASSERT_EQ(headers.size(), 1);
+  EXPECT_EQ(headers[0]->text(QAccessible::Name), QStringLiteral("5000000"));
+  EXPECT_EQ(headers[0]->tableCellInterface()->rowHeaderCells().size(), 0);
+  EXPECT_EQ(cells->rowDescription(kRecords - 1), QStringLiteral("5000000"));
+  // Only the rows on screen (twice) and the cells asked for were read.
+  EXPECT_LE(huge.ValuesRead() - readsAfterOpen, 4 * (rowsShown + 1) * 2 + 4);
   huge.Close();
   Form1->DataSource1->SetDataSet(Form1->ClientDataSet1);
+}
+
+TEST_F(Form1Accessibility, EveryCellHasItsShownTextAsReadOnlyText) {
+  Open();
+  QAccessibleTableInterface* cells = Table()->tableInterface();
+  struct Case {
+    const char* what;
+    QAccessibleInterface* cell;
+    QString shown;
+  };
+  QAccessibleInterface* data = cells->cellAt(1, 1);
+  ASSERT_NE(data, nullptr);
+  const Case cases[] = {
+      {"data cell", data, QStringLiteral("row 1")},
+      {"column title", data->tableCellInterface()->columnHeaderCells().value(0),
+       QStringLiteral("name")},
+      {"row header", data->tableCellInterface()->rowHeaderCells().value(0), QStringLiteral("2")},
+      {"numeric cell", cells->cellAt(0, 0), QStringLiteral("3")},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(c.cell, nullptr) << c.what;
+    QAccessibleTextInterface* text = c.cell->textInterface();
+    ASSERT_NE(text, nullptr) << c.what;
+    EXPECT_EQ(text->characterCount(), c.shown.size()) << c.what;
+    EXPECT_EQ(text->text(0, text->characterCount()), c.shown) << c.what;
+    EXPECT_EQ(text->text(1, 100), c.shown.mid(1)) << c.what << ": clamped";
+    EXPECT_EQ(text->selectionCount(), 0) << c.what;
+    EXPECT_TRUE(c.cell->state().readOnly) << c.what;
+    EXPECT_EQ(c.cell->text(QAccessible::Name), c.shown) << c.what;
+    EXPECT_TRUE(c.cell->rect().contains(text->characterRect(0).center())) << c.what;
+    EXPECT_EQ(c.cell->editableTextInterface(), nullptr) << c.what;
+  }
+  // The text follows the record: an edit shows at once.
+  Form1->ClientDataSet1->First();
+  Form1->ClientDataSet1->Edit();
+  Form1->ClientDataSet1->FieldByName("name").SetText("renamed");
+  EXPECT_EQ(cells->cellAt(0, 1)->textInterface()->text(0, 7), QStringLiteral("renamed"));
+}
+
+// Answers the next real message box with `button` once it is on the
+// screen, and records its text.
+class BoxAnswer {
+ public:
+  explicit BoxAnswer(QMessageBox::StandardButton button) : seen_(std::make_shared<QString>()) {
+    ui::SetMessageBoxInterceptor(nullptr);  // real boxes
+    Answer(seen_, button, 200);
+  }
+  ~BoxAnswer() { ui::SetMessageBoxInterceptor(nullptr); }
+  const QString& Text() const { return *seen_; }
+
+ private:
+  // Looks for the box every 10 ms, a few seconds long at most; the text
+  // outlives the answer if the box never comes.
+  static void Answer(std::shared_ptr<QString> seen, QMessageBox::StandardButton button, int tries) {
+    QTimer::singleShot(tries == 200 ? 0 : 10, [seen, button, tries] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) {
+        if (tries > 0) Answer(seen, button, tries - 1);
+        return;
+      }
+      *seen = box->text();
+      box->button(button)->click();
+    });
+  }
+  std::shared_ptr<QString> seen_;
+};
+
+TEST_F(Form1Accessibility, AfterEveryKindOfBoxTheFocusComesBackWhereItWas) {
+  ScreenReader reader;
+  Open();
+  QWidget* grid = Form1->DBGrid1->Widget();
+  struct Case {
+    const char* what;
+    std::function<void()> before;  // puts the focus somewhere
+    std::function<void()> press;   // the key that brings the box
+    QMessageBox::StandardButton answer;
+    const char* boxText;
+    std::function<bool()> focusBack;
+  };
+  const Case cases[] = {
+      {"a failed command's error box",
+       [&] {
+         // A file that holds no dataset: the command's open fails.
+         Form1->ClientDataSet1->Close();
+         QFile file(QString::fromStdString(core::ToUtf8(DataSetPath())));
+         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+         file.write("not a dataset");
+         file.close();
+         Form1->Button2->Widget()->setFocus(Qt::TabFocusReason);
+       },
+       [] { Key(Qt::Key_Space); }, QMessageBox::Ok, "Invalid data packet",
+       [] { return Focus() == Form1->Button2->Widget(); }},
+      {"the delete confirmation, cancelled",
+       [&] {
+         Open();
+         grid->setFocus(Qt::TabFocusReason);
+         Key(Qt::Key_Down);
+       },
+       [] { Key(Qt::Key_Delete, Qt::ControlModifier); }, QMessageBox::Cancel, "Delete record?",
+       [&] { return Focus() == grid && Form1->ClientDataSet1->RecordCount() == 3; }},
+      {"the delete confirmation, answered OK", [] {},
+       [] { Key(Qt::Key_Delete, Qt::ControlModifier); }, QMessageBox::Ok, "Delete record?",
+       [&] { return Focus() == grid && Form1->ClientDataSet1->RecordCount() == 2; }},
+      {"an edit the field refuses",
+       [] {
+         QTest::keyClicks(Focus(), "9");  // opens the editor, which takes the rest
+         QTest::keyClicks(Focus(), "9999999999");
+       },
+       [] { Key(Qt::Key_Return); }, QMessageBox::Ok, "is not a valid value",
+       [&] {
+         return Form1->DBGrid1->EditorMode() && Focus() != grid && grid->isAncestorOf(Focus());
+       }},
+  };
+  for (const Case& c : cases) {
+    c.before();
+    QCoreApplication::processEvents();
+    const std::size_t heardBefore = Heard().size();
+    BoxAnswer answer(c.answer);
+    c.press();
+    QCoreApplication::processEvents();
+    QTest::qWait(20);
+    EXPECT_TRUE(answer.Text().contains(QString::fromLatin1(c.boxText)))
+        << c.what << ": " << answer.Text().toStdString();
+    EXPECT_TRUE(c.focusBack()) << c.what << ": focus on "
+                               << (Focus() ? Focus()->objectName().toStdString() : "nothing");
+    EXPECT_NE(Focus(), Form1->Button1->Widget()) << c.what;
+    // The reader is told where the focus is: the grid's current cell.
+    if (FocusedStop() == 3) {
+      const HeardEvent* focus = reader.LastFocus();
+      ASSERT_NE(focus, nullptr) << c.what;
+      EXPECT_GT(Heard().size(), heardBefore) << c.what;
+      EXPECT_EQ(focus->row, Form1->ClientDataSet1->RecNo() - 1) << c.what;
+      EXPECT_EQ(focus->column, Form1->DBGrid1->SelectedIndex()) << c.what;
+    }
+  }
+}
+
+TEST_F(Form1Accessibility, TheFirstActivationStillFocusesButton1) {
+  EXPECT_EQ(Focus(), Form1->Button1->Widget());
+}
+
+TEST_F(Form1Accessibility, InsertCancelAndDeleteTellTheCurrentCellAndWhatHappened) {
+  ScreenReader reader;
+  Open();
+  boxes.boxes.clear();
+  QWidget* grid = Form1->DBGrid1->Widget();
+  grid->setFocus(Qt::TabFocusReason);
+  Key(Qt::Key_Down);
+  QCoreApplication::processEvents();
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::vector<QString> notices;
+    QAccessible::Role focused;  // of the focus told afterwards
+    int row;
+    int records;
+  };
+  const QString inserted = QStringLiteral("record inserted");
+  const QString cancelled = QStringLiteral("insert cancelled");
+  const QString deleted = QStringLiteral("record deleted");
+  const QAccessible::Role cell = QAccessible::Cell;
+  const Step steps[] = {
+      {"Insert", [] { Key(Qt::Key_Insert); }, {inserted}, cell, 1, 3},
+      {"Esc", [] { Key(Qt::Key_Escape); }, {cancelled}, cell, 1, 3},
+      {"Ctrl+Delete", [] { Key(Qt::Key_Delete, Qt::ControlModifier); }, {deleted}, cell, 1, 2},
+      // The editor stays open over the new record, and keeps the focus.
+      {"Insert from the editor",
+       [] {
+         Key(Qt::Key_F2);
+         Key(Qt::Key_Insert);
+       },
+       {inserted},
+       QAccessible::EditableText,
+       1,
+       2},
+      {"Insert over an unchanged new record: one notice",
+       [] { Key(Qt::Key_Insert); },
+       {inserted},
+       cell,
+       1,
+       2},
+      {"Up from an unchanged new record drops it",
+       [] { Key(Qt::Key_Up); },
+       {cancelled},
+       cell,
+       0,
+       2},
+      {"Down on the last record appends one",
+       [] {
+         Key(Qt::Key_Down);
+         Key(Qt::Key_Down);
+       },
+       {inserted},
+       cell,
+       2,
+       2},
+  };
+  for (const Step& step : steps) {
+    const std::size_t before = Heard().size();
+    step.act();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ScreenReader::NoticesSince(before), step.notices) << step.what;
+    EXPECT_EQ(Form1->ClientDataSet1->RecordCount(), step.records) << step.what;
+    const HeardEvent* focus = reader.LastFocus();
+    ASSERT_NE(focus, nullptr) << step.what;
+    EXPECT_EQ(focus->role, step.focused) << step.what;
+    EXPECT_EQ(focus->row, step.row) << step.what;
+    bool focusTold = false;
+    for (std::size_t i = before; i < Heard().size(); ++i) {
+      focusTold = focusTold || Heard()[i].type == QAccessible::Focus;
+    }
+    EXPECT_TRUE(focusTold) << step.what << ": the focus event for the current cell";
+  }
+  // A plain move tells no notice.
+  Key(Qt::Key_Escape);
+  QCoreApplication::processEvents();
+  const std::size_t beforeMove = Heard().size();
+  Key(Qt::Key_Up);
+  Key(Qt::Key_Up);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(ScreenReader::NoticesSince(beforeMove).empty());
+  EXPECT_EQ(boxes.boxes.size(), 1u) << "the delete's confirmation";
+
+  // With the focus elsewhere the grid tells nothing.
+  Form1->Button1->Widget()->setFocus(Qt::TabFocusReason);
+  QCoreApplication::processEvents();
+  const std::size_t before = Heard().size();
+  Form1->ClientDataSet1->Insert();
+  Form1->ClientDataSet1->Cancel();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(ScreenReader::NoticesSince(before).empty());
+}
+
+TEST_F(Form1Accessibility, TheHintIsToldOnceOnEnteringAndTheRowWhenItChanges) {
+  ScreenReader reader;
+  Open();
+  const QString hint = Table()->text(QAccessible::Description);
+  auto enter = [] {
+    Form1->Button2->Widget()->setFocus(Qt::TabFocusReason);
+    Key(Qt::Key_Tab);
+    QCoreApplication::processEvents();
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    QString description;  // of the focused cell, as the reader reads it
+  };
+  const Step steps[] = {
+      {"entering", enter, QStringLiteral("row 1; ") + hint},
+      {"Right", [] { Key(Qt::Key_Right); }, QString()},
+      {"Down", [] { Key(Qt::Key_Down); }, QStringLiteral("row 2")},
+      {"Left", [] { Key(Qt::Key_Left); }, QString()},
+      {"Shift+Tab past the first cell", [] { Key(Qt::Key_Backtab, Qt::ShiftModifier); },
+       QStringLiteral("row 1")},
+      {"Tab past the last cell", [] { Key(Qt::Key_Tab); }, QStringLiteral("row 2")},
+      {"leaving and entering again",
+       [&] {
+         Key(Qt::Key_Tab, Qt::ControlModifier);
+         enter();
+       },
+       hint},
+      {"an edit opened and closed",
+       [] {
+         Key(Qt::Key_F2);
+         Key(Qt::Key_Escape);
+         QCoreApplication::processEvents();
+       },
+       QString()},
+  };
+  for (const Step& step : steps) {
+    const std::size_t before = Heard().size();
+    step.act();
+    const HeardEvent* focus = reader.LastFocus();
+    ASSERT_NE(focus, nullptr) << step.what;
+    EXPECT_EQ(focus->role, QAccessible::Cell) << step.what;
+    EXPECT_EQ(focus->description, step.description) << step.what;
+    // One cell's focus per key: a second one at once would cut the first
+    // short in the reader's speech, and with it the row.
+    int cellFocus = 0;
+    for (std::size_t i = before; i < Heard().size(); ++i) {
+      cellFocus += Heard()[i].type == QAccessible::Focus && Heard()[i].role == QAccessible::Cell;
+    }
+    EXPECT_EQ(cellFocus, 1) << step.what;
+  }
+
+  // "Where am I": the focused cell's place in the table is its real row
+  // and column, read the way a reader reads it, through its index.
+  Key(Qt::Key_Down);
+  Key(Qt::Key_Right);
+  QAccessibleInterface* table = Table();
+  QAccessibleInterface* current = table->focusChild();
+  ASSERT_NE(current, nullptr);
+  const int index = table->indexOfChild(current);
+  ASSERT_GE(index, 0);
+  QAccessibleTableCellInterface* cell = table->child(index)->tableCellInterface();
+  EXPECT_EQ(cell->rowIndex(), 2);
+  EXPECT_EQ(cell->columnIndex(), 1);
+  EXPECT_EQ(cell->rowHeaderCells().value(0)->text(QAccessible::Name), QStringLiteral("3"));
+  EXPECT_EQ(cell->columnHeaderCells().value(0)->text(QAccessible::Name), QStringLiteral("name"));
 }
 
 }  // namespace

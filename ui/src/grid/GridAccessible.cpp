@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/TDataSet.h"
 #include "grid/EditorAccessible.h"
 #include "grid/GridAccessibleCell.h"
 #include "grid/GridText.h"
@@ -60,7 +61,9 @@ void NotifyGridReset(GridView& view) {
 QString GridDescription(const GridView& view) {
   if (view.OpenDataSet() == nullptr) return QString::fromUtf8(kClosedDescription);
   if (view.Columns().Empty()) return QString::fromLatin1(kNoColumnsDescription);
-  if (view.RowCount() == 0) return QString::fromLatin1(kEmptyDescription);
+  if (view.RowCount() == 0 || view.OpenDataSet()->IsEmpty()) {
+    return QString::fromLatin1(kEmptyDescription);
+  }
   return QString::fromLatin1(kCellsDescription);
 }
 
@@ -72,7 +75,7 @@ void RenewEditorAccessible(GridView& view) {
 }
 
 void NotifyCurrentCell(GridView& view) {
-  if (!QAccessible::isActive()) return;
+  if (!QAccessible::isActive() || view.quietFocus_) return;
   QAccessibleInterface* focused = nullptr;
   if (view.editor_->hasFocus()) {
     // The editor moved to another cell with the record or the column.

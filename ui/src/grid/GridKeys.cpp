@@ -3,6 +3,7 @@
 // records and cells, starting and ending edits, inserting and deleting).
 
 #include <QKeyEvent>
+#include <utility>
 
 #include "data/TDataSet.h"
 #include "data/TField.h"
@@ -164,15 +165,16 @@ void GridView::PriorRow() {
 void GridView::Tab(bool forward) {
   if (columns_.Empty()) return;
   const int last = columns_.Count() - 1;
-  if (forward) {
-    if (currentColumn_ < last) return MoveColumn(currentColumn_ + 1);
-    NextRow();
-    MoveColumn(0);
-  } else {
-    if (currentColumn_ > 0) return MoveColumn(currentColumn_ - 1);
-    PriorRow();
-    MoveColumn(last);
+  if (forward && currentColumn_ < last) return MoveColumn(currentColumn_ + 1);
+  if (!forward && currentColumn_ > 0) return MoveColumn(currentColumn_ - 1);
+  {
+    // The row and the column change as one move: screen readers hear the
+    // cell it ends on, not the one between.
+    const bool quiet = std::exchange(quietFocus_, true);
+    forward ? NextRow() : PriorRow();
+    quietFocus_ = quiet;
   }
+  MoveColumn(forward ? 0 : last);
 }
 
 void GridView::MoveColumn(int column) {

@@ -213,6 +213,7 @@ class GridView : public QAbstractScrollArea, private GridLinkListener {
   bool hintTold_ = false;  // a focus with the hint has been sent
   int rowTold_ = -1;       // the current row when the focus was last told
   bool rowNews_ = false;
+  bool quietFocus_ = false;  // a move in two steps tells its end only
   // What the last reset left, to tell what the next one did.
   int rowsSeen_ = 0;
   bool insertingSeen_ = false;
