@@ -144,8 +144,6 @@ void GridView::NoteRecordChange() {
     change = "record inserted";
   } else if (rows == rowsSeen_ - 1) {
     change = insertingSeen_ && !inserting ? "insert cancelled" : "record deleted";
-  } else if (rows == rowsSeen_ && inserting && insertingSeen_ && pendingChange_ != nullptr) {
-    change = "record inserted";  // an unchanged new record gave way to another
   }
   rowsSeen_ = rows;
   insertingSeen_ = inserting;
