@@ -497,6 +497,19 @@ TEST_F(Form1Accessibility, AFiveMillionRowTableHasOnlyTheRowsOnScreenAsChildren)
   EXPECT_EQ(cells->rowDescription(kRecords - 1), QStringLiteral("5000000"));
   // Only the rows on screen (twice) and the cells asked for were read.
   EXPECT_LE(huge.ValuesRead() - readsAfterOpen, 4 * (rowsShown + 1) * 2 + 4);
+
+  // A reader going through row after row far from the screen leaves a
+  // bounded number of cells behind, the current one among them.
+  QAccessibleInterface* current = table->focusChild();
+  const QAccessible::Id currentId = QAccessible::uniqueId(current);
+  for (int row = 0; row < 20'000; ++row) {
+    ASSERT_NE(cells->cellAt(row * 200, row % 2), nullptr);
+    if (row % 1000 == 0) QCoreApplication::processEvents();
+  }
+  QCoreApplication::processEvents();
+  EXPECT_LE(Form1->DBGrid1->AccessibleCellsMade(), 5000);
+  EXPECT_EQ(QAccessible::accessibleInterface(currentId), current) << "the current cell stays";
+  EXPECT_EQ(table->focusChild(), current);
   huge.Close();
   Form1->DataSource1->SetDataSet(Form1->ClientDataSet1);
 }

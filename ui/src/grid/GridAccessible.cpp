@@ -28,6 +28,10 @@ constexpr const char* kClosedDescription =
     "no records: the dataset is closed; press \xe6\xb2\x92\xe5\x8a\xa0\xe7\xb4\xa2\xe5\xbc\x95 "
     "or \xe6\x9c\x89\xe5\x8a\xa0\xe7\xb4\xa2\xe5\xbc\x95";
 
+// Cells made for rows off the screen are kept, for a reader that comes back
+// to them, until there are this many; then they go.
+constexpr int kCellsKept = 4096;
+
 QAccessibleInterface* GridFactory(const QString& /*className*/, QObject* object) {
   if (auto* view = qobject_cast<GridView*>(object)) return new GridAccessible(*view);
   // The editor declares no meta-object of its own: it is asked for as a line edit.
@@ -127,7 +131,36 @@ QAccessibleInterface* GridAccessible::Cell(int row, int column) const {
   if (found != cells_.constEnd()) return QAccessible::accessibleInterface(*found);
   auto* cell = new GridAccessibleCell(View(), row, column);
   cells_.insert(key, QAccessible::registerAccessibleInterface(cell));
+  if (cells_.size() > kCellsKept && !prunePending_) {
+    // Not now: the caller may still hold a cell that would go.
+    prunePending_ = true;
+    GridView* view = &View();
+    QMetaObject::invokeMethod(
+        view,
+        [view] {
+          if (view->accessible_ != nullptr) view->accessible_->DropCellsOffScreen();
+        },
+        Qt::QueuedConnection);
+  }
   return cell;
+}
+
+void GridAccessible::DropCellsOffScreen() {
+  prunePending_ = false;
+  const GridView& view = View();
+  const int top = view.TopRow();
+  const int bottom = top + RowsShown();
+  for (auto it = cells_.begin(); it != cells_.end();) {
+    const int row = it.key().first;
+    const bool keep = row < 0 || (row >= top && row < bottom) ||
+                      (row == view.CurrentRow() && it.key().second == view.CurrentColumn());
+    if (keep) {
+      ++it;
+      continue;
+    }
+    QAccessible::deleteAccessibleInterface(it.value());
+    it = cells_.erase(it);
+  }
 }
 
 int GridAccessible::RowsShown() const {

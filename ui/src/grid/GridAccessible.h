@@ -40,6 +40,8 @@ class GridAccessible : public QAccessibleWidget, public QAccessibleTableInterfac
   int RowsShown() const;
   // Forgets the cells made so far.
   void Reset();
+  // Forgets the cells of the rows off the screen but the current one's.
+  void DropCellsOffScreen();
   // How many cell interfaces exist now (made on demand, kept until Reset).
   int CellsMade() const { return static_cast<int>(cells_.size()); }
 
@@ -79,6 +81,7 @@ class GridAccessible : public QAccessibleWidget, public QAccessibleTableInterfac
 
  private:
   mutable QHash<QPair<int, int>, QAccessible::Id> cells_;
+  mutable bool prunePending_ = false;
 };
 
 }  // namespace ui::grid
