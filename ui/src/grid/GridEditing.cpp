@@ -71,9 +71,11 @@ void GridView::HideEditor() {
   editorModified_ = false;
   // Take the focus back before hiding, or Qt would pass it out of the grid
   // (a screen reader then hears the cell's focus from focusInEvent).
+  // Screen readers hear the closed editor's last changes (losing the focus
+  // drops its selection) as news of the object they are on: from here on
+  // it is another object to them, and its text stays until the next edit.
+  RenewEditorAccessible(*this);
   if (editor_->hasFocus()) setFocus(Qt::OtherFocusReason);
-  // The text stays until the next edit replaces it: clearing it here would
-  // reach a screen reader as the deletion of the text it just left.
   editor_->hide();
 }
 
