@@ -28,9 +28,9 @@ if [ -n "$HELP2MAN" ]; then
     grep -oE '\\fB[a-z]+' | sed 's/\\fB//' | sort -u)
   printf 'x\n' >"$WORK/empty.csv"
   for type in $types; do
-    spec=$type
-    [[ $type == string || $type == widestring ]] && spec="$type(4)"
-    "$TOOL" import "$WORK/empty.csv" "$WORK/t.cds" --force --allow-empty --schema "x:$spec" \
+    typed=$type
+    [[ $type == string || $type == widestring ]] && typed="$type(4)"
+    "$TOOL" import "$WORK/empty.csv" "$WORK/t.cds" --force --allow-empty --schema "x:$typed" \
       >/dev/null 2>"$WORK/err" || fail "the page names $type, which import refuses: $(cat "$WORK/err")"
   done
   for type in string widestring smallint integer largeint word autoinc boolean float currency \
