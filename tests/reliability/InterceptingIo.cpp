@@ -36,6 +36,12 @@ const char* CallName(Call call) {
       return "flock";
     case Call::kReadlink:
       return "readlink";
+    case Call::kLstat:
+      return "lstat";
+    case Call::kLockRecord:
+      return "fcntl (record lock)";
+    case Call::kReadFolder:
+      return "getdents64";
   }
   return "?";
 }
@@ -73,6 +79,16 @@ int InterceptingIo::Fstat(int fd, struct stat* out) { INTERCEPT(Call::kFstat, Fs
 int InterceptingIo::Flock(int fd, int operation) { INTERCEPT(Call::kFlock, Flock(fd, operation)); }
 ssize_t InterceptingIo::Readlink(const char* path, char* buffer, std::size_t size) {
   INTERCEPT(Call::kReadlink, Readlink(path, buffer, size));
+}
+
+int InterceptingIo::Lstat(const char* path, struct stat* out) {
+  INTERCEPT(Call::kLstat, Lstat(path, out));
+}
+int InterceptingIo::LockRecord(int fd, int command, struct flock* range) {
+  INTERCEPT(Call::kLockRecord, LockRecord(fd, command, range));
+}
+ssize_t InterceptingIo::ReadFolder(int fd, void* buffer, std::size_t size) {
+  INTERCEPT(Call::kReadFolder, ReadFolder(fd, buffer, size));
 }
 
 #undef INTERCEPT

@@ -26,7 +26,7 @@ class ConvertCommand : public Command {
     InputFile in(in_);
     OutputFile out(out_);
     out.Check(in, force_);
-    subject_.Set(in);
+    failureFile_.Set(in);
     OpenedDataset opened(in.Path());
     out.Save(opened.DataSet(), /*mergeChanges=*/false);
     return 0;

@@ -62,7 +62,7 @@ class InfoCommand : public Command {
 
   int Run() override {
     InputFile in(file_);
-    subject_.Set(in);
+    failureFile_.Set(in);
     OpenedDataset opened(in.Path());
     WriteStandardOutput(json_ ? Json(in, opened) : Text(in, opened));
     return 0;

@@ -84,7 +84,7 @@ class SetFieldCommand : public Command {
                        "cannot hold");
     }
 
-    subject_.Set(file_, file_);
+    failureFile_.Set(file_, file_);
     ChangedDataset changed(file_);
     data::TClientDataSet& dataSet = changed.DataSet();
     const data::TField* field = dataSet.FindField(fieldName);

@@ -39,7 +39,7 @@ class SetParamCommand : public Command {
       }
       changes.emplace_back(cp950Name, ParseParamValue(value));
     }
-    subject_.Set(file_, file_);
+    failureFile_.Set(file_, file_);
     ChangedDataset changed(file_);
     for (const auto& [name, value] : changes) changed.DataSet().SetOptionalParam(name, value);
     changed.Save();

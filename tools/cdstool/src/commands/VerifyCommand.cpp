@@ -28,7 +28,7 @@ class VerifyCommand : public Command {
 
   int Run() override {
     InputFile in(file_);
-    subject_.Set(in);
+    failureFile_.Set(in);
     if (!json_) {
       Check(in);
       WriteStandardOutput("ok\n");
@@ -38,7 +38,7 @@ class VerifyCommand : public Command {
     try {
       Check(in);
     } catch (const core::Exception& e) {
-      const std::string message = subject_.About(
+      const std::string message = failureFile_.About(
           Utf8(e.Message()), dynamic_cast<const core::EFOpenError*>(&e) != nullptr, false);
       WriteStandardOutput(head + "false,\"error\":" + JsonString(message) + "}\n");
       throw ToolError(message);
