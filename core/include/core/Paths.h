@@ -31,9 +31,7 @@ bool HasXmlExtension(std::string_view path);
 
 // The same rules on code page 950 Strings, under the names the program's
 // platform gives them.
-inline String ExtractFilePath(const String& fileName) {
-  return String(FolderOf(fileName.view()));
-}
+inline String ExtractFilePath(const String& fileName) { return String(FolderOf(fileName.view())); }
 inline String ExtractFileExt(const String& fileName) {
   return String(ExtensionOf(fileName.view()));
 }
