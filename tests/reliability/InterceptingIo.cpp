@@ -64,7 +64,15 @@ ssize_t InterceptingIo::Write(int fd, const void* buffer, std::size_t size) {
 }
 int InterceptingIo::Fsync(int fd) { INTERCEPT(Call::kFsync, Fsync(fd)); }
 int InterceptingIo::Fchmod(int fd, mode_t mode) { INTERCEPT(Call::kFchmod, Fchmod(fd, mode)); }
-int InterceptingIo::Close(int fd) { INTERCEPT(Call::kClose, Close(fd)); }
+// As the system's close, a failing one still releases the descriptor.
+int InterceptingIo::Close(int fd) {
+  if (int error = Before(Call::kClose)) {
+    FileIo::Close(fd);
+    errno = error;
+    return -1;
+  }
+  return FileIo::Close(fd);
+}
 int InterceptingIo::Rename(const char* from, const char* to) {
   INTERCEPT(Call::kRename, Rename(from, to));
 }

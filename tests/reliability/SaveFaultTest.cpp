@@ -14,6 +14,7 @@
 #include <iostream>
 
 #include "InterceptingIo.h"
+#include "SaveForms.h"
 #include "SaveOutcome.h"
 #include "TempFolder.h"
 #include "core/Exceptions.h"
@@ -27,23 +28,6 @@ using testing_support::TempFolder;
 const int kErrors[] = {EACCES, EROFS, ENOSPC, EDQUOT, EFBIG, EIO, EXDEV, EISDIR};
 constexpr std::size_t kMaxWrite = 4096;  // A 10 000-byte save makes three writes.
 constexpr mode_t kMode = 0640;
-
-// The two forms of the one crash-safe writer: the dataset's save writes its
-// packet in one call, `export --out` writes its CSV in pieces as it makes
-// them.
-enum class Writer { kWhole, kInPieces };
-
-void Save(Writer writer, const std::string& path, const core::Bytes& bytes) {
-  if (writer == Writer::kWhole) {
-    core::ReplaceFile(path, bytes);
-    return;
-  }
-  core::ReplacingFile file(path);
-  for (std::size_t at = 0, piece = 1; at < bytes.size(); at += piece, piece = piece * 3 + 1) {
-    file.Write(bytes.data() + at, std::min(piece, bytes.size() - at));
-  }
-  file.Commit();
-}
 
 class SaveFaultTest : public testing::TestWithParam<Writer> {
  protected:
@@ -142,9 +126,9 @@ TEST_P(SaveFaultTest, EveryFailingCallLeavesOldOrNewAndSaysWhy) {
       }
     }
   }
-  std::cout << "[save faults, " << (GetParam() == Writer::kWhole ? "whole" : "in pieces") << "] "
-            << calls_.size() << " calls per save x " << std::size(kErrors)
-            << " errors x 2 modes = " << tried << " fault points; old file intact in " << keptOld
+  std::cout << "[save faults, " << WriterName(GetParam()) << "] " << calls_.size()
+            << " calls per save x " << std::size(kErrors) << " errors x 2 modes = " << tried
+            << " fault points; old file intact in " << keptOld
             << " (every failure up to the rename), new file in place in " << gotNew
             << " (failures of the folder flush and the sweep after the rename; " << swept
             << " of the sweep, which leave the save successful), temporary files left: 0\n";
