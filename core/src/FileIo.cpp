@@ -55,4 +55,6 @@ FileIo& CurrentFileIo() {
 
 void SetFileIo(FileIo* io) { InstalledFileIo() = io; }
 
+bool UsesSystemFileIo() { return InstalledFileIo() == nullptr; }
+
 }  // namespace core

@@ -8,10 +8,14 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "core/Exceptions.h"
 #include "core/FileIo.h"
@@ -135,6 +139,16 @@ OpenedFile::OpenedFile(const String& path, Purpose purpose) : path_(path), fd_(-
 
 OpenedFile::~OpenedFile() {
   if (fd_ >= 0) CurrentFileIo().Close(fd_);
+}
+
+void OpenedFile::CloseReplaced(std::unique_ptr<OpenedFile> file) {
+  if (!file || !UsesSystemFileIo()) return;  // the destructor closes it here
+  const int fd = std::exchange(file->fd_, -1);
+  try {
+    std::thread([fd] { ::close(fd); }).detach();
+  } catch (const std::system_error&) {
+    ::close(fd);  // no thread to spare: close here
+  }
 }
 
 std::size_t OpenedFile::ReadUpTo(std::uint8_t* into, std::size_t size) {

@@ -194,7 +194,10 @@ void TClientDataSet::ReadFile() {
   // The descriptor of the read is the lasting lock, so no writer of ours
   // can come between the read and the lock. It replaces a lock kept with
   // data from a failed close, which may be on a file replaced since.
-  if (!readOnlyFile_ || openForChange_) lockedFile_ = std::move(file);
+  if (!readOnlyFile_ || openForChange_) {
+    lockedFile_ = std::move(file);
+    lockedFileReplaced_ = false;
+  }
 }
 
 void TClientDataSet::ReadOpenedFile(core::OpenedFile& file) {
@@ -340,7 +343,12 @@ void TClientDataSet::CloseSteps(bool afterFailedOpen) {
 void TClientDataSet::ReleaseEngineData() {
   data_.reset();
   unsavedEdits_ = false;
+  if (lockedFileReplaced_) {
+    // Its pages go with its last close, which the command need not wait for.
+    core::OpenedFile::CloseReplaced(std::move(lockedFile_));
+  }
   lockedFile_.reset();
+  lockedFileReplaced_ = false;
 }
 
 namespace {
@@ -377,6 +385,7 @@ void TClientDataSet::SaveToOwnFile(bool afterFailedOpen) {
   } else {
     core::ReplaceFile(fileName_, core::Bytes{});
   }
+  lockedFileReplaced_ = lockedFile_ != nullptr;
   unsavedEdits_ = false;
 }
 

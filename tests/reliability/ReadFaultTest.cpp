@@ -102,8 +102,8 @@ TEST(ReadFaultTest, EveryFailingCallReadsAllOrFailsAndLeavesNothingHeld) {
     }
     std::cout << "[read faults, " << (purpose == Purpose::kRead ? "read" : "change") << "] "
               << calls.size() << " calls x " << std::size(kErrors) << " errors x 2 modes: " << read
-              << " read the whole file, " << refused
-              << " failed with \"Cannot open file\", " << absent
+              << " read the whole file, " << refused << " failed with \"Cannot open file\", "
+              << absent
               << " found no file (the open and the stat after it failing); descriptors and locks "
                  "left: 0\n";
   }

@@ -98,7 +98,7 @@ TEST(WriterRaceTest, AWriterAtEveryStepOfTheOpenIsRefusedOrKept) {
 TEST(WriterRaceTest, SetParamsBesideTheProgramsCommandsAreNeverLost) {
   constexpr int kWriters = 40;
   ScratchFolder folder;
-  ASSERT_EQ(RunTool(folder, {"generate", "x.cds", "--records", "20000"}).exitCode, 0);
+  ASSERT_EQ(RunTool(folder, {"generate", "x.cds", "--records", "100000"}).exitCode, 0);
   auto dataSet = ProgramDataSet(folder);
 
   std::vector<ToolResult> results(kWriters);
@@ -129,14 +129,15 @@ TEST(WriterRaceTest, SetParamsBesideTheProgramsCommandsAreNeverLost) {
 
   const std::string info = RunTool(folder, {"info", "x.cds"}).out;
   int kept = 0;
+  int lost = 0;
   int refused = 0;
   for (int i = 0; i < kWriters; ++i) {
     const std::string name = "P" + std::to_string(i);
     SCOPED_TRACE(name);
     if (results[i].exitCode == 0) {
-      EXPECT_NE(info.find("  " + name + "=1\n"), std::string::npos)
-          << "a set-param that exited 0 was lost";
-      ++kept;
+      const bool found = info.find("  " + name + "=1\n") != std::string::npos;
+      EXPECT_TRUE(found) << "a set-param that exited 0 was lost";
+      ++(found ? kept : lost);
     } else {
       EXPECT_EQ(results[i].exitCode, 1);
       EXPECT_EQ(results[i].err, kRefused);
@@ -144,9 +145,9 @@ TEST(WriterRaceTest, SetParamsBesideTheProgramsCommandsAreNeverLost) {
     }
   }
   std::cout << "[writer race] " << kWriters << " set-params beside " << presses
-            << " commands: " << kept << " exited 0 and are in the file, " << refused
-            << " refused as the file was open; " << refusedOpens
-            << " opens refused while a writer held the file\n";
+            << " commands: " << kept << " exited 0 and are in the file, " << lost
+            << " exited 0 and were lost, " << refused << " refused as the file was open; "
+            << refusedOpens << " opens refused while a writer held the file\n";
 }
 
 }  // namespace

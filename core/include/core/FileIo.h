@@ -48,5 +48,7 @@ FileIo& CurrentFileIo();
 // Test seam: installs `io` (not owned; must outlive its use); nullptr
 // restores the POSIX one.
 void SetFileIo(FileIo* io);
+// True when no test has installed an object of its own.
+bool UsesSystemFileIo();
 
 }  // namespace core

@@ -41,6 +41,13 @@ class OpenedFile {
   OpenedFile(const OpenedFile&) = delete;
   OpenedFile& operator=(const OpenedFile&) = delete;
 
+  // For a file that a save has replaced, which its name no longer leads
+  // to: its last close frees its cached pages, which takes a while for a
+  // large file, so the close is left to a thread of its own (done on the
+  // spot, through the seam, while a test has installed one). The lock it
+  // held guards nothing by then.
+  static void CloseReplaced(std::unique_ptr<OpenedFile> file);
+
   // The file's size at the open.
   std::uint64_t Size() const { return size_; }
   // Up to `count` first bytes, read once; the whole read starts with them.

@@ -154,6 +154,9 @@ class TClientDataSet : public TDataSet {
   // writers the file is in use here: from the read until the engine data is
   // released.
   std::unique_ptr<core::OpenedFile> lockedFile_;
+  // A save of the dataset's own file has put a new file in the locked one's
+  // place since the read.
+  bool lockedFileReplaced_ = false;
 };
 
 }  // namespace data
