@@ -37,12 +37,12 @@ std::string StemOf(std::string_view path) {
   return std::string(path.substr(start, end - start));
 }
 
-bool HasXmlExtension(std::string_view path) {
-  const std::string extension = ExtensionOf(path);
-  if (extension.size() != 4) return false;
-  for (std::size_t i = 0; i < 4; ++i) {
-    const char c = extension[i];
-    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != ".xml"[i]) return false;
+bool HasExtension(std::string_view path, std::string_view extension) {
+  const std::string own = ExtensionOf(path);
+  if (own.size() != extension.size()) return false;
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (std::size_t i = 0; i < own.size(); ++i) {
+    if (lower(own[i]) != lower(extension[i])) return false;
   }
   return true;
 }

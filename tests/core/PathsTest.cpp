@@ -47,6 +47,9 @@ TEST(PathsTest, OnlyTheXmlExtensionChoosesTheXmlForm) {
   for (const char* name : {"a.cds", "a.xmlx", "a.xm", "axml", "dir.xml/a", "a.xml.cds", ""}) {
     EXPECT_FALSE(core::HasXmlExtension(name)) << name;
   }
+  EXPECT_TRUE(core::HasExtension("d/chart.PNG", ".png"));
+  EXPECT_TRUE(core::HasExtension("d/chart.png", ".PNG"));
+  EXPECT_FALSE(core::HasExtension("d/chart.png.svg", ".png"));
 }
 
 }  // namespace

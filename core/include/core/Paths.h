@@ -25,9 +25,12 @@ std::string ExtensionOf(std::string_view path);
 // "." (".profile") is all stem.
 std::string StemOf(std::string_view path);
 
+// True when the path's extension is `extension` (".tsv"), ASCII letters in
+// any case.
+bool HasExtension(std::string_view path, std::string_view extension);
 // True when the extension is ".xml" in any letter case: such a file holds
 // the XML form of a packet, any other the binary form.
-bool HasXmlExtension(std::string_view path);
+inline bool HasXmlExtension(std::string_view path) { return HasExtension(path, ".xml"); }
 
 // The same rules on code page 950 Strings, under the names the program's
 // platform gives them.
