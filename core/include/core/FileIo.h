@@ -2,7 +2,9 @@
 // The I/O seam: every system call of a file read, a file's locks and a
 // file save (the sweep of stale temporary files included) goes through one
 // FileIo object, so tests can fail, log or count each step in-process. The
-// default object calls the system directly.
+// default object calls the system directly. Only the holds that free a
+// replaced file's pages on a thread of their own pass by it; they read and
+// write nothing.
 
 #include <fcntl.h>
 #include <sys/stat.h>
