@@ -1,5 +1,6 @@
 #include "core/FileIo.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -33,8 +34,15 @@ int FileIo::Stat(const char* path, struct stat* out) { return ::stat(path, out);
 int FileIo::Access(const char* path, int mode) {
   return ::faccessat(AT_FDCWD, path, mode, AT_EACCESS);
 }
+int FileIo::Lstat(const char* path, struct stat* out) { return ::lstat(path, out); }
 int FileIo::Fstat(int fd, struct stat* out) { return ::fstat(fd, out); }
 int FileIo::Flock(int fd, int operation) { return ::flock(fd, operation); }
+int FileIo::LockRecord(int fd, int command, struct flock* range) {
+  return ::fcntl(fd, command, range);
+}
+ssize_t FileIo::ReadFolder(int fd, void* buffer, std::size_t size) {
+  return ::getdents64(fd, buffer, size);
+}
 ssize_t FileIo::Readlink(const char* path, char* buffer, std::size_t size) {
   return ::readlink(path, buffer, size);
 }
@@ -46,5 +54,7 @@ FileIo& CurrentFileIo() {
 }
 
 void SetFileIo(FileIo* io) { InstalledFileIo() = io; }
+
+bool UsesSystemFileIo() { return InstalledFileIo() == nullptr; }
 
 }  // namespace core

@@ -10,14 +10,15 @@
 // thread of their own, by holding the old file open across the rename.
 
 #include <fcntl.h>
-#include <limits.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -26,6 +27,7 @@
 #include "core/FileIo.h"
 #include "core/Files.h"
 #include "core/Messages.h"
+#include "core/Paths.h"
 #include "core/StaleTemps.h"
 
 namespace core {
@@ -39,7 +41,6 @@ constexpr std::size_t kWriteChunk = 1 << 20;
 // megabytes overlaps too; larger steps gained nothing for larger files
 // (measured on the engine benchmark's command cycle; bench/README.md).
 constexpr std::size_t kWriteBackStep = 1 << 20;
-constexpr int kMaxLinkDepth = 40;
 constexpr int kTemporaryNameAttempts = 100;
 constexpr mode_t kPermissionBits = 0777;
 constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
@@ -50,26 +51,6 @@ constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
 
 [[noreturn]] void ThrowWriteError(const char* format, const String& path, int error) {
   throw EWriteError(Format(format, PathForMessage(path).c_str(), std::strerror(error)));
-}
-
-// The folder part of a system path, with its final "/"; empty for a bare name.
-std::string FolderOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// Follows symbolic links to the file whose content is to be replaced, so
-// the link itself stays a link. False on a loop or an unreadable link.
-bool ResolveLinks(FileIo& io, std::string& path) {
-  for (int depth = 0; depth <= kMaxLinkDepth; ++depth) {
-    char buffer[PATH_MAX];
-    ssize_t n = io.Readlink(path.c_str(), buffer, sizeof buffer);
-    if (n < 0) return errno == EINVAL || errno == ENOENT;  // Not a link, or nothing there.
-    if (n == 0 || static_cast<std::size_t>(n) == sizeof buffer) return false;
-    std::string link(buffer, static_cast<std::size_t>(n));
-    path = link[0] == '/' ? link : FolderOf(path) + link;
-  }
-  return false;
 }
 
 // Creates a new, unique file beside `target`; returns its descriptor, or -1.
@@ -83,11 +64,24 @@ int CreateTemporary(FileIo& io, const std::string& target, mode_t mode, std::str
   return -1;
 }
 
+// How far a file's write-back has been started.
+struct WriteBack {
+  std::size_t written = 0;
+  std::size_t started = 0;
+};
+
+// The flush step: once enough bytes are written past the last start, their
+// write-back is started, so that the flush at the end waits for little.
+void StartWriteBackStep(FileIo& io, int fd, WriteBack& progress) {
+  if (progress.written - progress.started < kWriteBackStep) return;
+  io.StartWriteBack(fd, static_cast<off_t>(progress.started),
+                    static_cast<off_t>(progress.written - progress.started));
+  progress.started = progress.written;
+}
+
 // Writes every byte, going on after short writes and interruptions.
 // Returns 0, or the errno of the write that failed.
-int WriteAll(FileIo& io, int fd, const std::uint8_t* data, std::size_t size) {
-  std::size_t written = 0;
-  std::size_t started = 0;  // write-back started up to here
+int WriteAll(FileIo& io, int fd, const std::uint8_t* data, std::size_t size, WriteBack& progress) {
   while (size > 0) {
     ssize_t n = io.Write(fd, data, std::min(size, kWriteChunk));
     if (n < 0 && errno == EINTR) continue;
@@ -95,11 +89,8 @@ int WriteAll(FileIo& io, int fd, const std::uint8_t* data, std::size_t size) {
     if (n == 0) return EIO;  // No progress and no reason: do not spin.
     data += n;
     size -= static_cast<std::size_t>(n);
-    written += static_cast<std::size_t>(n);
-    if (written - started >= kWriteBackStep) {
-      io.StartWriteBack(fd, static_cast<off_t>(started), static_cast<off_t>(written - started));
-      started = written;
-    }
+    progress.written += static_cast<std::size_t>(n);
+    StartWriteBackStep(io, fd, progress);
   }
   return 0;
 }
@@ -137,7 +128,7 @@ class OldFileHold {
 // Makes the rename durable. It has already happened, so the path holds the
 // new content; a failure here only means it might not survive a power cut.
 void FlushFolder(FileIo& io, const std::string& folder, const String& path) {
-  int fd = io.Open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  int fd = io.Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) ThrowWriteError(messages::kCannotFlushFolder, path, errno);
   // EINVAL: the file system has no way to flush a folder, so nothing to do.
   if (io.Fsync(fd) != 0 && errno != EINVAL) {
@@ -150,53 +141,91 @@ void FlushFolder(FileIo& io, const std::string& folder, const String& path) {
 
 }  // namespace
 
+struct ReplacingFile::State {
+  FileIo& io = CurrentFileIo();
+  String path;
+  std::string target;     // the file replaced: the path with its links followed
+  std::string temporary;  // the new file beside it
+  std::optional<mode_t> keptMode;
+  int fd = -1;
+  WriteBack progress;
+
+  // Until the rename, every failure removes the new file and leaves the
+  // old one as it was. `error` is taken before the clean-up can change
+  // errno.
+  [[noreturn]] void Fail(const char* format, int error) {
+    if (fd >= 0) io.Close(fd);
+    fd = -1;
+    io.Unlink(temporary.c_str());
+    ThrowWriteError(format, path, error);
+  }
+};
+
+ReplacingFile::ReplacingFile(const String& path) : state_(std::make_unique<State>()) {
+  State& s = *state_;
+  s.path = path;
+  s.target = ToSystemPath(path);
+  if (!ResolveSaveTarget(s.target)) ThrowCreateError(path);
+
+  // Refuse before anything is touched. No write bit at all is read-only even
+  // for the superuser, who would otherwise be let through.
+  struct stat st {};
+  if (s.io.Stat(s.target.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode) || (st.st_mode & kAnyWriteBit) == 0) ThrowCreateError(path);
+    if (s.io.Access(s.target.c_str(), W_OK) != 0) ThrowCreateError(path);
+    s.keptMode = st.st_mode & kPermissionBits;
+  } else if (errno != ENOENT) {
+    ThrowCreateError(path);
+  }
+
+  s.fd = CreateTemporary(s.io, s.target, s.keptMode ? S_IRUSR | S_IWUSR : 0666, s.temporary);
+  if (s.fd < 0) ThrowCreateError(path);
+  if (s.keptMode && s.io.Fchmod(s.fd, *s.keptMode) != 0) s.Fail(messages::kCannotWriteFile, errno);
+}
+
+ReplacingFile::~ReplacingFile() {
+  if (state_->fd < 0) return;
+  state_->io.Close(state_->fd);
+  state_->io.Unlink(state_->temporary.c_str());
+}
+
+void ReplacingFile::Write(const std::uint8_t* data, std::size_t size) {
+  State& s = *state_;
+  if (s.fd < 0) throw std::logic_error("ReplacingFile::Write after the end");
+  if (int error = WriteAll(s.io, s.fd, data, size, s.progress)) {
+    s.Fail(messages::kCannotWriteFile, error);
+  }
+}
+
+void ReplacingFile::Commit() {
+  State& s = *state_;
+  if (s.fd < 0) throw std::logic_error("ReplacingFile::Commit after the end");
+  FileIo& io = s.io;
+  if (io.Fsync(s.fd) != 0) s.Fail(messages::kCannotWriteFile, errno);
+  const int fd = s.fd;
+  s.fd = -1;  // Closed even when close reports an error.
+  if (io.Close(fd) != 0) s.Fail(messages::kCannotWriteFile, errno);
+  std::optional<OldFileHold> old;
+  if (s.keptMode) old.emplace(s.target);
+  if (io.Rename(s.temporary.c_str(), s.target.c_str()) != 0) {
+    s.Fail(messages::kCannotReplaceFile, errno);
+  }
+  if (old) old->ReleaseInBackground();
+  FlushFolder(io, FolderToOpen(s.target), s.path);
+  // The files that killed saves of this file left behind go with this one.
+  RemoveStaleTemporaries(s.target);
+}
+
+const std::string& ReplacingFile::TemporaryName() const { return state_->temporary; }
+
 void ReplaceFile(const String& path, const Bytes& bytes) {
   ReplaceFile(path, bytes.data(), bytes.size());
 }
 
 void ReplaceFile(const String& path, const std::uint8_t* data, std::size_t size) {
-  FileIo& io = CurrentFileIo();
-  std::string target = ToSystemPath(path);
-  if (!ResolveLinks(io, target)) ThrowCreateError(path);
-
-  // Refuse before anything is touched. No write bit at all is read-only even
-  // for the superuser, who would otherwise be let through.
-  std::optional<mode_t> keptMode;
-  struct stat st {};
-  if (io.Stat(target.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode) || (st.st_mode & kAnyWriteBit) == 0) ThrowCreateError(path);
-    if (io.Access(target.c_str(), W_OK) != 0) ThrowCreateError(path);
-    keptMode = st.st_mode & kPermissionBits;
-  } else if (errno != ENOENT) {
-    ThrowCreateError(path);
-  }
-
-  std::string temporary;
-  int fd = CreateTemporary(io, target, keptMode ? S_IRUSR | S_IWUSR : 0666, temporary);
-  if (fd < 0) ThrowCreateError(path);
-
-  // Until the rename, every failure removes the new file and leaves the old
-  // one as it was. `error` is taken before the clean-up can change errno.
-  bool open = true;
-  auto fail = [&](const char* format, int error) {
-    if (open) io.Close(fd);
-    io.Unlink(temporary.c_str());
-    ThrowWriteError(format, path, error);
-  };
-  if (keptMode && io.Fchmod(fd, *keptMode) != 0) fail(messages::kCannotWriteFile, errno);
-  if (int error = WriteAll(io, fd, data, size)) fail(messages::kCannotWriteFile, error);
-  if (io.Fsync(fd) != 0) fail(messages::kCannotWriteFile, errno);
-  open = false;  // Closed even when close reports an error.
-  if (io.Close(fd) != 0) fail(messages::kCannotWriteFile, errno);
-  std::optional<OldFileHold> old;
-  if (keptMode) old.emplace(target);
-  if (io.Rename(temporary.c_str(), target.c_str()) != 0) {
-    fail(messages::kCannotReplaceFile, errno);
-  }
-  if (old) old->ReleaseInBackground();
-  FlushFolder(io, FolderOf(target), path);
-  // The files that killed saves of this file left behind go with this one.
-  RemoveStaleTemporaries(target);
+  ReplacingFile file(path);
+  file.Write(data, size);
+  file.Commit();
 }
 
 }  // namespace core

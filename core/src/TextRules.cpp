@@ -1,6 +1,6 @@
 #include "core/TextRules.h"
 
-#include "core/AppPath.h"
+#include "core/String.h"
 
 namespace core {
 
@@ -45,10 +45,6 @@ std::string_view TrimBlanks(std::string_view text) {
   while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
   while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
   return text;
-}
-
-bool HasXmlExtension(const String& fileName) {
-  return SameName(ExtractFileExt(fileName).view(), ".xml");
 }
 
 }  // namespace core

@@ -1,16 +1,14 @@
 #include "PacketSizeCheck.h"
 
 #include "EngineTable.h"
-#include "core/FilePrefix.h"
 
 namespace data {
 
-void CheckDeclaredSize(const core::String& path) {
-  core::Bytes prefix;
-  std::uint64_t size = 0;
-  if (!core::ReadFilePrefix(path, CDS_SIZE_CHECK_PREFIX, prefix, size) || size == 0) return;
+void CheckDeclaredSize(core::OpenedFile& file) {
+  if (file.Size() == 0) return;
+  const core::Bytes& prefix = file.FirstBytes(CDS_SIZE_CHECK_PREFIX);
   const cds_api& api = engine::RequireApi();
-  const cds_status status = api.check_size(prefix.data(), prefix.size(), size);
+  const cds_status status = api.check_size(prefix.data(), prefix.size(), file.Size());
   if (status != CDS_OK) engine::ThrowEngineError(status);
 }
 

@@ -3,15 +3,15 @@
 // declares another size than the file has (a damaged or a huge sparse
 // file) is refused without its bytes ever being held in memory.
 
-#include "core/String.h"
+#include "core/OpenedFile.h"
 
 namespace data {
 
-// Throws EDBClient with the engine's text when the file at `path` cannot
-// hold the packet its header declares; loads the engine library for that
+// Throws EDBClient with the engine's text when the opened file cannot hold
+// the packet its first bytes declare; loads the engine library for that
 // when the file has any bytes (so "Error loading MIDAS.DLL" may come from
-// here). Does nothing for an empty file or one it cannot read, which the
-// whole read reports.
-void CheckDeclaredSize(const core::String& path);
+// here). Does nothing for an empty file. The first bytes stay with the
+// file, whose whole read starts with them.
+void CheckDeclaredSize(core::OpenedFile& file);
 
 }  // namespace data

@@ -14,7 +14,7 @@
 #include "PacketBuffer.h"
 #include "PacketSizeCheck.h"
 #include "core/AppPath.h"
-#include "core/TextRules.h"
+#include "core/Paths.h"
 #include "data/Fields.h"
 #include "data/OpenPhases.h"
 
@@ -35,7 +35,7 @@ TFieldType FieldTypeOf(cds_field_type type) {
 }
 
 cds_packet_form FormForFile(const core::String& fileName) {
-  return core::HasXmlExtension(fileName) ? CDS_FORM_XML : CDS_FORM_BINARY;
+  return core::HasXmlExtension(fileName.view()) ? CDS_FORM_XML : CDS_FORM_BINARY;
 }
 
 // A dataset-level parameter counts only when present with the value true.
@@ -176,48 +176,56 @@ void TClientDataSet::DoOpen() {
   openCompleted_ = true;
   heldPacket_.reset();
   fileContent_ = FileContent::kUnknown;
-  // Taken afresh: a lock kept with data from a failed close may be on a
-  // file that has been replaced since.
-  fileLock_.reset();
-  if (!readOnlyFile_ && !fileName_.empty()) fileLock_ = core::SharedFileLock::TryAcquire(fileName_);
 }
 
 void TClientDataSet::ReadFile() {
-  if (fileName_.empty() || !core::FileExists(fileName_)) return;
-  CheckDeclaredSize(fileName_);
-  if (heldPacket_ != nullptr && heldPacket_->EngineBytes() != nullptr) {
-    // The file is normally the packet the last close wrote, so the held
-    // packet's memory takes it, and no second packet-sized block is needed.
-    // A read that fails or outgrows it has overwritten the held packet, so
-    // it is dropped then; a file too large for it is read on its own.
-    std::size_t size = 0;
-    core::ReadInto result = core::ReadInto::kOutgrown;
-    try {
-      result =
-          core::ReadWholeFileInto(fileName_, heldPacket_->EngineBytes(), heldPacket_->size(), size);
-    } catch (...) {
-      heldPacket_.reset();
-      throw;
-    }
-    if (result == core::ReadInto::kRead) {
-      // An empty file wrote nothing, and leaves the held packet as it was.
-      if (size == 0) {
-        fileContent_ = FileContent::kEmpty;
-        return;
-      }
-      heldPacket_->TakeOverBytes(size);
-      fileContent_ = FileContent::kHeldPacket;
-      return;
-    }
-    if (result == core::ReadInto::kOutgrown) heldPacket_.reset();
+  using Purpose = core::OpenedFile::Purpose;
+  if (fileName_.empty()) return;
+  std::unique_ptr<core::OpenedFile> file = core::OpenedFile::OpenIfPresent(
+      fileName_, openForChange_ ? Purpose::kChange : Purpose::kRead);
+  if (!file) {
+    // A lock kept with data from a failed close guards a file that is no
+    // longer there.
+    lockedFile_.reset();
+    return;
   }
+  CheckDeclaredSize(*file);
+  ReadOpenedFile(*file);
+  // The descriptor of the read is the lasting lock, so no writer of ours
+  // can come between the read and the lock. It replaces a lock kept with
+  // data from a failed close, which may be on a file replaced since.
+  if (!readOnlyFile_ || openForChange_) {
+    lockedFile_ = std::move(file);
+    lockedFileReplaced_ = false;
+  }
+}
+
+void TClientDataSet::ReadOpenedFile(core::OpenedFile& file) {
+  // The file is normally the packet the last close wrote, so the held
+  // packet's memory takes it, and no second packet-sized block is needed.
+  // A read that fails or outgrows it has overwritten the held packet, so it
+  // is dropped then; a file too large for it is read on its own.
+  std::uint8_t* room = heldPacket_ != nullptr ? heldPacket_->EngineBytes() : nullptr;
+  const std::size_t capacity = room != nullptr ? heldPacket_->size() : 0;
   core::FileBuffer buffer;
-  core::ReadWholeFile(fileName_, buffer);
-  if (buffer.size() == 0) {
+  std::size_t size = 0;
+  core::OpenedFile::ReadPlace place = core::OpenedFile::ReadPlace::kBuffer;
+  try {
+    place = file.ReadAll(room, capacity, buffer, size);
+  } catch (...) {
+    if (room != nullptr && file.Size() <= capacity) heldPacket_.reset();
+    throw;
+  }
+  // An empty file wrote nothing, and leaves the held packet as it was.
+  if (size == 0) {
     fileContent_ = FileContent::kEmpty;
     return;
   }
-  heldPacket_ = std::make_unique<PacketBuffer>(std::move(buffer));
+  if (place == core::OpenedFile::ReadPlace::kRoom) {
+    heldPacket_->TakeOverBytes(size);
+  } else {
+    heldPacket_ = std::make_unique<PacketBuffer>(std::move(buffer));
+  }
   fileContent_ = FileContent::kHeldPacket;
 }
 
@@ -335,7 +343,12 @@ void TClientDataSet::CloseSteps(bool afterFailedOpen) {
 void TClientDataSet::ReleaseEngineData() {
   data_.reset();
   unsavedEdits_ = false;
-  fileLock_.reset();
+  if (lockedFileReplaced_) {
+    // Its pages go with its last close, which the command need not wait for.
+    core::OpenedFile::CloseReplaced(std::move(lockedFile_));
+  }
+  lockedFile_.reset();
+  lockedFileReplaced_ = false;
 }
 
 namespace {
@@ -372,6 +385,7 @@ void TClientDataSet::SaveToOwnFile(bool afterFailedOpen) {
   } else {
     core::ReplaceFile(fileName_, core::Bytes{});
   }
+  lockedFileReplaced_ = lockedFile_ != nullptr;
   unsavedEdits_ = false;
 }
 

@@ -9,7 +9,7 @@
 #include "NameMatch.h"
 #include "PacketBuffer.h"
 #include "core/AppPath.h"
-#include "core/TextRules.h"
+#include "core/Paths.h"
 #include "data/TClientDataSet.h"
 
 namespace data {
@@ -117,7 +117,7 @@ void TClientDataSet::SetReadOnlyFile(bool readOnlyFile) { readOnlyFile_ = readOn
 void TClientDataSet::SaveToFile(const core::String& fileName) {
   if (Active()) CheckBrowseMode();
   const std::unique_ptr<PacketBuffer> packet =
-      RequireData().Save(core::HasXmlExtension(fileName) ? CDS_FORM_XML : CDS_FORM_BINARY);
+      RequireData().Save(core::HasXmlExtension(fileName.view()) ? CDS_FORM_XML : CDS_FORM_BINARY);
   core::ReplaceFile(fileName, packet->data(), packet->size());
 }
 

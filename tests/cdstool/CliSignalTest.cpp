@@ -1,8 +1,9 @@
 // SIGINT, SIGTERM, SIGHUP (and SIGPIPE) stop the tool with 128 + the signal
 // and leave none of its temporary files behind: caught while it waits on
 // standard input (its copy of it exists), on a pipe it writes a dataset to
-// (the saved form waits in a temporary file), and in the middle of bench's
-// cycles (its copy of the dataset exists).
+// (the saved form waits in a temporary file), in the middle of bench's
+// cycles (its copy of the dataset exists), and while set-param and
+// set-field write the new file that replaces their dataset.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -81,6 +82,57 @@ TEST_P(CliSignalTest, DuringBench) {
   ScratchFolder folder;
   ASSERT_EQ(RunTool(folder, {"generate", "good.cds", "--records", "1000"}).exitCode, 0);
   StopAndCheck(folder, {"bench", "good.cds", "--cycles", "1000000"}, {});
+}
+
+// True once a save's temporary file of `target` is in `folder`; false when
+// the tool ended first (a guard against waiting for ever, not a measure).
+bool AwaitSaveTemporary(const ScratchFolder& folder, const std::string& target, pid_t pid) {
+  for (;;) {
+    for (const std::string& name : folder.Names()) {
+      if (name.starts_with("." + target + ".") && name.ends_with(".tmp")) return true;
+    }
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) != 0) return false;
+  }
+}
+
+// set-param and set-field replace their dataset, export --out its CSV file.
+TEST_P(CliSignalTest, DuringTheSaveOfAChangeInPlaceOrAnExport) {
+  ScratchFolder folder;
+  // Large enough that its save takes a while to write.
+  ASSERT_EQ(RunTool(folder, {"generate", "x.cds", "--records", "100000"}).exitCode, 0);
+  const std::string before = ReadFile(folder / "x.cds");
+  const struct {
+    std::vector<std::string> args;
+    std::string target;
+  } cases[] = {{{"set-param", "x.cds", "A=1"}, "x.cds"},
+               {{"set-field", "x.cds", "t1", "width=5"}, "x.cds"},
+               {{"export", "x.cds", "--out", "out.csv"}, "out.csv"}};
+  for (const auto& [args, target] : cases) {
+    SCOPED_TRACE(args[0]);
+    bool caught = false;
+    // The save may end before it is seen; each try that misses it is a
+    // save that went through, which is put back for the next.
+    for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
+      const pid_t pid = StartTool(folder, args, Discarded());
+      caught = AwaitSaveTemporary(folder, target, pid);
+      if (!caught) {
+        WriteFile(folder / "x.cds", before);
+        std::filesystem::remove(folder / "out.csv");
+        continue;
+      }
+      kill(pid, GetParam().signal);
+      const int status = WaitTool(pid);
+      ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+      // A save that renamed its file before the signal arrived has changed
+      // the dataset; one stopped before leaves it as it was.
+      EXPECT_EQ(WEXITSTATUS(status), GetParam().exitCode);
+      if (ReadFile(folder / "x.cds") != before) WriteFile(folder / "x.cds", before);
+      std::filesystem::remove(folder / "out.csv");
+    }
+    ASSERT_TRUE(caught) << "no save was seen under way";
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"x.cds"});
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ToolRunner.h"
-#include "core/FileLock.h"
+#include "core/OpenedFile.h"
 
 namespace cdstool::testing {
 namespace {
@@ -42,7 +42,8 @@ TEST(CliWritersTest, AFileHeldOpenIsRefusedByNameAndLeftAsItIs) {
   ScratchFolder folder;
   ASSERT_EQ(RunTool(folder, {"generate", "x.cds", "--records", "3"}).exitCode, 0);
   const std::string before = ReadFile(folder / "x.cds");
-  auto held = core::SharedFileLock::TryAcquire(folder / "x.cds");
+  auto held =
+      std::make_unique<core::OpenedFile>(folder / "x.cds", core::OpenedFile::Purpose::kRead);
   ASSERT_NE(held, nullptr);
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"set-param", "x.cds", "A=1"},

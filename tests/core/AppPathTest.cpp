@@ -33,7 +33,7 @@ TEST(AppPathTest, ExtractFilePath) {
   EXPECT_EQ(core::ExtractFilePath(core::String("/a/\xb3")), core::String("/a/"));
 }
 
-TEST(AppPathTest, ExtractFileExtAndLowerCase) {
+TEST(AppPathTest, ExtractFileExt) {
   struct Case {
     const char* fileName;
     const char* ext;
@@ -46,9 +46,6 @@ TEST(AppPathTest, ExtractFileExtAndLowerCase) {
     SCOPED_TRACE(c.fileName);
     EXPECT_EQ(core::ExtractFileExt(FromUtf8(c.fileName)), FromUtf8(c.ext));
   }
-  // The second byte of 乙 is "A"; it must stay as it is.
-  EXPECT_EQ(core::LowerCase(FromUtf8("乙A.XML")), FromUtf8("乙a.xml"));
-  EXPECT_EQ(core::String("\xa4\x41"), FromUtf8("乙"));
 }
 
 TEST(AppPathTest, ApplicationFileNameIsTheRunningExecutable) {

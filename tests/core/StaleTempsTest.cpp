@@ -13,6 +13,7 @@
 #include "SingleThreadedFork.h"
 #include "TempFolder.h"
 #include "core/Files.h"
+#include "core/StaleTemps.h"
 
 namespace {
 
@@ -66,6 +67,39 @@ TEST(StaleTempsTest, ASaveRemovesOnlyItsOwnPatternOfProcessesThatAreGone) {
   expected.push_back("yyy.cds");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(folder.Names(), expected);
+}
+
+// The save, its sweep and the tool's signal clean-up share one naming: the
+// name made for a save is the one recognised, and nothing near it is.
+TEST(StaleTempsTest, TheNameMadeIsTheNameRecognised) {
+  const core::TemporaryPattern pattern = core::TemporariesOf("a/b/x.cds", 77);
+  EXPECT_EQ(pattern.folder, "a/b/");
+  EXPECT_EQ(pattern.prefix, ".x.cds.77-");
+  EXPECT_EQ(core::TemporariesOf("x.cds", 77).folder, ".");
+  const std::string made = core::TemporaryNameFor("a/b/x.cds", 77, 3);
+  EXPECT_EQ(made, "a/b/.x.cds.77-3.tmp");
+  EXPECT_TRUE(core::IsTemporaryName(made.substr(4).c_str(), pattern.prefix.c_str()));
+  for (const char* other : {".x.cds.77-.tmp", ".x.cds.77-3.tmpx", ".x.cds.77-3a.tmp",
+                            ".x.cds.778-3.tmp", ".x.cds.7-3.tmp", "x.cds.77-3.tmp",
+                            ".y.cds.77-3.tmp", ".x.cds.77-1234567890123456789.tmp"}) {
+    EXPECT_FALSE(core::IsTemporaryName(other, pattern.prefix.c_str())) << other;
+  }
+}
+
+TEST(StaleTempsTest, TheSaveTargetIsTheFileBehindTheLinks) {
+  TempFolder folder;
+  WriteBytes(folder / "data.cds", {'d'});
+  ASSERT_EQ(symlink("data.cds", (folder / "near").c_str()), 0);
+  ASSERT_EQ(symlink((folder / "near").c_str(), (folder / "far").c_str()), 0);
+  ASSERT_EQ(symlink("loop", (folder / "loop").c_str()), 0);
+  std::string path = folder / "far";
+  EXPECT_TRUE(core::ResolveSaveTarget(path));
+  EXPECT_EQ(path, folder / "data.cds");
+  path = folder / "none.cds";  // nothing there yet: saved as it is
+  EXPECT_TRUE(core::ResolveSaveTarget(path));
+  EXPECT_EQ(path, folder / "none.cds");
+  path = folder / "loop";
+  EXPECT_FALSE(core::ResolveSaveTarget(path));
 }
 
 }  // namespace

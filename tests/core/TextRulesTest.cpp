@@ -1,5 +1,5 @@
 // The text rules every layer above the engine shares: the same name, the
-// blanks trimmed, the extension that chooses the XML form.
+// blanks trimmed.
 
 #include "core/TextRules.h"
 
@@ -24,15 +24,6 @@ TEST(TextRulesTest, TrimBlanksRemovesControlBytesAndSpacesOnly) {
   // A high byte is a character, never a blank.
   EXPECT_EQ(core::TrimBlanks("\xa1\x40 "), "\xa1\x40");
   EXPECT_EQ(core::TrimBlanks("\x7f"), "\x7f");
-}
-
-TEST(TextRulesTest, OnlyTheXmlExtensionChoosesTheXmlForm) {
-  for (const char* name : {"a.xml", "a.XML", "a.Xml", "dir/b.c.xml", ".xml"}) {
-    EXPECT_TRUE(core::HasXmlExtension(name)) << name;
-  }
-  for (const char* name : {"a.cds", "a.xmlx", "a.xm", "axml", "dir.xml/a", "a.xml.cds", ""}) {
-    EXPECT_FALSE(core::HasXmlExtension(name)) << name;
-  }
 }
 
 }  // namespace

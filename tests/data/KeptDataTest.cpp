@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "DataTestSupport.h"
-#include "core/FileLock.h"
+#include "core/OpenedFile.h"
 #include "data/TField.h"
 
 namespace datatest {
@@ -132,12 +132,14 @@ TEST_F(KeptDataTest, AFailedOpenStillWritesWhatTheFileLacks) {
 TEST_F(KeptDataTest, AnOpenDataSetKeepsOutsideWritersOut) {
   auto ds = NewDataSet(file);
   ds->Open();
-  EXPECT_THROW(core::ExclusiveFileLock writer(file), core::EFOpenError);
+  EXPECT_THROW(core::OpenedFile writer(file, core::OpenedFile::Purpose::kChange),
+               core::EFOpenError);
   ds->Close();
-  EXPECT_NO_THROW(core::ExclusiveFileLock writer(file));
+  EXPECT_NO_THROW(core::OpenedFile writer(file, core::OpenedFile::Purpose::kChange));
   // Kept data is still to be written: the writers stay out.
   auto kept = KeptAfterAFailedClose([&](data::TClientDataSet& d) { InsertName(d, "new"); });
-  EXPECT_THROW(core::ExclusiveFileLock writer(file), core::EFOpenError);
+  EXPECT_THROW(core::OpenedFile writer(file, core::OpenedFile::Purpose::kChange),
+               core::EFOpenError);
 }
 
 TEST_F(KeptDataTest, TheReadOnlyFileModeNeverWrites) {
@@ -147,7 +149,8 @@ TEST_F(KeptDataTest, TheReadOnlyFileModeNeverWrites) {
     auto ds = NewDataSet(file);
     ds->SetReadOnlyFile(true);
     ds->Open();
-    EXPECT_NO_THROW(core::ExclusiveFileLock writer(file));  // holds no lock
+    EXPECT_NO_THROW(
+        core::OpenedFile writer(file, core::OpenedFile::Purpose::kChange));  // holds no lock
     InsertName(*ds, "new");
     ds->Close();
     ds->Open();

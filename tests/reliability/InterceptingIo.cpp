@@ -36,6 +36,12 @@ const char* CallName(Call call) {
       return "flock";
     case Call::kReadlink:
       return "readlink";
+    case Call::kLstat:
+      return "lstat";
+    case Call::kLockRecord:
+      return "fcntl (record lock)";
+    case Call::kReadFolder:
+      return "getdents64";
   }
   return "?";
 }
@@ -58,7 +64,15 @@ ssize_t InterceptingIo::Write(int fd, const void* buffer, std::size_t size) {
 }
 int InterceptingIo::Fsync(int fd) { INTERCEPT(Call::kFsync, Fsync(fd)); }
 int InterceptingIo::Fchmod(int fd, mode_t mode) { INTERCEPT(Call::kFchmod, Fchmod(fd, mode)); }
-int InterceptingIo::Close(int fd) { INTERCEPT(Call::kClose, Close(fd)); }
+// As the system's close, a failing one still releases the descriptor.
+int InterceptingIo::Close(int fd) {
+  if (int error = Before(Call::kClose)) {
+    FileIo::Close(fd);
+    errno = error;
+    return -1;
+  }
+  return FileIo::Close(fd);
+}
 int InterceptingIo::Rename(const char* from, const char* to) {
   INTERCEPT(Call::kRename, Rename(from, to));
 }
@@ -73,6 +87,16 @@ int InterceptingIo::Fstat(int fd, struct stat* out) { INTERCEPT(Call::kFstat, Fs
 int InterceptingIo::Flock(int fd, int operation) { INTERCEPT(Call::kFlock, Flock(fd, operation)); }
 ssize_t InterceptingIo::Readlink(const char* path, char* buffer, std::size_t size) {
   INTERCEPT(Call::kReadlink, Readlink(path, buffer, size));
+}
+
+int InterceptingIo::Lstat(const char* path, struct stat* out) {
+  INTERCEPT(Call::kLstat, Lstat(path, out));
+}
+int InterceptingIo::LockRecord(int fd, int command, struct flock* range) {
+  INTERCEPT(Call::kLockRecord, LockRecord(fd, command, range));
+}
+ssize_t InterceptingIo::ReadFolder(int fd, void* buffer, std::size_t size) {
+  INTERCEPT(Call::kReadFolder, ReadFolder(fd, buffer, size));
 }
 
 #undef INTERCEPT

@@ -24,7 +24,10 @@ enum class Call {
   kAccess,
   kFstat,
   kFlock,
-  kReadlink
+  kReadlink,
+  kLstat,
+  kLockRecord,
+  kReadFolder
 };
 
 const char* CallName(Call call);
@@ -49,6 +52,9 @@ class InterceptingIo : public core::FileIo {
   int Fstat(int fd, struct stat* out) override;
   int Flock(int fd, int operation) override;
   ssize_t Readlink(const char* path, char* buffer, std::size_t size) override;
+  int Lstat(const char* path, struct stat* out) override;
+  int LockRecord(int fd, int command, struct flock* range) override;
+  ssize_t ReadFolder(int fd, void* buffer, std::size_t size) override;
 
  protected:
   // Called before each call: 0 lets the real call run, an errno fails it.

@@ -16,6 +16,7 @@
 #include <random>
 
 #include "InterceptingIo.h"
+#include "SaveForms.h"
 #include "SaveOutcome.h"
 #include "SingleThreadedFork.h"
 #include "TempFolder.h"
@@ -52,6 +53,8 @@ class KilledSaveTest : public testing::Test {
     return outcome;
   }
 
+  void KillAtEveryCall(Writer writer);
+
   TempFolder folder_;
   std::string path_;
   core::Bytes oldBytes_, newBytes_;
@@ -59,9 +62,16 @@ class KilledSaveTest : public testing::Test {
 };
 
 TEST_F(KilledSaveTest, KilledAtTheStartOfEverySystemCall) {
+  for (Writer writer : {Writer::kWhole, Writer::kInPieces}) {
+    SCOPED_TRACE(WriterName(writer));
+    KillAtEveryCall(writer);
+  }
+}
+
+void KilledSaveTest::KillAtEveryCall(Writer writer) {
   RecordingIo recording(kMaxWrite);
   core::SetFileIo(&recording);
-  core::ReplaceFile(path_, newBytes_);
+  Save(writer, path_, newBytes_);
   core::SetFileIo(nullptr);
   const auto& calls = recording.calls();
   std::size_t renameAt = std::find(calls.begin(), calls.end(), Call::kRename) - calls.begin() + 1;
@@ -75,7 +85,7 @@ TEST_F(KilledSaveTest, KilledAtTheStartOfEverySystemCall) {
     if (child == 0) {
       KillingIo killing(n, kMaxWrite);
       core::SetFileIo(&killing);
-      core::ReplaceFile(path_, newBytes_);
+      Save(writer, path_, newBytes_);
       _exit(0);
     }
     int status = 0;
@@ -86,8 +96,9 @@ TEST_F(KilledSaveTest, KilledAtTheStartOfEverySystemCall) {
     // Killed at the rename or before it: the rename never happened.
     EXPECT_EQ(outcome, n <= renameAt ? Outcome::kOld : Outcome::kNew);
   }
-  std::cout << "[killed at each call] " << calls.size() << " trials: old " << counts[0] << ", new "
-            << counts[1] << ", torn " << counts[2] << "; temporary files left by "
+  std::cout << "[killed at each call, " << WriterName(writer) << "] " << calls.size()
+            << " trials: old " << counts[0] << ", new " << counts[1] << ", torn " << counts[2]
+            << "; temporary files left by "
             << "the kills: " << temporariesLeft_ << '\n';
   EXPECT_EQ(counts[2], 0);
 }

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "PowerCutModel.h"
+#include "SaveForms.h"
 #include "SaveOutcome.h"
 #include "TempFolder.h"
 #include "core/Files.h"
@@ -31,9 +32,9 @@ class PowerCutTest : public testing::Test {
 
   // Saves through `io`, then checks a cut after every prefix of its log,
   // with unflushed folder changes both dropped and kept.
-  CutReport SaveAndCut(LoggingIo& io) {
+  CutReport SaveAndCut(LoggingIo& io, Writer writer = Writer::kWhole) {
     core::SetFileIo(&io);
-    core::ReplaceFile(path_, newBytes_);
+    Save(writer, path_, newBytes_);
     core::SetFileIo(nullptr);
     CutReport report;
     const auto& log = io.log();
@@ -58,13 +59,19 @@ class PowerCutTest : public testing::Test {
 };
 
 TEST_F(PowerCutTest, EveryPrefixOfASaveLeavesOldOrNew) {
-  LoggingIo io;
-  CutReport report = SaveAndCut(io);
-  EXPECT_EQ(report.torn, 0);
-  EXPECT_TRUE(report.durableAtReturn);
-  std::cout << "[power cuts] " << io.log().size() << " logged calls, " << report.prefixes
-            << " cut states checked (each prefix with unflushed folder changes dropped and kept):"
-            << " torn " << report.torn << ", new file durable once the save returned\n";
+  for (Writer writer : {Writer::kWhole, Writer::kInPieces}) {
+    SCOPED_TRACE(WriterName(writer));
+    testing_support::WriteBytes(path_, oldBytes_);
+    LoggingIo io;
+    CutReport report = SaveAndCut(io, writer);
+    EXPECT_EQ(report.torn, 0);
+    EXPECT_TRUE(report.durableAtReturn);
+    std::cout << "[power cuts, " << WriterName(writer) << "] " << io.log().size()
+              << " logged calls, " << report.prefixes
+              << " cut states checked (each prefix with unflushed folder changes dropped and "
+                 "kept): torn "
+              << report.torn << ", new file durable once the save returned\n";
+  }
 }
 
 TEST_F(PowerCutTest, ASaveWithoutTheFileFlushIsCaught) {

@@ -118,7 +118,7 @@ int RunParsedCommand(const std::vector<std::unique_ptr<cdstool::Command>>& comma
   } catch (const core::Exception& e) {
     const std::string message = cdstool::Utf8(e.Message());
     if (!running) return Fail(kFailure, message);
-    return Fail(kFailure, running->Subject().About(
+    return Fail(kFailure, running->FileOfFailure().About(
                               message, dynamic_cast<const core::EFOpenError*>(&e) != nullptr,
                               dynamic_cast<const core::EFCreateError*>(&e) != nullptr));
   } catch (const std::bad_alloc&) {

@@ -1,8 +1,12 @@
 #pragma once
-// The I/O seam: every system call of a file read and a file save goes
-// through one FileIo object, so tests can fail, log or count each step
-// in-process. The default object calls POSIX directly.
+// The I/O seam: every system call of a file read, a file's locks and a
+// file save (the sweep of stale temporary files included) goes through one
+// FileIo object, so tests can fail, log or count each step in-process. The
+// default object calls the system directly. Only the holds that free a
+// replaced file's pages on a thread of their own pass by it; they read and
+// write nothing.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -29,10 +33,15 @@ class FileIo {
   virtual int Rename(const char* from, const char* to);
   virtual int Unlink(const char* path);
   virtual int Stat(const char* path, struct stat* out);
+  virtual int Lstat(const char* path, struct stat* out);
   // faccessat with AT_EACCESS: may this process write the file?
   virtual int Access(const char* path, int mode);
   virtual int Fstat(int fd, struct stat* out);
   virtual int Flock(int fd, int operation);
+  // fcntl with a record-lock command (F_OFD_SETLKW and the like).
+  virtual int LockRecord(int fd, int command, struct flock* range);
+  // getdents64: the next entries of an open folder.
+  virtual ssize_t ReadFolder(int fd, void* buffer, std::size_t size);
   virtual ssize_t Readlink(const char* path, char* buffer, std::size_t size);
 };
 
@@ -41,5 +50,7 @@ FileIo& CurrentFileIo();
 // Test seam: installs `io` (not owned; must outlive its use); nullptr
 // restores the POSIX one.
 void SetFileIo(FileIo* io);
+// True when no test has installed an object of its own.
+bool UsesSystemFileIo();
 
 }  // namespace core

@@ -3,6 +3,8 @@
 // page 950 Strings; they are converted to the system's encoding here.
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "core/FileBuffer.h"
@@ -18,22 +20,15 @@ bool FileExists(const String& path);
 // True when the path names a regular file (after following links).
 bool IsRegularFile(const String& path);
 
-// Reads the whole file. Other readers may read it meanwhile; writers that
-// lock it wait (shared flock). Only a regular file is read: a FIFO, a device
-// or a directory fails without blocking.
+// Reads the whole file, through one OpenedFile for reading: other readers
+// may read it meanwhile, a writer of this project that holds it makes the
+// read fail. Only a regular file is read: a FIFO, a device or a directory
+// fails without blocking.
 // Throws EFOpenError "Cannot open file %s" when it cannot be opened or read.
 Bytes ReadWholeFile(const String& path);
 // The same, into `buffer`, which keeps its memory for the next read; its
 // former content is lost, also when the read fails.
 void ReadWholeFile(const String& path, FileBuffer& buffer);
-// The same into `capacity` bytes at `into`, when the file fits. kRead: `size`
-// gets the file's size. kTooLarge: the file was larger at the open, and
-// nothing was read. kOutgrown: it grew past the room during the read, which
-// overwrote `into`.
-enum class ReadInto { kRead, kTooLarge, kOutgrown };
-ReadInto ReadWholeFileInto(const String& path, std::uint8_t* into, std::size_t capacity,
-                           std::size_t& size);
-
 // Replaces the file's content with `bytes` without ever leaving a torn file:
 // a new file is created exclusively beside the target, written whole,
 // flushed and closed, renamed over the target, and the folder is flushed.
@@ -52,5 +47,28 @@ ReadInto ReadWholeFileInto(const String& path, std::uint8_t* into, std::size_t c
 // The new file keeps the permission bits of the one it replaces.
 void ReplaceFile(const String& path, const Bytes& bytes);
 void ReplaceFile(const String& path, const std::uint8_t* data, std::size_t size);
+
+// ReplaceFile in pieces, for content made as it is written: the
+// constructor refuses as ReplaceFile does and creates the new file, Write
+// adds to it, and Commit does the rest. A failure of either throws as
+// ReplaceFile's steps do and removes the new file; the object is then done.
+// An object destroyed without its Commit removes the new file and leaves
+// the old one as it was.
+class ReplacingFile {
+ public:
+  explicit ReplacingFile(const String& path);
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  void Write(const std::uint8_t* data, std::size_t size);
+  void Commit();
+  // The new file (system path), named as TemporaryNameFor names it.
+  const std::string& TemporaryName() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace core

@@ -24,8 +24,4 @@ std::string FoldedName(std::string_view name);
 // `text` without the bytes up to the blank (0x00-0x20) at both ends.
 std::string_view TrimBlanks(std::string_view text);
 
-// True when the file name's extension is ".xml" in any letter case: such a
-// file holds the XML form of a packet, any other the binary form.
-bool HasXmlExtension(const String& fileName);
-
 }  // namespace core

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/Exceptions.h"
-#include "core/FileLock.h"
+#include "core/OpenedFile.h"
 #include "core/String.h"
 #include "data/TDataSet.h"
 #include "data/TDefs.h"
@@ -49,8 +49,15 @@ class TClientDataSet : public TDataSet {
 
   // -- For the tools; never on the program's command path --
   // With this set, the file is only ever read: no close, no failed open's
-  // clean-up and no destructor writes it, and no lock is held on it.
+  // clean-up and no destructor writes it, and no lock is held on it past
+  // the read.
   void SetReadOnlyFile(bool readOnlyFile);
+  // With this set, the open takes the file for a change (waiting for other
+  // writers, refused while a reader holds it), reads it through that lock
+  // and keeps the lock until the data is released, so that a SaveToFile of
+  // the same file in between is the only change between the read and the
+  // release.
+  void SetOpenForChange(bool openForChange) { openForChange_ = openForChange; }
   // The size of the packet the last completed open loaded.
   std::size_t LoadedPacketSize() const;
   // Makes an empty open dataset from FieldDefs.
@@ -104,6 +111,8 @@ class TClientDataSet : public TDataSet {
 
  private:
   void ReadFile();
+  // Reads the whole opened file into the held packet.
+  void ReadOpenedFile(core::OpenedFile& file);
   void LoadHeldPacket();
   // Drops the packet the open has loaded, before the open's sort.
   void ReleaseLoadedPacket();
@@ -143,9 +152,14 @@ class TClientDataSet : public TDataSet {
   bool unsavedEdits_ = false;
   // What the file held when the current open read it (see ReadFile).
   enum class FileContent { kUnknown, kEmpty, kHeldPacket } fileContent_ = FileContent::kUnknown;
-  // Shows other writers that the file is open here, from a completed open
-  // until the engine data is released.
-  std::unique_ptr<core::SharedFileLock> fileLock_;
+  bool openForChange_ = false;
+  // The file as the open read it, kept open as the lock that shows other
+  // writers the file is in use here: from the read until the engine data is
+  // released.
+  std::unique_ptr<core::OpenedFile> lockedFile_;
+  // A save of the dataset's own file has put a new file in the locked one's
+  // place since the read.
+  bool lockedFileReplaced_ = false;
 };
 
 }  // namespace data

@@ -17,6 +17,7 @@
 
 #include "ChartPanel.h"
 #include "chart/ChartScale.h"
+#include "core/Paths.h"
 #include "signals/SignalCleanup.h"
 
 namespace chart {
@@ -180,14 +181,11 @@ std::string RenderSvg(QGraphicsScene& scene, const std::string& title) {
 }  // namespace
 
 bool ChartFormatOf(const std::string& path, ChartFormat& format) {
-  if (path.size() < 4) return false;
-  std::string extension = path.substr(path.size() - 4);
-  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  if (extension == ".png") {
+  if (core::HasExtension(path, ".png")) {
     format = ChartFormat::kPng;
     return true;
   }
-  if (extension == ".svg") {
+  if (core::HasExtension(path, ".svg")) {
     format = ChartFormat::kSvg;
     return true;
   }

@@ -7,7 +7,7 @@
 #include "ToolError.h"
 #include "commands/Command.h"
 #include "core/Files.h"
-#include "core/TextRules.h"
+#include "core/Paths.h"
 #include "csv/DatasetCells.h"
 #include "data/OpenPhases.h"
 #include "data/TimedReopen.h"
@@ -57,7 +57,7 @@ class BenchCommand : public Command {
   }
 
   int Run() override {
-    subject_.Set(file_, file_);
+    failureFile_.Set(file_, file_);
     core::String indexNames;
     if (!core::TryFromUtf8(index_, indexNames)) {
       throw UsageError("--index has a character that code page 950 cannot hold");
@@ -72,8 +72,7 @@ class BenchCommand : public Command {
   BenchResult Measure(const core::String& indexNames) {
     ScratchFolder folder;
     // The copy keeps the form: a ".xml" name writes back the XML form.
-    const std::string copyName =
-        core::HasXmlExtension(core::String(file_)) ? "bench.xml" : "bench.cds";
+    const std::string copyName = core::HasXmlExtension(file_) ? "bench.xml" : "bench.cds";
     const std::string copy = folder.PathOf(copyName);
     core::ReplaceFile(core::FromSystemPath(copy), core::ReadWholeFile(core::FromSystemPath(file_)));
 

@@ -19,10 +19,10 @@ class Command {
   // Does the work; returns the exit code (0 on success).
   virtual int Run() = 0;
   // The file a failure whose message names none is about.
-  const FileSubject& Subject() const { return subject_; }
+  const FailureFile& FileOfFailure() const { return failureFile_; }
 
  protected:
-  FileSubject subject_;
+  FailureFile failureFile_;
 };
 
 // Every command of the tool, in the order --help lists them.

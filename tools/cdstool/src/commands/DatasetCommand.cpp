@@ -13,7 +13,7 @@ InputFile& DatasetCommand::Input() {
 
 const std::string& DatasetCommand::InputPath() {
   InputFile& in = Input();
-  subject_.Set(in);
+  failureFile_.Set(in);
   return in.Path();
 }
 

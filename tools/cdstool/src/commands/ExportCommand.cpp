@@ -1,30 +1,20 @@
 // cdstool export FILE [--out CSV] [--delimiter D] | [--sqlite DB [--table NAME] [--force]]
 
 #include <cstdio>
-#include <optional>
 
 #include "ToolError.h"
 #include "commands/DatasetCommand.h"
+#include "core/Paths.h"
 #include "csv/CsvExport.h"
 #include "csv/CsvWriter.h"
 #include "files/CommandFiles.h"
 #include "files/DatasetIo.h"
-#include "files/StreamedFile.h"
 #include "sqlite/SqliteTable.h"
 #include "text/Progress.h"
 
 namespace cdstool {
 
 namespace {
-
-// The name of a file without its folder and its last extension.
-std::string Stem(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const std::size_t dot = name.rfind('.');
-  if (dot != std::string::npos && dot > 0) name.resize(dot);
-  return name;
-}
 
 class ExportCommand : public DatasetCommand {
  public:
@@ -63,7 +53,7 @@ class ExportCommand : public DatasetCommand {
     data::TClientDataSet& dataSet = Dataset().DataSet();
     if (toSqlite) {
       reading->Waiting("export: writing the table");
-      const std::string table = tableOption_->count() > 0 ? table_ : Stem(InputGiven());
+      const std::string table = tableOption_->count() > 0 ? table_ : core::StemOf(InputGiven());
       if (table.empty()) throw UsageError("--table needs a name (FILE's name gives none)");
       if (!ExportSqliteTable(dataSet, sqlite_, table, force_)) {
         PrintNotice(sqlite_ + ": table " + table +
@@ -71,35 +61,21 @@ class ExportCommand : public DatasetCommand {
       }
       return 0;
     }
-    // A file is written whole in one step, so a failure leaves no
+    // A file is replaced whole when it is done, so a failure leaves no
     // half-written CSV; a stream (standard output, /dev/stdout, a pipe) is
     // written as the records are read.
     reading.reset();
-    std::optional<StreamedFile> file;
-    if (!out.Streams()) file.emplace(out_);
-    WriteCsv(dataSet, delimiter, file ? &*file : nullptr, out);
-    if (file) {
-      file->Commit();
-    } else {
-      out.Replace(nullptr, 0);  // flushes the stream
-    }
+    WriteCsv(dataSet, delimiter, out);
+    out.Finish();
     return 0;
   }
 
  private:
-  static void WriteCsv(data::TClientDataSet& dataSet, char delimiter, StreamedFile* file,
-                       OutputFile& stream) {
+  static void WriteCsv(data::TClientDataSet& dataSet, char delimiter, OutputFile& out) {
     Progress progress("export", static_cast<std::size_t>(dataSet.RecordCount()));
     WriteDatasetCsv(
         dataSet, delimiter,
-        [file, &stream](std::string_view bytes) {
-          if (file) {
-            file->Write(bytes);
-          } else {
-            stream.Write(bytes.data(), bytes.size());
-          }
-        },
-        progress);
+        [&out](std::string_view bytes) { out.Write(bytes.data(), bytes.size()); }, progress);
   }
 
   std::string out_;

@@ -35,7 +35,7 @@ class GenerateCommand : public Command {
   int Run() override {
     OutputFile out(out_);
     out.Check({}, force_);
-    subject_.Set(out.Name(), out_);
+    failureFile_.Set(out.Name(), out_);
     const bool stringT1 = t1_ == "string";
     std::unique_ptr<data::TClientDataSet> dataSet = CreateDataset(BenchColumns(stringT1), out_);
     BenchRecordGenerator generator(seed_, stringT1);

@@ -114,7 +114,7 @@ class ImportCommand : public Command {
       out.emplace(out_);
       if (!printSchema_) out->Check(in, force_);
     }
-    subject_.Set(in);
+    failureFile_.Set(in);
     // Choosing the types reads the input twice: standard input is kept in a
     // private file first (InputFile does it).
     const std::string& path = in.Path();

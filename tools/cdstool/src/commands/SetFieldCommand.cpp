@@ -85,7 +85,7 @@ class SetFieldCommand : public Command {
                        "cannot hold");
     }
 
-    subject_.Set(file_, file_);
+    failureFile_.Set(file_, file_);
     Progress progress("set-field", 0);
     progress.Waiting("set-field: rewriting the file");
     ChangedDataset changed(file_);

@@ -40,7 +40,7 @@ class SetParamCommand : public Command {
       }
       changes.emplace_back(cp950Name, ParseParamValue(value));
     }
-    subject_.Set(file_, file_);
+    failureFile_.Set(file_, file_);
     Progress progress("set-param", 0);
     progress.Waiting("set-param: rewriting the file");
     ChangedDataset changed(file_);

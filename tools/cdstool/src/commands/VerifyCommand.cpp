@@ -39,7 +39,7 @@ class VerifyCommand : public DatasetCommand {
     try {
       Check();
     } catch (const core::Exception& e) {
-      const std::string message = subject_.About(
+      const std::string message = failureFile_.About(
           Utf8(e.Message()), dynamic_cast<const core::EFOpenError*>(&e) != nullptr, false);
       out["ok"] = false;
       out["error"] = message;

@@ -1,6 +1,7 @@
 #include "csv/DatasetCells.h"
 
 #include "core/Files.h"
+#include "core/Paths.h"
 #include "text/Utf8Text.h"
 
 namespace cdstool {
@@ -16,10 +17,8 @@ const core::String kTextFormProperty("csvtext");
 
 std::unique_ptr<data::TClientDataSet> NewDataset(const std::string& path) {
   auto dataSet = std::make_unique<data::TClientDataSet>(nullptr);
-  const std::size_t slash = path.rfind('/');
   // The name is shown in messages, so it is text, not the path's bytes.
-  dataSet->SetName(core::PathForMessage(
-      core::String(slash == std::string::npos ? path : path.substr(slash + 1))));
+  dataSet->SetName(core::PathForMessage(core::String(core::BaseNameOf(path))));
   return dataSet;
 }
 

@@ -10,6 +10,7 @@
 #include "ToolError.h"
 #include "core/Exceptions.h"
 #include "core/Files.h"
+#include "core/Paths.h"
 #include "core/String.h"
 #include "files/DatasetIo.h"
 #include "signals/SignalCleanup.h"
@@ -21,24 +22,6 @@ namespace cdstool {
 namespace {
 
 std::string Reason(int error) { return std::strerror(error); }
-
-std::string LastPart(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool HasXmlExtension(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string extension = path.substr(path.size() - 4);
-  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return extension == ".xml";
-}
 
 // Why `path` cannot be read, or "" when it can.
 std::string WhyNotReadable(const std::string& path) {
@@ -69,7 +52,7 @@ std::string WhyNotWritable(const std::string& path) {
   } else if (errno != ENOENT) {
     return Reason(errno);
   }
-  if (access(FolderOf(path).c_str(), W_OK | X_OK) != 0) return Reason(errno);
+  if (access(core::FolderToOpen(path).c_str(), W_OK | X_OK) != 0) return Reason(errno);
   return "";
 }
 
@@ -145,7 +128,7 @@ const std::string& InputFile::Path() {
   copy_ = std::make_unique<ScratchFolder>();
   // The dataset names itself after the last part of its file, so the copy
   // is named as the messages name the input.
-  path_ = copy_->PathOf(LastPart(name_));
+  path_ = copy_->PathOf(core::BaseNameOf(name_));
   const int out = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   std::string failure;
   if (out < 0) failure = "cannot make a copy of " + name_ + ": " + Reason(errno);
@@ -202,7 +185,7 @@ void OutputFile::Check(const std::vector<const InputFile*>& inputs, bool force) 
   }
 }
 
-void OutputFile::Write(const char* data, std::size_t size) {
+void OutputFile::WriteStream(const char* data, std::size_t size) {
   if (fd_ < 0) {
     fd_ = open(given_.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd_ < 0) throw ToolError("Cannot create file " + name_ + ": " + Reason(errno));
@@ -220,63 +203,90 @@ void OutputFile::Flush() {
   if (close(fd_) != 0) throw ToolError(name_ + ": cannot write: " + Reason(errno));
 }
 
-void OutputFile::Replace(const char* data, std::size_t size) {
+void OutputFile::Fail(const core::Exception& e) const {
+  FailureFile file;
+  file.Set(name_, given_);
+  throw ToolError(file.About(Utf8(e.Message()), false,
+                             dynamic_cast<const core::EFCreateError*>(&e) != nullptr));
+}
+
+void OutputFile::Write(const char* data, std::size_t size) {
   if (streams_) {
-    Write(data, size);
-    Flush();
+    WriteStream(data, size);
     return;
   }
-  const SignalCleanup cleanup = SignalCleanup::SaveTemporaries(given_);
   try {
-    core::ReplaceFile(core::FromSystemPath(given_), reinterpret_cast<const std::uint8_t*>(data),
-                      size);
+    if (!replacing_) {
+      // Registered before the new file exists, so that no signal finds it
+      // made and unregistered.
+      replacingCleanup_ = SignalCleanup::SaveTemporaries(given_);
+      replacing_ = std::make_unique<core::ReplacingFile>(core::FromSystemPath(given_));
+    }
+    replacing_->Write(reinterpret_cast<const std::uint8_t*>(data), size);
   } catch (const core::Exception& e) {
-    FileSubject subject;
-    subject.Set(name_, given_);
-    throw ToolError(subject.About(Utf8(e.Message()), false,
-                                  dynamic_cast<const core::EFCreateError*>(&e) != nullptr));
+    replacing_.reset();
+    Fail(e);
   }
 }
 
+void OutputFile::Finish() {
+  if (streams_) {
+    Flush();
+    return;
+  }
+  if (!replacing_) Write(nullptr, 0);
+  std::unique_ptr<core::ReplacingFile> replacing = std::move(replacing_);
+  try {
+    replacing->Commit();
+  } catch (const core::Exception& e) {
+    Fail(e);
+  }
+}
+
+void OutputFile::Replace(const char* data, std::size_t size) {
+  Write(data, size);
+  Finish();
+}
+
 void OutputFile::Save(data::TClientDataSet& dataSet, bool mergeChanges) {
-  FileSubject subject;
+  FailureFile failure;
   std::string target = given_;
   std::unique_ptr<ScratchFolder> folder;
   SignalCleanup cleanup;
   if (streams_) {
     folder = std::make_unique<ScratchFolder>();
-    target = folder->PathOf(HasXmlExtension(given_) ? "out.xml" : "out.cds");
+    target = folder->PathOf(core::HasXmlExtension(given_) ? "out.xml" : "out.cds");
     // The dataset is named after OUT; the messages of the save name the
     // temporary file.
-    subject.Set(name_, given_, target);
+    failure.Set(name_, given_, target);
   } else {
     cleanup = SignalCleanup::SaveTemporaries(given_);
-    subject.Set(name_, given_);
+    failure.Set(name_, given_);
   }
   core::Bytes bytes;
   try {
     SaveDataset(dataSet, target, mergeChanges);
     if (streams_) bytes = core::ReadWholeFile(core::FromSystemPath(target));
   } catch (const core::Exception& e) {
-    throw ToolError(subject.About(Utf8(e.Message()), false,
+    throw ToolError(failure.About(Utf8(e.Message()), false,
                                   dynamic_cast<const core::EFCreateError*>(&e) != nullptr));
   }
   if (streams_) Replace(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-void FileSubject::Set(std::string name, std::string path, std::string alias) {
+void FailureFile::Set(std::string name, std::string path, std::string alias) {
   name_ = std::move(name);
   path_ = std::move(path);
   alias_ = std::move(alias);
 }
 
-std::string FileSubject::About(const std::string& message, bool openFailed,
+std::string FailureFile::About(const std::string& message, bool openFailed,
                                bool createFailed) const {
   if (path_.empty()) return message;
   std::string text = message;
   // The dataset's own messages begin with its name, the file's last part;
   // the file's messages name the path.
-  const std::string ownName = LastPart(path_) + ": ";
+  const std::string ownName = core::BaseNameOf(path_) + ": ";
   bool named = false;
   if (text.compare(0, ownName.size(), ownName) == 0) {
     text = name_ + ": " + text.substr(ownName.size());

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Exceptions.h"
+#include "core/Files.h"
 #include "data/TClientDataSet.h"
 #include "files/ScratchFolder.h"
 
@@ -61,12 +63,17 @@ class OutputFile {
   void Check(const InputFile& input, bool force) const { Check({&input}, force); }
 
   // True for standard output, a pipe or a device: the output is written as
-  // it goes with Write; a file is replaced whole with Replace.
+  // it goes; a file is replaced whole when it is finished.
   bool Streams() const { return streams_; }
-  // Streams only. Throws ToolError naming the output when a write fails.
+  // Writes to a stream as it goes; to a file, into the new file that
+  // Finish puts in its place (the file itself is untouched until then).
+  // Throws ToolError naming the output.
   void Write(const char* data, std::size_t size);
-  // Replaces a file's content in one step, or writes it all to a stream;
-  // then flushes. Throws ToolError naming the output.
+  // Ends the output: a file is replaced by what was written (empty when
+  // nothing was), crash-safe; a stream is flushed. An output left
+  // unfinished leaves a file as it was. Throws ToolError naming the output.
+  void Finish();
+  // Write and Finish in one step.
   void Replace(const char* data, std::size_t size);
 
   // Saves the dataset: to a file in the form its name chooses, to a stream
@@ -75,24 +82,28 @@ class OutputFile {
 
  private:
   void Flush();
+  void WriteStream(const char* data, std::size_t size);
+  [[noreturn]] void Fail(const core::Exception& e) const;
 
   std::string given_;
   std::string name_;
   bool streams_ = false;
   int fd_ = -1;          // the stream's descriptor
   bool ownsFd_ = false;  // opened here (a pipe or device named by path)
+  // A file: its new content, and the clean-up of it on a signal.
+  SignalCleanup replacingCleanup_;
+  std::unique_ptr<core::ReplacingFile> replacing_;
 };
 
-// The error of a command about `file`: names it in a message that does not
-// name it yet (the dataset names itself after the file's last part), and
-// tells why a file could not be opened or created.
-class FileSubject {
+// The file a command's failure is about: names it in a message that does
+// not name it yet (the dataset names itself after the file's last part),
+// and tells why a file could not be opened or created.
+class FailureFile {
  public:
   void Set(InputFile& file) { Set(file.Name(), file.Path()); }
   // `alias`: another path the file's messages may name (a temporary file
   // written in its stead); the system's reason is then asked of it.
   void Set(std::string name, std::string path, std::string alias = {});
-  bool IsSet() const { return !path_.empty(); }
   // `message` (UTF-8) about the file; `openFailed` and `createFailed` add
   // the system's reason for the file.
   std::string About(const std::string& message, bool openFailed, bool createFailed) const;

@@ -4,6 +4,7 @@
 #include "core/Files.h"
 #include "core/Messages.h"
 #include "csv/DatasetCells.h"
+#include "signals/SignalCleanup.h"
 
 namespace cdstool {
 
@@ -14,7 +15,7 @@ core::String DatasetPath(const std::string& systemPath) { return core::String(sy
 
 }  // namespace
 
-OpenedDataset::OpenedDataset(const std::string& path) : dataSet_(NewDataset(path)) {
+OpenedDataset::OpenedDataset(const std::string& path, bool forChange) : dataSet_(NewDataset(path)) {
   // The dataset takes a missing file for no data; a tool asked to read a
   // file says that it cannot.
   if (!core::IsRegularFile(DatasetPath(path))) {
@@ -22,16 +23,23 @@ OpenedDataset::OpenedDataset(const std::string& path) : dataSet_(NewDataset(path
                                          core::PathForMessage(DatasetPath(path)).c_str()));
   }
   dataSet_->SetReadOnlyFile(true);
+  dataSet_->SetOpenForChange(forChange);
   dataSet_->SetFileName(DatasetPath(path));
   dataSet_->Open();
 }
 
 OpenedDataset::~OpenedDataset() = default;
 
+// The lock is the read's own: taken by the open that reads the file, held
+// through the save, given up when the dataset goes.
 ChangedDataset::ChangedDataset(const std::string& path)
-    : path_(path), lock_(DatasetPath(path)), opened_(path) {}
+    : path_(path), opened_(path, /*forChange=*/true) {}
 
-void ChangedDataset::Save() { SaveDataset(DataSet(), path_, /*mergeChanges=*/false); }
+void ChangedDataset::Save() {
+  // A signal during the save takes its temporary file with it.
+  const SignalCleanup cleanup = SignalCleanup::SaveTemporaries(path_);
+  SaveDataset(DataSet(), path_, /*mergeChanges=*/false);
+}
 
 void SaveDataset(data::TClientDataSet& dataSet, const std::string& path, bool mergeChanges) {
   if (mergeChanges) dataSet.MergeChangeLog();

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "core/FileLock.h"
 #include "data/TClientDataSet.h"
 
 namespace cdstool {
@@ -20,7 +19,9 @@ class OpenedDataset {
  public:
   // `path` as the system gave it. Throws the core exception of a failed
   // read or open (e.g. "Cannot open file %s", the engine's error text).
-  explicit OpenedDataset(const std::string& path);
+  // `forChange`: the file is read under a writer's lock, which lasts as
+  // long as this object (see ChangedDataset).
+  explicit OpenedDataset(const std::string& path, bool forChange = false);
   ~OpenedDataset();
   OpenedDataset(const OpenedDataset&) = delete;
   OpenedDataset& operator=(const OpenedDataset&) = delete;
@@ -45,7 +46,6 @@ class ChangedDataset {
 
  private:
   std::string path_;
-  core::ExclusiveFileLock lock_;
   OpenedDataset opened_;
 };
 

@@ -8,7 +8,8 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
-#include <filesystem>
+
+#include "core/StaleTemps.h"
 
 namespace cdstool {
 
@@ -100,20 +101,11 @@ void RemoveTreeAt(int parentFd, const char* name, int depth) {
   close(fd);
 }
 
-bool EndsWith(const char* text, const char* end) {
-  const std::size_t size = std::strlen(text);
-  const std::size_t endSize = std::strlen(end);
-  return size >= endSize && std::strcmp(text + size - endSize, end) == 0;
-}
-
 void RemoveSaveTemporaries(const Slot& slot) {
   const int fd = open(slot.path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
-  const std::size_t prefixSize = std::strlen(slot.prefix);
   ForEachEntry(fd, [&](int dirFd, const char* name) {
-    if (std::strncmp(name, slot.prefix, prefixSize) == 0 && EndsWith(name, ".tmp")) {
-      unlinkat(dirFd, name, 0);
-    }
+    if (core::IsTemporaryName(name, slot.prefix)) unlinkat(dirFd, name, 0);
   });
   close(fd);
 }
@@ -132,19 +124,6 @@ void OnSignal(int signal) {
     [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, "\r\033[K", 4);
   }
   _exit(128 + signal);
-}
-
-// The file a save of `target` replaces: its links followed, as the save
-// follows them.
-std::string ResolvedTarget(const std::string& target) {
-  std::filesystem::path path = target;
-  std::error_code error;
-  for (int depth = 0; depth < 40 && std::filesystem::is_symlink(path, error); ++depth) {
-    const std::filesystem::path link = std::filesystem::read_symlink(path, error);
-    if (error) break;
-    path = link.is_absolute() ? link : path.parent_path() / link;
-  }
-  return path.string();
 }
 
 }  // namespace
@@ -173,12 +152,13 @@ SignalCleanup SignalCleanup::Folder(const std::string& path) {
 }
 
 SignalCleanup SignalCleanup::SaveTemporaries(const std::string& target) {
-  const std::string resolved = ResolvedTarget(target);
-  const std::size_t slash = resolved.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : resolved.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? resolved : resolved.substr(slash + 1);
-  return SignalCleanup(
-      Claim(Kind::kSaveTemporaries, folder, "." + name + "." + std::to_string(getpid()) + "-"));
+  // The save names its temporary files after the file it replaces, so the
+  // links are followed as the save follows them; a path the save would
+  // refuse makes no temporary file.
+  std::string resolved = target;
+  if (!core::ResolveSaveTarget(resolved)) return SignalCleanup();
+  const core::TemporaryPattern pattern = core::TemporariesOf(resolved, static_cast<long>(getpid()));
+  return SignalCleanup(Claim(Kind::kSaveTemporaries, pattern.folder, pattern.prefix));
 }
 
 SignalCleanup::~SignalCleanup() {

@@ -18,6 +18,7 @@
 #include "chart/StudyChart.h"
 #include "commands/Command.h"
 #include "core/Files.h"
+#include "core/Paths.h"
 #include "csv/DatasetCells.h"
 #include "data/TimedReopen.h"
 #include "files/ScratchFolder.h"
@@ -46,10 +47,7 @@ void CheckPlotTarget(const std::string& path) {
   } else if (errno != ENOENT) {
     fail(std::strerror(errno));
   }
-  const std::size_t slash = path.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  if (access(folder.c_str(), W_OK | X_OK) != 0) fail(std::strerror(errno));
+  if (access(core::FolderToOpen(path).c_str(), W_OK | X_OK) != 0) fail(std::strerror(errno));
 }
 
 std::string LocalDate() {
