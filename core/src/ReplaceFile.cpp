@@ -3,11 +3,7 @@
 // a new file is written beside the old one, flushed, and renamed over it;
 // then the folder is flushed so that the rename itself is durable.
 //
-// Two things keep the command short without changing a step: the kernel is
-// told to start writing each stretch out as soon as it is written, so the
-// flush waits for little; and the old file's cached pages, which the kernel
-// frees when the rename drops the last name of the old file, are freed on a
-// thread of their own, by holding the old file open across the rename.
+// How the bytes go out, without changing a step, is WriteBack.h's.
 
 #include <fcntl.h>
 #include <limits.h>
@@ -22,6 +18,7 @@
 #include <system_error>
 #include <thread>
 
+#include "WriteBack.h"
 #include "core/Exceptions.h"
 #include "core/FileIo.h"
 #include "core/Files.h"
@@ -31,14 +28,6 @@
 namespace core {
 namespace {
 
-// Large files go out in several writes, each of a size every file system
-// takes in one go.
-constexpr std::size_t kWriteChunk = 1 << 20;
-// After this many bytes written, their write-back is started, so that the
-// flush at the end waits for little. Small enough that a file of a few
-// megabytes overlaps too (at 10^5 records, 1 MiB steps took a tenth off the
-// cycle against 8 MiB; larger files gained nothing more).
-constexpr std::size_t kWriteBackStep = 1 << 20;
 constexpr int kMaxLinkDepth = 40;
 constexpr int kTemporaryNameAttempts = 100;
 constexpr mode_t kPermissionBits = 0777;
@@ -83,57 +72,6 @@ int CreateTemporary(FileIo& io, const std::string& target, mode_t mode, std::str
   return -1;
 }
 
-// Writes every byte, going on after short writes and interruptions.
-// Returns 0, or the errno of the write that failed.
-int WriteAll(FileIo& io, int fd, const std::uint8_t* data, std::size_t size) {
-  std::size_t written = 0;
-  std::size_t started = 0;  // write-back started up to here
-  while (size > 0) {
-    ssize_t n = io.Write(fd, data, std::min(size, kWriteChunk));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EIO;  // No progress and no reason: do not spin.
-    data += n;
-    size -= static_cast<std::size_t>(n);
-    written += static_cast<std::size_t>(n);
-    if (written - started >= kWriteBackStep) {
-      io.StartWriteBack(fd, static_cast<off_t>(started), static_cast<off_t>(written - started));
-      started = written;
-    }
-  }
-  return 0;
-}
-
-// The old file, held open across the rename so that freeing its pages
-// happens when this closes it, away from the caller. Only a hint: when the
-// old file cannot be opened, the rename frees the pages as it would anyway.
-// Opened past the I/O seam on purpose: it reads and writes nothing.
-class OldFileHold {
- public:
-  explicit OldFileHold(const std::string& target)
-      : fd_(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY)) {}
-  ~OldFileHold() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  OldFileHold(const OldFileHold&) = delete;
-  OldFileHold& operator=(const OldFileHold&) = delete;
-
-  // After the rename: the last close of the old file, on a thread of its own.
-  void ReleaseInBackground() {
-    if (fd_ < 0) return;
-    const int fd = fd_;
-    fd_ = -1;
-    try {
-      std::thread([fd] { ::close(fd); }).detach();
-    } catch (const std::system_error&) {
-      ::close(fd);  // no thread to spare: close here
-    }
-  }
-
- private:
-  int fd_;
-};
-
 // Makes the rename durable. It has already happened, so the path holds the
 // new content; a failure here only means it might not survive a power cut.
 void FlushFolder(FileIo& io, const std::string& folder, const String& path) {
@@ -171,6 +109,8 @@ void ReplaceFile(const String& path, const std::uint8_t* data, std::size_t size)
     ThrowCreateError(path);
   }
 
+  // Held from before the write, so that its cache goes to the new bytes.
+  ReplacedFile old(keptMode ? target : std::string());
   std::string temporary;
   int fd = CreateTemporary(io, target, keptMode ? S_IRUSR | S_IWUSR : 0666, temporary);
   if (fd < 0) ThrowCreateError(path);
@@ -184,16 +124,16 @@ void ReplaceFile(const String& path, const std::uint8_t* data, std::size_t size)
     ThrowWriteError(format, path, error);
   };
   if (keptMode && io.Fchmod(fd, *keptMode) != 0) fail(messages::kCannotWriteFile, errno);
-  if (int error = WriteAll(io, fd, data, size)) fail(messages::kCannotWriteFile, error);
+  if (int error = WriteReplacement(io, fd, data, size, old)) {
+    fail(messages::kCannotWriteFile, error);
+  }
   if (io.Fsync(fd) != 0) fail(messages::kCannotWriteFile, errno);
   open = false;  // Closed even when close reports an error.
   if (io.Close(fd) != 0) fail(messages::kCannotWriteFile, errno);
-  std::optional<OldFileHold> old;
-  if (keptMode) old.emplace(target);
   if (io.Rename(temporary.c_str(), target.c_str()) != 0) {
     fail(messages::kCannotReplaceFile, errno);
   }
-  if (old) old->ReleaseInBackground();
+  old.ReleaseInBackground();
   FlushFolder(io, FolderOf(target), path);
   // The files that killed saves of this file left behind go with this one.
   RemoveStaleTemporaries(target);
