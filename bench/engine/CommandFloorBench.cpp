@@ -50,6 +50,8 @@ double Median(std::vector<double> v) {
 
 struct Round {
   double writeBack = 0;  // the close
+  double replace = 0;    // of which the file's replace
+  double release = 0;    // and the release of the data
   double open = 0;
   double write = 0;  // write + fsync + close
   double read = 0;
@@ -74,12 +76,16 @@ cds_data* TimedCycle(cds_data* data, const std::string& path, size_t t1, Round& 
   uint8_t* written = nullptr;
   size_t written_size = 0;
   Check(Api().save(data, CDS_FORM_BINARY, &written, &written_size) == CDS_OK, "save");
+  const Clock::time_point replacing = Clock::now();
   core::ReplaceFile(core::FromSystemPath(path), written, written_size);
+  round.replace = SecondsSince(replacing);
   Api().release_packet(written);  // written out: the held packet takes its memory
   uint8_t* held = nullptr;
   size_t held_size = 0;
   Check(Api().save(data, CDS_FORM_BINARY, &held, &held_size) == CDS_OK, "save");
+  const Clock::time_point releasing = Clock::now();
   Api().release_data(data);
+  round.release = SecondsSince(releasing);
   round.writeBack = SecondsSince(closing);
 
   const Clock::time_point opening = Clock::now();
@@ -97,8 +103,9 @@ cds_data* TimedCycle(cds_data* data, const std::string& path, size_t t1, Round& 
 void LeastWork(const std::vector<uint8_t>& source, std::vector<uint8_t>& target,
                const std::vector<int32_t>& keys, PairSorter& sorter, std::vector<uint32_t>& order,
                const std::string& path, Round& round) {
-  // A new file, as the replace writes one; the old one goes first, outside
-  // the timing, so its pages are free again for the write.
+  // A new file, as the replace writes one. The old one goes just before,
+  // outside the timing, so that the write finds its pages free, as the
+  // replace finds the pages of the file it replaces.
   std::remove(path.c_str());
   Clock::time_point start = Clock::now();
   WriteFileSynced(path, source.data(), source.size());
@@ -172,7 +179,10 @@ void CommandFloor(benchmark::State& state) {
   engine::PoolTrim();
 
   std::vector<double> cycle, least, writeBack, writeBackFloor, open, write, read, copy, sort;
+  std::vector<double> replace, release;
   for (const Round& r : rounds) {
+    replace.push_back(r.replace);
+    release.push_back(r.release);
     open.push_back(r.open);
     write.push_back(r.write);
     read.push_back(r.read);
@@ -189,6 +199,8 @@ void CommandFloor(benchmark::State& state) {
   c["least_ms"] = Median(least) * 1e3;
   c["cycle_x_least"] = Median(cycle) / Median(least);
   c["wb_ms"] = Median(writeBack) * 1e3;
+  c["replace_ms"] = Median(replace) * 1e3;
+  c["release_ms"] = Median(release) * 1e3;
   c["open_ms"] = Median(open) * 1e3;
   c["write_ms"] = Median(write) * 1e3;
   c["read_ms"] = Median(read) * 1e3;
