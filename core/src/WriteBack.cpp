@@ -17,7 +17,8 @@ constexpr std::size_t kWriteChunk = 1 << 20;
 // After this many bytes written, their write-back is started. Small enough
 // that a file of a few megabytes overlaps too (at 10^5 records, 1 MiB steps
 // took a tenth off the cycle against 8 MiB; larger files gained nothing more,
-// and at 10^7 records leaving it all to the flush cost a third more).
+// and at 10^7 records leaving it all to the flush made the replace a fifth to
+// a third slower).
 constexpr std::size_t kWriteBackStep = 1 << 20;
 
 }  // namespace
