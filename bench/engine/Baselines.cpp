@@ -64,6 +64,29 @@ void RadixSortPairs(const int32_t* keys, size_t n, std::vector<uint32_t>* order)
   for (size_t i = 0; i < n; ++i) (*order)[i] = a[i].index;
 }
 
+void PairSorter::Sort(const int32_t* keys, size_t n, std::vector<uint32_t>* order) {
+  a_.resize(n);
+  b_.resize(n);
+  size_t counts[4][256] = {};
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t k = static_cast<uint32_t>(keys[i]) ^ 0x80000000u;
+    a_[i] = Pair{k, static_cast<uint32_t>(i)};
+    for (int d = 0; d < 4; ++d) ++counts[d][(k >> (8 * d)) & 0xFF];
+  }
+  for (int d = 0; d < 4; ++d) {
+    size_t offset = 0;
+    for (size_t& c : counts[d]) {
+      const size_t here = c;
+      c = offset;
+      offset += here;
+    }
+    for (size_t i = 0; i < n; ++i) b_[counts[d][(a_[i].key >> (8 * d)) & 0xFF]++] = a_[i];
+    a_.swap(b_);
+  }
+  order->resize(n);
+  for (size_t i = 0; i < n; ++i) (*order)[i] = a_[i].index;
+}
+
 void StableSortStrings(const std::vector<std::string>& keys, std::vector<uint32_t>* order) {
   order->resize(keys.size());
   for (size_t i = 0; i < keys.size(); ++i) (*order)[i] = static_cast<uint32_t>(i);

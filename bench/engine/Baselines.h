@@ -14,6 +14,19 @@ uint8_t* CopyToFresh(const uint8_t* bytes, size_t size);
 // Indices 0..n-1 ordered by key: an LSD radix sort (four 8-bit passes) of
 // (key, index) pairs.
 void RadixSortPairs(const int32_t* keys, size_t n, std::vector<uint32_t>* order);
+// The same sort with its arrays kept from one call to the next, so that a
+// floor measured in warm memory does not pay for faulting them in.
+class PairSorter {
+ public:
+  void Sort(const int32_t* keys, size_t n, std::vector<uint32_t>* order);
+
+ private:
+  struct Pair {
+    uint32_t key;
+    uint32_t index;
+  };
+  std::vector<Pair> a_, b_;
+};
 // Indices ordered by a std::stable_sort comparing whole strings.
 void StableSortStrings(const std::vector<std::string>& keys, std::vector<uint32_t>* order);
 

@@ -5,26 +5,51 @@
 // mapping its memory at every size. With --allocator=defaults the allocator
 // keeps its own adaptive threshold, as in the program: blocks up to 32 MiB
 // are then recycled warm, larger ones still come fresh.
+//
+// The command beside its least work ("Command/N") runs at 10^6 records;
+// --large adds 10^7, 2*10^7 and 5*10^7 (minutes, and at the largest some
+// 15 GB of memory), and --command-records=N[,N...] picks the counts.
 #include <malloc.h>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "CommandFloorBench.h"
 #include "RatioReport.h"
 
 int main(int argc, char** argv) {
   bool allocator_defaults = false;
+  std::vector<size_t> command_counts = {1000000};
+  constexpr char kCounts[] = "--command-records=";
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--allocator=defaults") == 0) {
       allocator_defaults = true;
+    } else if (std::strcmp(argv[i], "--large") == 0) {
+      command_counts.insert(command_counts.end(), {10000000, 20000000, 50000000});
+    } else if (std::strncmp(argv[i], kCounts, sizeof kCounts - 1) == 0) {
+      command_counts.clear();
+      for (char* p = argv[i] + sizeof kCounts - 1; *p != '\0';) {
+        char* end = nullptr;
+        const unsigned long long n = std::strtoull(p, &end, 10);
+        if (end == p || n == 0) {
+          std::fprintf(stderr, "%s: expected record counts separated by commas\n", kCounts);
+          return 1;
+        }
+        command_counts.push_back(static_cast<size_t>(n));
+        p = *end == ',' ? end + 1 : end;
+      }
     } else {
       argv[kept++] = argv[i];
     }
   }
   argc = kept;
   if (!allocator_defaults) mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  bench::RegisterCommandFloor(command_counts);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   bench::RatioReporter reporter;

@@ -3,6 +3,7 @@
 // alone, and the peak memory of a cycle.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -172,26 +173,32 @@ void Cycle_primitives(benchmark::State& state) {
 }
 
 // The machine's floor for the same work, in memory that is already faulted
-// in: a copy for each serialization, write + flush + close of the file, the
-// read, a copy for the load and the radix sort of pairs for the ordering.
+// in: write + fsync + close of a new file holding the packet, a read of it,
+// three copies of the packet (the two serializations and the load) and the
+// radix sort of (t1, slot) pairs, as Command/N's least work.
 void Cycle_floor(benchmark::State& state) {
   const auto n = static_cast<size_t>(state.range(0));
   const auto& packet = Packet(n, false);
   const auto& keys = Rows(n, false).t1;
-  const std::string path = FileFor(n);
-  std::vector<uint8_t> written(packet.size()), held(packet.size()), loaded(packet.size());
+  const std::string path = FileFor(n) + ".floor";
+  std::vector<uint8_t> target(packet.size());
   std::vector<uint32_t> order;
-  RadixSortPairs(keys.data(), keys.size(), &order);  // its scratch, warm too
+  PairSorter sorter;
+  sorter.Sort(keys.data(), keys.size(), &order);  // its arrays, warm too
   for (auto _ : state) {
-    std::memcpy(written.data(), packet.data(), packet.size());
-    WriteFileSynced(path, written.data(), written.size());
-    std::memcpy(held.data(), packet.data(), packet.size());
-    const size_t size = ReadWholeFileInto(path, held.data(), held.size());
-    std::memcpy(loaded.data(), held.data(), size);
-    RadixSortPairs(keys.data(), keys.size(), &order);
+    state.PauseTiming();
+    std::remove(path.c_str());  // a new file, its pages free again
+    state.ResumeTiming();
+    WriteFileSynced(path, packet.data(), packet.size());
+    benchmark::DoNotOptimize(ReadWholeFileInto(path, target.data(), target.size()));
+    for (int copy = 0; copy < 3; ++copy) {
+      std::memcpy(target.data(), packet.data(), packet.size());
+      benchmark::ClobberMemory();
+    }
+    sorter.Sort(keys.data(), keys.size(), &order);
     benchmark::DoNotOptimize(order.data());
-    benchmark::DoNotOptimize(loaded.data());
   }
+  std::remove(path.c_str());
   SetRecords(state, n);
 }
 

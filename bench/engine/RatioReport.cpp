@@ -1,6 +1,8 @@
 #include "RatioReport.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace bench {
 namespace {
@@ -15,7 +17,7 @@ std::string Key(const std::string& name) {
     size_t end = name.find('/', start + 1);
     if (end == std::string::npos) end = name.size();
     const std::string part = name.substr(start, end - start);
-    if (part != "/real_time" && part.rfind("/iterations:", 0) != 0 &&
+    if (part != "/real_time" && part != "/manual_time" && part.rfind("/iterations:", 0) != 0 &&
         part.rfind("/min_time:", 0) != 0) {
       key += part;
     }
@@ -25,6 +27,43 @@ std::string Key(const std::string& name) {
 }
 
 }  // namespace
+
+void RatioReporter::CommandTable() const {
+  // "Command/N:counter" -> N, in increasing order
+  std::map<size_t, std::map<std::string, double>> sizes;
+  for (const auto& [key, value] : counters_) {
+    if (key.rfind("Command/", 0) != 0) continue;
+    const size_t colon = key.find(':');
+    const size_t n = std::strtoull(key.c_str() + 8, nullptr, 10);
+    sizes[n][key.substr(colon + 1)] = value;
+  }
+  if (sizes.empty()) return;
+  std::printf(
+      "\nThe command beside its least work, interleaved (medians of 5 rounds)\n"
+      "%12s %10s %10s %8s %10s %8s %8s %8s %9s %9s %8s\n",
+      "records", "cycle ms", "least ms", "c/least", "w-back ms", "wb/floor", "wb med/", "ns/rec",
+      "need MB", "peak MB", "peak/");
+  std::printf("%12s %10s %10s %8s %10s %8s %8s %8s %9s %9s %8s\n", "", "", "", "<=1.15", "",
+              "<=1.2", "min<=1.2", "", "", "", "need<=1.05");
+  double lowest = 0, highest = 0;
+  for (const auto& [n, c] : sizes) {
+    auto at = [&c = c](const char* name) {
+      auto it = c.find(name);
+      return it == c.end() ? 0.0 : it->second;
+    };
+    std::printf("%12zu %10.1f %10.1f %8.3f %10.1f %8.3f %8.3f %8.1f %9.0f %9.0f %8.3f\n", n,
+                at("cycle_ms"), at("least_ms"), at("cycle_x_least"), at("wb_ms"), at("wb_x_floor"),
+                at("wb_med_x_min"), at("ns_per_record"), at("columns_MB") + at("packet_MB"),
+                at("peak_MB"), at("peak_x_need"));
+    const double ns = at("ns_per_record");
+    lowest = lowest == 0 ? ns : std::min(lowest, ns);
+    highest = std::max(highest, ns);
+  }
+  if (sizes.size() > 1) {
+    std::printf("cost per record, highest / lowest over these sizes: %.3f   (target <= 1.15)\n",
+                highest / lowest);
+  }
+}
 
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
   ConsoleReporter::ReportRuns(runs);
@@ -91,6 +130,7 @@ void RatioReporter::Finalize() {
     std::printf("cost per record of a cycle, 5*10^6 / 10^5: %.3f   (target <= 1.25)\n",
                 (large / 5000000) / (small / 100000));
   }
+  CommandTable();
   auto peak = counters_.find("CyclePeakMemory/1000000:peak_x_packet");
   if (peak != counters_.end()) {
     std::printf("peak memory of a cycle at 10^6, over the packet's size: %.2fx   (target <= 2)\n",

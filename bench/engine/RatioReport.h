@@ -15,6 +15,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void Finalize() override;
 
  private:
+  // The Command/N figures, one line per record count.
+  void CommandTable() const;
+
   std::map<std::string, double> seconds_;   // "Load/1000000" -> seconds per iteration
   std::map<std::string, double> counters_;  // "CyclePeakMemory/1000000:peak_x_packet"
 };

@@ -33,6 +33,11 @@ const SchemaRows& Rows(size_t count, bool string_key);
 // A binary packet of those rows, with no logged changes.
 const std::vector<uint8_t>& Packet(size_t count, bool string_key);
 
+// The integer variant's records of Rows(count, false), made straight into
+// the engine without keeping them: for record counts whose rows would not
+// fit in memory beside the data. `t1` gets the keys.
+cds_data* BuildData(size_t count, std::vector<int32_t>* t1);
+
 const cds_api& Api();
 // Loads a packet; aborts on failure (benchmark data must load).
 cds_data* LoadOrDie(const std::vector<uint8_t>& packet);

@@ -3,11 +3,7 @@
 // a new file is written beside the old one, flushed, and renamed over it;
 // then the folder is flushed so that the rename itself is durable.
 //
-// Two things keep the command short without changing a step: the kernel is
-// told to start writing each stretch out as soon as it is written, so the
-// flush waits for little; and the old file's cached pages, which the kernel
-// frees when the rename drops the last name of the old file, are freed on a
-// thread of their own, by holding the old file open across the rename.
+// How the bytes go out, without changing a step, is WriteBack.h's.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,9 +16,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <system_error>
-#include <thread>
 
+#include "WriteBack.h"
 #include "core/Exceptions.h"
 #include "core/FileIo.h"
 #include "core/Files.h"
@@ -33,14 +28,6 @@
 namespace core {
 namespace {
 
-// Large files go out in several writes, each of a size every file system
-// takes in one go.
-constexpr std::size_t kWriteChunk = 1 << 20;
-// After this many bytes written, their write-back is started, so that the
-// flush at the end waits for little. Small enough that a file of a few
-// megabytes overlaps too; larger steps gained nothing for larger files
-// (measured on the engine benchmark's command cycle; bench/README.md).
-constexpr std::size_t kWriteBackStep = 1 << 20;
 constexpr int kTemporaryNameAttempts = 100;
 constexpr mode_t kPermissionBits = 0777;
 constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
@@ -63,67 +50,6 @@ int CreateTemporary(FileIo& io, const std::string& target, mode_t mode, std::str
   }
   return -1;
 }
-
-// How far a file's write-back has been started.
-struct WriteBack {
-  std::size_t written = 0;
-  std::size_t started = 0;
-};
-
-// The flush step: once enough bytes are written past the last start, their
-// write-back is started, so that the flush at the end waits for little.
-void StartWriteBackStep(FileIo& io, int fd, WriteBack& progress) {
-  if (progress.written - progress.started < kWriteBackStep) return;
-  io.StartWriteBack(fd, static_cast<off_t>(progress.started),
-                    static_cast<off_t>(progress.written - progress.started));
-  progress.started = progress.written;
-}
-
-// Writes every byte, going on after short writes and interruptions.
-// Returns 0, or the errno of the write that failed.
-int WriteAll(FileIo& io, int fd, const std::uint8_t* data, std::size_t size, WriteBack& progress) {
-  while (size > 0) {
-    ssize_t n = io.Write(fd, data, std::min(size, kWriteChunk));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EIO;  // No progress and no reason: do not spin.
-    data += n;
-    size -= static_cast<std::size_t>(n);
-    progress.written += static_cast<std::size_t>(n);
-    StartWriteBackStep(io, fd, progress);
-  }
-  return 0;
-}
-
-// The old file, held open across the rename so that freeing its pages
-// happens when this closes it, away from the caller. Only a hint: when the
-// old file cannot be opened, the rename frees the pages as it would anyway.
-// Opened past the I/O seam on purpose: it reads and writes nothing.
-class OldFileHold {
- public:
-  explicit OldFileHold(const std::string& target)
-      : fd_(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY)) {}
-  ~OldFileHold() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  OldFileHold(const OldFileHold&) = delete;
-  OldFileHold& operator=(const OldFileHold&) = delete;
-
-  // After the rename: the last close of the old file, on a thread of its own.
-  void ReleaseInBackground() {
-    if (fd_ < 0) return;
-    const int fd = fd_;
-    fd_ = -1;
-    try {
-      std::thread([fd] { ::close(fd); }).detach();
-    } catch (const std::system_error&) {
-      ::close(fd);  // no thread to spare: close here
-    }
-  }
-
- private:
-  int fd_;
-};
 
 // Makes the rename durable. It has already happened, so the path holds the
 // new content; a failure here only means it might not survive a power cut.
@@ -148,7 +74,10 @@ struct ReplacingFile::State {
   std::string temporary;  // the new file beside it
   std::optional<mode_t> keptMode;
   int fd = -1;
-  WriteBack progress;
+  WriteBackProgress progress;
+  // Held from before the first write, so that its cache goes to the new
+  // bytes; none for a new file.
+  std::optional<ReplacedFile> old;
 
   // Until the rename, every failure removes the new file and leaves the
   // old one as it was. `error` is taken before the clean-up can change
@@ -178,6 +107,7 @@ ReplacingFile::ReplacingFile(const String& path) : state_(std::make_unique<State
     ThrowCreateError(path);
   }
 
+  if (s.keptMode) s.old.emplace(s.target);
   s.fd = CreateTemporary(s.io, s.target, s.keptMode ? S_IRUSR | S_IWUSR : 0666, s.temporary);
   if (s.fd < 0) ThrowCreateError(path);
   if (s.keptMode && s.io.Fchmod(s.fd, *s.keptMode) != 0) s.Fail(messages::kCannotWriteFile, errno);
@@ -192,7 +122,7 @@ ReplacingFile::~ReplacingFile() {
 void ReplacingFile::Write(const std::uint8_t* data, std::size_t size) {
   State& s = *state_;
   if (s.fd < 0) throw std::logic_error("ReplacingFile::Write after the end");
-  if (int error = WriteAll(s.io, s.fd, data, size, s.progress)) {
+  if (int error = WriteReplacement(s.io, s.fd, data, size, s.progress, s.old ? &*s.old : nullptr)) {
     s.Fail(messages::kCannotWriteFile, error);
   }
 }
@@ -201,16 +131,15 @@ void ReplacingFile::Commit() {
   State& s = *state_;
   if (s.fd < 0) throw std::logic_error("ReplacingFile::Commit after the end");
   FileIo& io = s.io;
+  if (s.old) s.old->DropCache(static_cast<off_t>(s.progress.written), 0);  // a longer old file
   if (io.Fsync(s.fd) != 0) s.Fail(messages::kCannotWriteFile, errno);
   const int fd = s.fd;
   s.fd = -1;  // Closed even when close reports an error.
   if (io.Close(fd) != 0) s.Fail(messages::kCannotWriteFile, errno);
-  std::optional<OldFileHold> old;
-  if (s.keptMode) old.emplace(s.target);
   if (io.Rename(s.temporary.c_str(), s.target.c_str()) != 0) {
     s.Fail(messages::kCannotReplaceFile, errno);
   }
-  if (old) old->ReleaseInBackground();
+  if (s.old) s.old->ReleaseInBackground();
   FlushFolder(io, FolderToOpen(s.target), s.path);
   // The files that killed saves of this file left behind go with this one.
   RemoveStaleTemporaries(s.target);

@@ -107,21 +107,17 @@ class Pool {
       const Block block{base, it->second.size};
       const bool carved = it->second.carved;
       in_use_.erase(it);
-      peak_in_use_ = std::max(peak_in_use_, in_use_bytes_);
       in_use_bytes_ -= block.size;
       if (carved) {
         Rejoin(block);
       } else if (keep) {
-        // What is kept stays within twice what the busiest moment had in
-        // use: enough for a cycle's blocks, which are not all in use at
-        // once, while data that shrank lets its blocks go, the oldest first.
+        // What is kept stays within twice what the busiest moment of this
+        // dataset or the one before had in use: enough for a cycle's blocks,
+        // which are not all in use at once, while data that shrank lets its
+        // blocks go, the oldest first.
         kept_.push_back(block);
         kept_bytes_ += block.size;
-        while (kept_bytes_ > 2 * peak_in_use_ && !kept_.empty()) {
-          unmap.push_back(kept_.front());
-          kept_bytes_ -= kept_.front().size;
-          kept_.erase(kept_.begin());
-        }
+        TrimKeptTo(2 * std::max(peak_in_use_, previous_peak_), unmap);
       } else {
         unmap.push_back(block);
       }
@@ -129,6 +125,26 @@ class Pool {
     }
     for (const Block& b : unmap) munmap(b.base, b.size);
     return true;
+  }
+
+  // A dataset begins. The busiest moment of the one before becomes the
+  // previous peak, and what is kept is cut to twice the larger of the two
+  // last peaks: after data has shrunk, the blocks it no longer fills are let
+  // go within two datasets, while a steady cycle, whose peaks stay the same,
+  // keeps every block it reuses.
+  void NewDataset() {
+    std::vector<Block> unmap;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      const size_t last = peak_in_use_;
+      // Counted from the new dataset's first block on: blocks the last one
+      // left in use (the packet being loaded) count only if it takes more.
+      peak_in_use_ = 0;
+      TrimKeptTo(2 * std::max(last, previous_peak_), unmap);
+      previous_peak_ = last;
+      for (const Block& b : unmap) mapped_bytes_ -= b.size;
+    }
+    for (const Block& b : unmap) munmap(b.base, b.size);
   }
 
   void Trim() {
@@ -139,6 +155,7 @@ class Pool {
       for (const Block& b : unmap) mapped_bytes_ -= b.size;
       kept_bytes_ = 0;
       peak_in_use_ = in_use_bytes_;
+      previous_peak_ = 0;
     }
     for (const Block& b : unmap) munmap(b.base, b.size);
   }
@@ -148,10 +165,28 @@ class Pool {
     return mapped_bytes_;
   }
 
+  size_t KeptBytes() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return kept_bytes_;
+  }
+
  private:
   void MarkInUse(void* base, size_t size, bool carved) {
     in_use_.emplace(base, InUse{size, carved});
     in_use_bytes_ += size;
+    peak_in_use_ = std::max(peak_in_use_, in_use_bytes_);
+  }
+
+  // Moves kept blocks, the oldest first, to `unmap` until at most `budget`
+  // bytes are kept. The caller holds the lock and unmaps them after it.
+  void TrimKeptTo(size_t budget, std::vector<Block>& unmap) {
+    size_t dropped = 0;
+    while (kept_bytes_ > budget && dropped < kept_.size()) {
+      unmap.push_back(kept_[dropped]);
+      kept_bytes_ -= kept_[dropped].size;
+      ++dropped;
+    }
+    kept_.erase(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(dropped));
   }
 
   void* MapInUse(size_t size, size_t* capacity) {
@@ -214,7 +249,8 @@ class Pool {
   std::unordered_map<void*, InUse> in_use_;
   std::vector<Block> kept_;
   size_t in_use_bytes_ = 0;
-  size_t peak_in_use_ = 0;
+  size_t peak_in_use_ = 0;    // the most in use since the current dataset began
+  size_t previous_peak_ = 0;  // the same for the dataset before
   size_t kept_bytes_ = 0;
   size_t mapped_bytes_ = 0;
 };
@@ -268,8 +304,12 @@ void PoolFreeUnsized(void* block) {
   if (block != nullptr && !ThePool().Give(block)) std::free(block);
 }
 
+void PoolNewDataset() { ThePool().NewDataset(); }
+
 void PoolTrim() { ThePool().Trim(); }
 
 size_t PoolMappedBytes() { return ThePool().MappedBytes(); }
+
+size_t PoolKeptBytes() { return ThePool().KeptBytes(); }
 
 }  // namespace engine

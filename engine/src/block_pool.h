@@ -41,11 +41,17 @@ void PoolFreeOutgrown(void* block, size_t capacity);
 // (a packet handed out through the C interface).
 void PoolFreeUnsized(void* block);
 
+// A dataset is about to be built (a load or a create): the pool's measure
+// of how much to keep moves on, so that blocks a larger dataset left are let
+// go once two datasets in a row have needed less.
+void PoolNewDataset();
+
 // Unmaps the kept blocks that nothing uses. For tests and for a process
 // that is done with its data.
 void PoolTrim();
 
-// Bytes mapped for pooled blocks, in use or kept.
+// Bytes mapped for pooled blocks, in use or kept; and those kept.
 size_t PoolMappedBytes();
+size_t PoolKeptBytes();
 
 }  // namespace engine

@@ -89,6 +89,7 @@ cds_create_status LoadPacket(const void* packet, size_t size, cds_data** out, cd
   if (out == nullptr || status == nullptr) return CDS_CREATE_ERRNO(EINVAL);
   cds_data* handle = new (std::nothrow) cds_data();
   if (handle == nullptr) return CDS_CREATE_ERRNO(ENOMEM);
+  PoolNewDataset();
   cds_status result = Guard([&] {
     if (packet == nullptr && size != 0) return Status::InvalidArgument("No packet given");
     const auto* bytes = static_cast<const uint8_t*>(packet);
@@ -112,6 +113,7 @@ cds_create_status CreateData(const cds_field_info* fields, size_t count, cds_dat
   if (out == nullptr || status == nullptr) return CDS_CREATE_ERRNO(EINVAL);
   cds_data* handle = new (std::nothrow) cds_data();
   if (handle == nullptr) return CDS_CREATE_ERRNO(ENOMEM);
+  PoolNewDataset();
   cds_status result = Guard([&] {
     if (fields == nullptr && count != 0) return Status::InvalidArgument("No fields given");
     std::vector<FieldDef> defs(count);

@@ -1,5 +1,7 @@
 // The block pool's scratch: cut from a kept block and joined back to it, so
 // a sort after a load takes the loaded packet's memory instead of more.
+// And what the pool keeps: every block a steady cycle reuses, and no more
+// than the data needs once it has shrunk.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "EngineTestUtil.h"
 #include "block_pool.h"
 
 namespace engine {
@@ -65,6 +68,64 @@ TEST(EngineBlockPoolTest, ScratchThatHadToBeMappedIsUnmappedWhenFreed) {
   std::memset(scratch, 1, capacity);
   PoolFreeScratch(scratch, capacity);
   EXPECT_EQ(PoolMappedBytes(), before);
+}
+
+// A dataset of `records` records whose columns are pooled blocks.
+enginetest::DataPtr Records(size_t records) {
+  enginetest::DataPtr data = enginetest::Create(
+      {{"t1", CDS_FT_INT32}, {"name", CDS_FT_STRING, 24}, {"amount", CDS_FT_FLOAT}});
+  const std::string name = "twenty-four characters!!";
+  for (size_t i = 0; i < records; ++i) {
+    enginetest::Append(data.get(), {enginetest::Int(static_cast<int64_t>(i * 7919 % records)),
+                                    enginetest::Bytes(name), enginetest::Double(0.5)});
+  }
+  EXPECT_EQ(enginetest::Api().merge_changes(data.get()), CDS_OK);
+  return data;
+}
+
+// One command on an open dataset, as the dataset layer runs it: the close
+// serializes twice (the first packet freed before the second is made) and
+// releases the data; the open loads the held packet, frees it and orders.
+enginetest::DataPtr Command(enginetest::DataPtr data) {
+  const cds_api& api = enginetest::Api();
+  uint8_t* written = nullptr;
+  size_t size = 0;
+  EXPECT_EQ(api.save(data.get(), CDS_FORM_BINARY, &written, &size), CDS_OK);
+  api.release_packet(written);
+  uint8_t* held = nullptr;
+  EXPECT_EQ(api.save(data.get(), CDS_FORM_BINARY, &held, &size), CDS_OK);
+  data.reset();
+  cds_status status = CDS_OK;
+  enginetest::DataPtr opened = testsupport::LoadPacket(held, size, &status);
+  EXPECT_EQ(status, CDS_OK) << api.last_error();
+  api.release_packet(held);
+  const size_t t1 = 0;
+  EXPECT_EQ(api.set_order(opened.get(), &t1, 1), CDS_OK);
+  return opened;
+}
+
+TEST(EngineBlockPoolTest, ASteadyCycleReusesItsBlocksAndShrunkDataGivesThemBack) {
+  PoolTrim();
+  const size_t before = PoolMappedBytes();
+  enginetest::DataPtr data = Records(200000);
+  for (int i = 0; i < 2; ++i) data = Command(std::move(data));  // the blocks a cycle needs
+  const size_t steady = PoolMappedBytes();
+  ASSERT_GT(steady, before + 4 * kMiB) << "the columns should be pooled blocks";
+  for (int i = 0; i < 4; ++i) {
+    data = Command(std::move(data));
+    EXPECT_EQ(PoolMappedBytes(), steady) << "a steady cycle mapped or let go blocks, cycle " << i;
+  }
+  const size_t keptWhileSteady = PoolKeptBytes();
+  EXPECT_GT(keptWhileSteady, 0u) << "a steady cycle keeps the blocks it reuses";
+
+  // The data shrinks to a few records; within two commands the pool keeps
+  // nothing of the larger data's blocks.
+  data = Records(10);
+  for (int i = 0; i < 2; ++i) data = Command(std::move(data));
+  EXPECT_EQ(PoolKeptBytes(), 0u);
+  EXPECT_EQ(PoolMappedBytes(), before);
+  data.reset();
+  PoolTrim();
 }
 
 }  // namespace
