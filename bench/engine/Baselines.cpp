@@ -39,29 +39,7 @@ uint8_t* CopyToFresh(const uint8_t* bytes, size_t size) {
 }
 
 void RadixSortPairs(const int32_t* keys, size_t n, std::vector<uint32_t>* order) {
-  struct Pair {
-    uint32_t key;
-    uint32_t index;
-  };
-  std::vector<Pair> a(n), b(n);
-  size_t counts[4][256] = {};
-  for (size_t i = 0; i < n; ++i) {
-    const uint32_t k = static_cast<uint32_t>(keys[i]) ^ 0x80000000u;
-    a[i] = Pair{k, static_cast<uint32_t>(i)};
-    for (int d = 0; d < 4; ++d) ++counts[d][(k >> (8 * d)) & 0xFF];
-  }
-  for (int d = 0; d < 4; ++d) {
-    size_t offset = 0;
-    for (size_t& c : counts[d]) {
-      const size_t here = c;
-      c = offset;
-      offset += here;
-    }
-    for (size_t i = 0; i < n; ++i) b[counts[d][(a[i].key >> (8 * d)) & 0xFF]++] = a[i];
-    a.swap(b);
-  }
-  order->resize(n);
-  for (size_t i = 0; i < n; ++i) (*order)[i] = a[i].index;
+  PairSorter().Sort(keys, n, order);
 }
 
 void PairSorter::Sort(const int32_t* keys, size_t n, std::vector<uint32_t>* order) {
