@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ReadOnlyAccessibleText.h"
 #include "StatusNotice.h"
 #include "core/String.h"
 #include "ui/Colors.h"
@@ -61,7 +62,7 @@ class PanelWidget : public QFrame {
 
 // Screen readers read the caption as the panel's name, value and text;
 // the panel's one child is its notice.
-class PanelAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class PanelAccessible : public QAccessibleWidget, public ReadOnlyAccessibleText {
  public:
   explicit PanelAccessible(PanelWidget* panel) : QAccessibleWidget(panel, QAccessible::StatusBar) {}
   int childCount() const override { return 1; }
@@ -81,23 +82,6 @@ class PanelAccessible : public QAccessibleWidget, public QAccessibleTextInterfac
     return QAccessibleWidget::interface_cast(type);
   }
 
-  // Read-only text: no caret, no selection.
-  void selection(int, int* startOffset, int* endOffset) const override {
-    *startOffset = *endOffset = 0;
-  }
-  int selectionCount() const override { return 0; }
-  void addSelection(int, int) override {}
-  void removeSelection(int) override {}
-  void setSelection(int, int, int) override {}
-  int cursorPosition() const override { return 0; }
-  void setCursorPosition(int) override {}
-  QString text(int startOffset, int endOffset) const override {
-    const QString caption = Caption();
-    startOffset = std::clamp(startOffset, 0, static_cast<int>(caption.size()));
-    endOffset = std::clamp(endOffset, startOffset, static_cast<int>(caption.size()));
-    return caption.mid(startOffset, endOffset - startOffset);
-  }
-  int characterCount() const override { return static_cast<int>(Caption().size()); }
   QRect characterRect(int offset) const override {
     const QString caption = Caption();
     if (offset < 0 || offset >= caption.size()) return {};
@@ -110,17 +94,11 @@ class PanelAccessible : public QAccessibleWidget, public QAccessibleTextInterfac
                       metrics.horizontalAdvance(caption.at(offset)), metrics.height());
     return QRect(widget()->mapToGlobal(local.topLeft()), local.size());
   }
-  int offsetAtPoint(const QPoint&) const override { return -1; }
-  void scrollToSubstring(int, int) override {}
-  QString attributes(int, int* startOffset, int* endOffset) const override {
-    *startOffset = 0;
-    *endOffset = characterCount();
-    return {};
-  }
 
  private:
   PanelWidget& Panel() const { return *static_cast<PanelWidget*>(widget()); }
   QString Caption() const { return Panel().Text(); }
+  QString ReadOnlyText() const override { return Caption(); }
 };
 
 QAccessibleInterface* PanelAccessibleFactory(const QString&, QObject* object) {

@@ -147,19 +147,6 @@ QAccessibleInterface* GridAccessibleCell::table() const {
   return view_ ? QAccessible::queryAccessibleInterface(view_.data()) : nullptr;
 }
 
-void GridAccessibleCell::selection(int, int* startOffset, int* endOffset) const {
-  *startOffset = *endOffset = 0;
-}
-
-QString GridAccessibleCell::text(int startOffset, int endOffset) const {
-  const QString all = Shown();
-  startOffset = std::clamp(startOffset, 0, static_cast<int>(all.size()));
-  endOffset = std::clamp(endOffset, startOffset, static_cast<int>(all.size()));
-  return all.mid(startOffset, endOffset - startOffset);
-}
-
-int GridAccessibleCell::characterCount() const { return static_cast<int>(Shown().size()); }
-
 QRect GridAccessibleCell::characterRect(int offset) const {
   const QString all = Shown();
   if (!isValid() || offset < 0 || offset >= all.size()) return {};
@@ -173,21 +160,6 @@ QRect GridAccessibleCell::characterRect(int offset) const {
   const int x = start + metrics.horizontalAdvance(all.left(offset));
   return QRect(x, cell.center().y() - metrics.height() / 2,
                metrics.horizontalAdvance(all.at(offset)), metrics.height());
-}
-
-int GridAccessibleCell::offsetAtPoint(const QPoint& point) const {
-  const int count = characterCount();
-  for (int i = 0; i < count; ++i) {
-    if (characterRect(i).contains(point)) return i;
-  }
-  return -1;
-}
-
-QString GridAccessibleCell::attributes(int, int* startOffset, int* endOffset) const {
-  // One run of plain text.
-  *startOffset = 0;
-  *endOffset = characterCount();
-  return {};
 }
 
 }  // namespace ui::grid

@@ -7,13 +7,15 @@
 #include <QAccessible>
 #include <QPointer>
 
+#include "ReadOnlyAccessibleText.h"
+
 namespace ui::grid {
 
 class GridView;
 
 class GridAccessibleCell : public QAccessibleInterface,
                            public QAccessibleTableCellInterface,
-                           public QAccessibleTextInterface {
+                           public ReadOnlyAccessibleText {
  public:
   GridAccessibleCell(GridView& view, int row, int column);
 
@@ -47,24 +49,13 @@ class GridAccessibleCell : public QAccessibleInterface,
   int rowExtent() const override { return 1; }
   QAccessibleInterface* table() const override;
 
-  // QAccessibleTextInterface: the shown text, without caret or selection.
-  void selection(int, int* startOffset, int* endOffset) const override;
-  int selectionCount() const override { return 0; }
-  void addSelection(int, int) override {}
-  void removeSelection(int) override {}
-  void setSelection(int, int, int) override {}
-  int cursorPosition() const override { return 0; }
-  void setCursorPosition(int) override {}
-  QString text(int startOffset, int endOffset) const override;
-  int characterCount() const override;
+  // The text interface: where each character of the shown text is drawn.
   QRect characterRect(int offset) const override;
-  int offsetAtPoint(const QPoint& point) const override;
-  void scrollToSubstring(int, int) override {}
-  QString attributes(int offset, int* startOffset, int* endOffset) const override;
 
  private:
   QAccessibleInterface* Editor() const;
   QString Shown() const;  // the text the cell shows
+  QString ReadOnlyText() const override { return Shown(); }
   QString Description() const;
   QRect LocalRect() const;  // in viewport coordinates
 
