@@ -1,4 +1,5 @@
-// cdstool export FILE [--out CSV] [--delimiter D] | [--sqlite DB [--table NAME]]
+// cdstool export FILE [--out CSV] [--delimiter D] [--header typed|plain] [--lossy]
+//                    | [--sqlite DB [--table NAME]]
 
 #include <cstdio>
 #include <optional>
@@ -37,8 +38,17 @@ class ExportCommand : public Command {
     CLI::Option* out =
         sub->add_option("--out", out_, "The CSV file to write (default and -: standard output)");
     sub->add_option("--delimiter", delimiter_,
-                    "The value separator: , ; | or \\t (a tab); default a comma, a tab when "
-                    "--out ends in .tsv");
+                    "The value separator: any single byte (a space, : ...), \\t or tab for a "
+                    "tab; default a comma, a tab when --out ends in .tsv");
+    sub->add_option("--header", header_,
+                    "typed (the default): name:type values, which import reads back into the "
+                    "same fields; plain: the names only, for other programs (spreadsheets, "
+                    "pandas, csvkit, Miller)")
+        ->check(CLI::IsMember({"typed", "plain"}));
+    sub->add_flag("--lossy", lossy_,
+                  "Write texts that would not come back as their bytes (bytes that are not code "
+                  "page 950 text as \"?\", a second code of a character as the character) and "
+                  "say how many, instead of refusing them");
     CLI::Option* sqlite =
         sub->add_option("--sqlite", sqlite_, "Write a table of this SQLite database instead");
     sub->add_option("--table", table_,
@@ -66,21 +76,29 @@ class ExportCommand : public Command {
     // written as the records are read.
     std::optional<StreamedFile> file;
     if (!out.Streams()) file.emplace(out_);
-    WriteCsv(dataSet, delimiter, file ? &*file : nullptr, out);
+    CsvExportOptions options;
+    options.delimiter = delimiter;
+    options.plainHeader = header_ == "plain";
+    options.lossy = lossy_;
+    const std::size_t changed = WriteCsv(dataSet, options, file ? &*file : nullptr, out);
     if (file) {
       file->Commit();
     } else {
       out.Replace(nullptr, 0);  // flushes the stream
     }
+    if (lossy_) {
+      std::fprintf(stderr, "cdstool: %s: %zu %s changed by --lossy\n", in.Name().c_str(), changed,
+                   changed == 1 ? "value" : "values");
+    }
     return 0;
   }
 
  private:
-  static void WriteCsv(data::TClientDataSet& dataSet, char delimiter, StreamedFile* file,
-                       OutputFile& stream) {
+  static std::size_t WriteCsv(data::TClientDataSet& dataSet, const CsvExportOptions& options,
+                              StreamedFile* file, OutputFile& stream) {
     Progress progress("export", static_cast<std::size_t>(dataSet.RecordCount()));
-    WriteDatasetCsv(
-        dataSet, delimiter,
+    return WriteDatasetCsv(
+        dataSet, options,
         [file, &stream](std::string_view bytes) {
           if (file) {
             file->Write(bytes);
@@ -94,6 +112,8 @@ class ExportCommand : public Command {
   std::string file_;
   std::string out_;
   std::string delimiter_;
+  std::string header_ = "typed";
+  bool lossy_ = false;
   std::string sqlite_;
   std::string table_;
 };

@@ -1,5 +1,6 @@
-// cdstool import INPUT OUT [--schema COLUMNS] [--delimiter D] [--fill-missing] [--lossy]
-//                          [--allow-empty] [--print-schema] [--table NAME] [--force]
+// cdstool import INPUT OUT [--schema COLUMNS] [--delimiter D] [--no-header] [--comment C]
+//                          [--encoding NAME] [--fill-missing] [--lossy] [--allow-empty]
+//                          [--print-schema] [--table NAME] [--force]
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #include "ToolError.h"
@@ -15,6 +17,7 @@
 #include "csv/CsvImport.h"
 #include "csv/CsvWriter.h"
 #include "csv/DatasetCells.h"
+#include "csv/DecodedInput.h"
 #include "csv/PipelinedSink.h"
 #include "files/CommandFiles.h"
 #include "sqlite/SqliteTable.h"
@@ -46,15 +49,6 @@ class DatasetSink : public RowSink {
   std::string out_;
   std::unique_ptr<data::TClientDataSet> dataSet_;
 };
-
-std::string SchemaText(const std::vector<CsvColumn>& columns) {
-  std::string text;
-  for (const CsvColumn& column : columns) {
-    if (!text.empty()) text += ',';
-    text += column.utf8Name + ":" + ColumnTypeText(column);
-  }
-  return text;
-}
 
 // An open descriptor, closed when it goes.
 class InputDescriptor {
@@ -88,14 +82,27 @@ class ImportCommand : public Command {
     sub->add_option(
         "OUT", out_,
         "The dataset file to write (\".xml\" gives the XML form; - writes standard output)");
-    sub->add_option("--schema", schema_,
-                    "The fields, as in \"t1:integer,name:string(24),amount:float\"");
+    sub->add_option(
+        "--schema", schema_,
+        "The fields, as in \"t1:integer,name:string(24),amount:float\"; a name "
+        "alone (\"code,name\") gets its type from the values; a name with a comma, "
+        "colon, parenthesis or quote is written in double quotes (\"\"\"a,b\"\":integer\")");
     sub->add_option("--delimiter", delimiter_,
-                    "The value separator: , ; | or \\t (a tab); default a comma, a tab for a "
-                    ".tsv file");
+                    "The value separator: any single byte (a space, : ...), \\t or tab for a "
+                    "tab; default a comma, a tab for a .tsv file");
+    sub->add_flag("--no-header", noHeader_,
+                  "The first row is data: the fields are c1, c2, ... (or --schema's), their "
+                  "types chosen from the values");
+    sub->add_option("--comment", comment_,
+                    "Skip the lines that start with this byte, as in --comment '#'");
+    sub->add_option("--encoding", encoding_,
+                    "The file's character encoding when not UTF-8: latin1, windows-1252, big5 "
+                    "(read as code page 950) or any name iconv knows");
     sub->add_flag("--fill-missing", fillMissing_,
                   "Take rows with fewer values than the header, the missing ones null");
-    sub->add_flag("--lossy", lossy_, "Store \"?\" for characters code page 950 cannot hold");
+    sub->add_flag("--lossy", lossy_,
+                  "Store \"?\" for characters code page 950 cannot hold and round times to "
+                  "the millisecond, and say how many values changed");
     sub->add_flag("--allow-empty", allowEmpty_, "Accept a CSV file without records");
     sub->add_flag("--force", force_, "Replace OUT when it exists");
     sub->add_flag("--print-schema", printSchema_,
@@ -139,18 +146,35 @@ class ImportCommand : public Command {
     std::optional<std::vector<CsvColumn>> schema;
     if (!schema_.empty()) schema = ParseSchema(schema_);
     const char delimiter = ChooseDelimiter(delimiter_, input_ == "-" ? "" : input_);
+    const char comment = ChooseComment(comment_, delimiter);
+    const std::string encoding = InputEncoding(encoding_.empty() ? "UTF-8" : encoding_);
     InputDescriptor file(in.Path(), in.Name());
     const off_t size = ::lseek(file.Fd(), 0, SEEK_END);
-    const CsvOpener open = [&file, delimiter] {
+    // The last decoder opened, for its count of changed codes.
+    std::shared_ptr<DecodedInput> decoder;
+    const CsvOpener open = [&, delimiter, comment] {
       if (::lseek(file.Fd(), 0, SEEK_SET) != 0) {
         throw ToolError(std::string("cannot read the input again: ") + std::strerror(errno));
       }
-      return std::make_unique<CsvReader>(file.Fd(), delimiter);
+      std::unique_ptr<CsvReader> reader;
+      if (encoding.empty()) {
+        reader = std::make_unique<CsvReader>(file.Fd(), delimiter);
+      } else {
+        decoder = std::make_shared<DecodedInput>(file.Fd(), encoding, lossy_);
+        reader = std::make_unique<CsvReader>(
+            [input = decoder](char* buffer, std::size_t bytes) {
+              return input->Read(buffer, bytes);
+            },
+            delimiter);
+      }
+      reader->SetComment(comment);
+      return reader;
     };
 
     Progress progress("import", 1000);
     CsvImportOptions options;
     options.schema = schema ? &*schema : nullptr;
+    options.noHeader = noHeader_;
     options.lossy = lossy_;
     options.allowEmpty = allowEmpty_;
     options.fillMissing = fillMissing_;
@@ -190,6 +214,17 @@ class ImportCommand : public Command {
       std::fprintf(stderr, "cdstool: %s: %zu short rows filled with nulls\n", in.Name().c_str(),
                    result.filledRows);
     }
+    if (lossy_) {
+      std::fprintf(stderr, "cdstool: %s: %zu %s changed by --lossy\n", in.Name().c_str(),
+                   result.lossyValues, result.lossyValues == 1 ? "value" : "values");
+      if (decoder && decoder->ChangedCodes() > 0) {
+        std::fprintf(stderr,
+                     "cdstool: %s: %zu %s stored as the other code of the character by "
+                     "--lossy\n",
+                     in.Name().c_str(), decoder->ChangedCodes(),
+                     decoder->ChangedCodes() == 1 ? "code" : "codes");
+      }
+    }
     out->Save(sink->DataSet(), /*mergeChanges=*/true);
     return 0;
   }
@@ -198,7 +233,10 @@ class ImportCommand : public Command {
   std::string out_;
   std::string schema_;
   std::string delimiter_;
+  std::string comment_;
+  std::string encoding_;
   std::string table_;
+  bool noHeader_ = false;
   bool lossy_ = false;
   bool allowEmpty_ = false;
   bool force_ = false;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <limits>
 
+#include "ToolError.h"
 #include "csv/CellValue.h"
 #include "text/IsoDateText.h"
 #include "text/Utf8Text.h"
@@ -24,15 +25,26 @@ bool IsIntegerText(const std::string& text, std::int64_t& value) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
-// The shortest text of the double it reads as, as export writes it.
-bool IsFloatText(const std::string& text) {
+// Which float spellings `text` is: the shortest text of the double it
+// reads as (export's default), and the one with ".0" (its ".0" text form).
+struct FloatSpelling {
+  bool shortest = false;
+  bool pointZero = false;
+};
+FloatSpelling FloatTextOf(const std::string& text) {
   double value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return false;
-  if (value != value) return text == "nan";  // written without its sign or payload
+  if (ec != std::errc() || end != text.data() + text.size()) return {};
+  if (value != value) return {text == "nan", text == "nan"};  // written without sign or payload
   char again[32];
   const auto [last, error] = std::to_chars(again, again + sizeof again, value);
-  return error == std::errc() && std::string_view(again, last - again) == text;
+  FloatSpelling spelling;
+  spelling.shortest = error == std::errc() && std::string_view(again, last - again) == text;
+  thread_local std::string pointZero;
+  pointZero.clear();
+  AppendFloatPointZero(value, pointZero);
+  spelling.pointZero = pointZero == text;
+  return spelling;
 }
 
 // True when `text` reads as a value that `append` writes back as `text`.
@@ -111,7 +123,11 @@ void TypeInference::Narrow(Guess& guess, const std::string& text) {
       guess.candidates &= ~kInteger;
     }
   }
-  if ((guess.candidates & kFloat) && !IsFloatText(text)) guess.candidates &= ~kFloat;
+  if (guess.candidates & (kFloat | kFloatPointZero)) {
+    const FloatSpelling spelling = FloatTextOf(text);
+    if (!spelling.shortest) guess.candidates &= ~kFloat;
+    if (!spelling.pointZero) guess.candidates &= ~kFloatPointZero;
+  }
   if ((guess.candidates & kBoolean) && !TakeBoolean(guess, text)) guess.candidates &= ~kBoolean;
   if ((guess.candidates & kDate) && !RoundTrips(text, ParseIsoDate, AppendIsoDate)) {
     guess.candidates &= ~kDate;
@@ -122,16 +138,15 @@ void TypeInference::Narrow(Guess& guess, const std::string& text) {
   if ((guess.candidates & kDateTime) && !TakeDateTime(guess, text)) guess.candidates &= ~kDateTime;
 }
 
-void TextExtent::Add(const std::string& text) {
+bool TextExtent::Add(const std::string& text) {
   unsigned char any = 0;
   for (const char c : text) any |= static_cast<unsigned char>(c);
   if (any < 0x80) {  // ASCII: one byte and one unit a character
     cp950Bytes = std::max(cp950Bytes, text.size());
     utf16Units = std::max(utf16Units, text.size());
-    return;
+    return true;
   }
-  // Text that is not UTF-8 is refused when it is read into its column.
-  if (!IsValidUtf8(text)) return;
+  if (!IsValidUtf8(text)) return false;
   utf16Units = std::max(utf16Units, Utf16Length(text));
   core::String converted;
   if (fitsCp950 && core::TryFromUtf8(text, converted)) {
@@ -139,14 +154,14 @@ void TextExtent::Add(const std::string& text) {
   } else {
     fitsCp950 = false;
   }
+  return true;
 }
 
 ColumnType TextExtent::Type() const {
-  constexpr auto kMost = static_cast<std::size_t>(kMaxStringSize);
-  if (fitsCp950 && cp950Bytes <= kMost) {
+  if (fitsCp950 && cp950Bytes <= static_cast<std::size_t>(kMaxStringSize)) {
     return {TFieldType::ftString, static_cast<int>(std::max<std::size_t>(cp950Bytes, 1)), {}};
   }
-  if (!fitsCp950 && utf16Units <= kMost) {
+  if (!fitsCp950 && utf16Units <= static_cast<std::size_t>(kMaxWideStringSize)) {
     return {TFieldType::ftWideString, static_cast<int>(std::max<std::size_t>(utf16Units, 1)), {}};
   }
   return {TFieldType::ftMemo, 0, {}};
@@ -155,7 +170,8 @@ ColumnType TextExtent::Type() const {
 void TypeInference::Add(const std::vector<CsvCell>& cells) {
   for (std::size_t i = 0; i < cells.size() && i < guesses_.size(); ++i) {
     const CsvCell& cell = cells[i];
-    if (cell.text.empty() && !cell.quoted) continue;  // a null fits every type
+    if (cell.text.empty() && !cell.quoted) continue;          // a null fits every type
+    if (columns_[i].type != TFieldType::ftUnknown) continue;  // declared
     Guess& guess = guesses_[i];
     if (cell.text.empty()) {
       guess.candidates = 0;  // only text types have the empty text
@@ -163,7 +179,12 @@ void TypeInference::Add(const std::vector<CsvCell>& cells) {
       Narrow(guess, cell.text);
     }
     guess.any = true;
-    guess.extent.Add(cell.text);
+    if (!guess.extent.Add(cell.text)) {
+      // The import's own refusal, before any type is chosen.
+      throw InputError(cell.line, static_cast<int>(i + 1),
+                       "the text is not valid UTF-8" + NotUtf8Hint(cell.text),
+                       columns_[i].utf8Name);
+    }
   }
 }
 
@@ -172,6 +193,7 @@ std::vector<CsvColumn> TypeInference::Columns() const {
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const Guess& guess = guesses_[i];
     CsvColumn& column = columns[i];
+    if (column.type != TFieldType::ftUnknown) continue;  // declared
     column.size = 0;
     column.textForm.clear();
     const unsigned c = guess.any ? guess.candidates : 0;
@@ -188,6 +210,9 @@ std::vector<CsvColumn> TypeInference::Columns() const {
       column.type = SmallestInteger(guess.min, guess.max);
     } else if (c & kFloat) {
       column.type = TFieldType::ftFloat;
+    } else if (c & kFloatPointZero) {
+      column.type = TFieldType::ftFloat;
+      column.textForm = ".0";
     } else if (c & kDate) {
       column.type = TFieldType::ftDate;
     } else if (c & kTime) {

@@ -20,7 +20,8 @@ struct TextExtent {
   bool fitsCp950 = true;
   std::size_t cp950Bytes = 0;
   std::size_t utf16Units = 0;
-  void Add(const std::string& utf8);
+  // False (and nothing counted) for text that is not UTF-8.
+  bool Add(const std::string& utf8);
   // string(N) when every text fits code page 950, widestring(N) when one
   // does not, memo beyond the longest string; string(1) for no text.
   ColumnType Type() const;
@@ -33,14 +34,17 @@ class TypeInference {
   explicit TypeInference(std::vector<CsvColumn> names);
 
   // Takes one data row; it may have fewer cells than the header (the rest
-  // are nulls) but not more.
+  // are nulls) but not more. Columns whose type is known already are left
+  // as they are. Throws InputError for a value that is not UTF-8, as the
+  // import would.
   void Add(const std::vector<CsvCell>& cells);
 
   // The columns that hold every value seen, in the header's order:
   // boolean (one pair of spellings: true/false, yes/no, t/f or 1/0, each
   // always in the same letter case), smallint, integer or largeint (the
-  // smallest that holds them all), float, date, time, datetime (with a
-  // space or always a T); otherwise string(N)
+  // smallest that holds them all), float (in the shortest spelling, or
+  // always with ".0" for whole numbers: float(.0)), date, time, datetime
+  // (with a space or always a T); otherwise string(N)
   // for the longest value's bytes in code page 950, widestring(N) when some
   // value has a character code page 950 cannot hold, memo beyond the
   // longest string. A column of nulls only is string(1).
@@ -54,7 +58,8 @@ class TypeInference {
     kDate = 8,
     kTime = 16,
     kDateTime = 32,
-    kAll = 63,
+    kFloatPointZero = 64,
+    kAll = 127,
   };
   struct Guess {
     unsigned candidates = kAll;
