@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -169,7 +170,10 @@ class ImportRun {
                            : "the file is empty: it needs a header row of "
                              "field names and records after it");
     }
-    reader->SetMaxValues(std::numeric_limits<std::size_t>::max());
+    // Without a header or a schema each row may widen the fields.
+    if (!options_.noHeader || options_.schema) {
+      reader->SetMaxValues(std::numeric_limits<std::size_t>::max());
+    }
     reader->SetSizeLimits({});
     headerLine_ = reader->RecordLine();
     if (options_.schema) {
@@ -193,14 +197,39 @@ class ImportRun {
   void Infer(CsvReader& reader) {
     TypeInference inference(result_.columns);
     passes_ = 2;
-    if (pending_) {  // the first row is data
+    // Without a header or a schema the widest row gives the fields; the
+    // first line of each narrower width is where a value is missing.
+    const bool widens = options_.noHeader && !options_.schema;
+    std::map<std::size_t, int> firstLineOfWidth;
+    const auto take = [&] {
+      if (widens) {
+        firstLineOfWidth.emplace(cells_.size(), reader.RecordLine());
+        while (result_.columns.size() < cells_.size()) {
+          result_.columns.push_back(ParseCsvName("c" + std::to_string(result_.columns.size() + 1)));
+          inference.AddColumn(result_.columns.back());
+        }
+      }
       CheckColumnCount(cells_, result_.columns.size(), reader.RecordLine(), options_.fillMissing);
       inference.Add(cells_);
-    }
+    };
+    if (pending_) take();  // the first row is data
     while (reader.Next(cells_)) {
-      CheckColumnCount(cells_, result_.columns.size(), reader.RecordLine(), options_.fillMissing);
-      inference.Add(cells_);
+      take();
       Report(reader, ++seen_);
+    }
+    if (widens && !options_.fillMissing) {
+      int line = 0;
+      std::size_t width = 0;
+      for (const auto& [narrower, first] : firstLineOfWidth) {
+        if (narrower < result_.columns.size() && (line == 0 || first < line)) {
+          line = first;
+          width = narrower;
+        }
+      }
+      if (line > 0) {
+        cells_.resize(width);
+        CheckColumnCount(cells_, result_.columns.size(), line, false);  // throws
+      }
     }
     result_.columns = inference.Columns();
     seen_ = 0;

@@ -45,9 +45,9 @@ class DecodedInput {
   bool lossy_;
   bool cp950_;
   iconv_t cd_;
-  std::string raw_;       // bytes read and not converted yet, from rawStart_
+  std::string raw_;  // bytes read and not converted yet, from rawStart_
   std::size_t rawStart_ = 0;
-  std::string decoded_;   // converted and not handed out yet, from decodedStart_
+  std::string decoded_;  // converted and not handed out yet, from decodedStart_
   std::size_t decodedStart_ = 0;
   bool ended_ = false;
   int line_ = 1;

@@ -167,6 +167,11 @@ ColumnType TextExtent::Type() const {
   return {TFieldType::ftMemo, 0, {}};
 }
 
+void TypeInference::AddColumn(CsvColumn column) {
+  columns_.push_back(std::move(column));
+  guesses_.emplace_back();
+}
+
 void TypeInference::Add(const std::vector<CsvCell>& cells) {
   for (std::size_t i = 0; i < cells.size() && i < guesses_.size(); ++i) {
     const CsvCell& cell = cells[i];

@@ -33,6 +33,9 @@ class TypeInference {
   // field names of code page 950.
   explicit TypeInference(std::vector<CsvColumn> names);
 
+  // One more column, after the others (of nulls in the rows already seen).
+  void AddColumn(CsvColumn column);
+
   // Takes one data row; it may have fewer cells than the header (the rest
   // are nulls) but not more. Columns whose type is known already are left
   // as they are. Throws InputError for a value that is not UTF-8, as the
