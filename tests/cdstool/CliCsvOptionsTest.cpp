@@ -66,13 +66,15 @@ TEST(CliCsvOptionsTest, ExportRefusesTextsThatWouldNotComeBackUnlessLossy) {
   // Bytes that are no character, and three codes that share a character
   // with another code, which import stores instead.
   WriteStrings(folder / "s.cds", core::String("s"), 8,
-               {"ok", "\xFF\x80"
-                      "ab",
+               {"ok",
+                "\xFF\x80"
+                "ab",
                 "\xF9\xF9", "\xA2\xCC", "\xA2\xCE", "\xA4\xA4"});
   const ToolResult refused = RunTool(folder, {"export", "s.cds", "--out", "s.csv"});
   EXPECT_EQ(refused.exitCode, 1);
-  EXPECT_TRUE(Has(refused.err, "record 2, field s: the bytes FF (at byte 1) are not code page 950 "
-                               "text and are written as \"?\""))
+  EXPECT_TRUE(Has(refused.err,
+                  "record 2, field s: the bytes FF (at byte 1) are not code page 950 "
+                  "text and are written as \"?\""))
       << refused.err;
   EXPECT_TRUE(Has(refused.err, "--lossy")) << refused.err;
   EXPECT_FALSE(Exists(folder / "s.csv"));
@@ -80,16 +82,18 @@ TEST(CliCsvOptionsTest, ExportRefusesTextsThatWouldNotComeBackUnlessLossy) {
   WriteStrings(folder / "dup.cds", core::String("s"), 8, {"\xA4\xA4\xF9\xF9"});
   const ToolResult second = RunTool(folder, {"export", "dup.cds"});
   EXPECT_EQ(second.exitCode, 1);
-  EXPECT_TRUE(Has(second.err, "record 1, field s: the code F9 F9 (at byte 3) is a second code of "
-                              "its character and comes back as A2 A4"))
+  EXPECT_TRUE(Has(second.err,
+                  "record 1, field s: the code F9 F9 (at byte 3) is a second code of "
+                  "its character and comes back as A2 A4"))
       << second.err;
 
   const ToolResult lossy = Succeeds(folder, {"export", "s.cds", "--out", "s.csv", "--lossy"});
   EXPECT_EQ(lossy.err, "cdstool: s.cds: 4 values changed by --lossy\n");
   Succeeds(folder, {"import", "s.csv", "back.cds"});
   EXPECT_EQ(ReadStrings(folder / "back.cds"),
-            (std::vector<std::string>{"ok", "?\x80"
-                                            "ab",
+            (std::vector<std::string>{"ok",
+                                      "?\x80"
+                                      "ab",
                                       "\xA2\xA4", "\xA4\x51", "\xA4\xCA", "\xA4\xA4"}));
   // What import stored comes back exactly.
   EXPECT_EQ(Succeeds(folder, {"export", "back.cds", "--lossy"}).err,
@@ -124,9 +128,8 @@ TEST(CliCsvOptionsTest, ExportAndImportTakeTheSameStringSizes) {
   Succeeds(folder, {"import", "most.csv", "most2.cds"});
   EXPECT_EQ(ReadStrings(folder / "most2.cds"), ReadStrings(folder / "most.cds"));
 
-  for (const auto& [schema, reason] :
-       {std::pair{"s:string(65536)", "from 1 to 65535"},
-        std::pair{"s:widestring(32768)", "from 1 to 32767"}}) {
+  for (const auto& [schema, reason] : {std::pair{"s:string(65536)", "from 1 to 65535"},
+                                       std::pair{"s:widestring(32768)", "from 1 to 32767"}}) {
     const ToolResult bad = RunTool(folder, {"import", "big.csv", "x.cds", "--schema", schema});
     EXPECT_EQ(bad.exitCode, 2) << schema;
     EXPECT_TRUE(Has(bad.err, reason)) << bad.err;
@@ -146,10 +149,12 @@ TEST(CliCsvOptionsTest, TextThatIsNotUtf8IsRefusedAlikeWithAHint) {
     EXPECT_EQ(printed.out, "");
   }
   const ToolResult bad = RunTool(folder, {"import", "bad.csv", "--print-schema"});
-  EXPECT_TRUE(Has(bad.err, "bad.csv: line 2, column 2 (b): the text is not valid UTF-8")) << bad.err;
+  EXPECT_TRUE(Has(bad.err, "bad.csv: line 2, column 2 (b): the text is not valid UTF-8"))
+      << bad.err;
   const ToolResult latin1 = RunTool(folder, {"import", "latin1.csv", "x.cds"});
-  EXPECT_TRUE(Has(latin1.err, "line 2, column 2 (city): the text is not valid UTF-8 (it looks "
-                              "like Latin-1: try --encoding latin1"))
+  EXPECT_TRUE(Has(latin1.err,
+                  "line 2, column 2 (city): the text is not valid UTF-8 (it looks "
+                  "like Latin-1: try --encoding latin1"))
       << latin1.err;
   EXPECT_FALSE(Exists(folder / "x.cds"));
 
@@ -158,10 +163,10 @@ TEST(CliCsvOptionsTest, TextThatIsNotUtf8IsRefusedAlikeWithAHint) {
   EXPECT_EQ(Succeeds(folder, {"export", "l.cds", "--header", "plain"}).out,
             "name,city\r\nA,Z\xC3\xBCrich\r\n");
   WriteFile(folder / "cp1252.csv", "price\n\x80 5\n");  // the euro sign of Windows-1252
-  EXPECT_EQ(Succeeds(folder, {"import", "cp1252.csv", "--print-schema", "--encoding",
-                              "windows-1252"})
-                .out,
-            "price:string(4)\n");  // code page 950 has the euro sign too
+  EXPECT_EQ(
+      Succeeds(folder, {"import", "cp1252.csv", "--print-schema", "--encoding", "windows-1252"})
+          .out,
+      "price:string(4)\n");  // code page 950 has the euro sign too
 
   const ToolResult unknown =
       RunTool(folder, {"import", "latin1.csv", "x.cds", "--encoding", "no-such-code"});
@@ -196,8 +201,9 @@ TEST(CliCsvOptionsTest, Big5FilesKeepTheirBytes) {
   WriteFile(folder / "dup.csv", "s\nok\n\xF9\xF9\n");
   const ToolResult refused = RunTool(folder, {"import", "dup.csv", "d.cds", "--encoding", "cp950"});
   EXPECT_EQ(refused.exitCode, 1);
-  EXPECT_TRUE(Has(refused.err, "dup.csv: line 3: the code F9 F9 is a second code of its character "
-                               "and would be stored as A2 A4 (--lossy"))
+  EXPECT_TRUE(Has(refused.err,
+                  "dup.csv: line 3: the code F9 F9 is a second code of its character "
+                  "and would be stored as A2 A4 (--lossy"))
       << refused.err;
   const ToolResult lossy =
       Succeeds(folder, {"import", "dup.csv", "d.cds", "--encoding", "cp950", "--lossy"});
@@ -207,9 +213,11 @@ TEST(CliCsvOptionsTest, Big5FilesKeepTheirBytes) {
 
   // Bytes that are no text of the encoding, at their line.
   WriteFile(folder / "broken.csv", "s\nok\n\xA4\n");
-  const ToolResult broken = RunTool(folder, {"import", "broken.csv", "x.cds", "--encoding", "big5"});
+  const ToolResult broken =
+      RunTool(folder, {"import", "broken.csv", "x.cds", "--encoding", "big5"});
   EXPECT_EQ(broken.exitCode, 1);
-  EXPECT_TRUE(Has(broken.err, "broken.csv: line 3: the bytes A4 0A are not CP950 text")) << broken.err;
+  EXPECT_TRUE(Has(broken.err, "broken.csv: line 3: the bytes A4 0A are not CP950 text"))
+      << broken.err;
 }
 
 TEST(CliCsvOptionsTest, PlainHeaderForOtherPrograms) {
@@ -219,7 +227,8 @@ TEST(CliCsvOptionsTest, PlainHeaderForOtherPrograms) {
   Succeeds(folder, {"import", "t.csv", "t.cds"});
   EXPECT_EQ(Succeeds(folder, {"export", "t.cds", "--header", "plain"}).out,
             "\"a,b\",s,when\r\n1,x,2024-01-31T13:45:00\r\n");
-  EXPECT_EQ(Succeeds(folder, {"export", "t.cds", "--header", "typed"}).out, ReadFile(folder / "t.csv"));
+  EXPECT_EQ(Succeeds(folder, {"export", "t.cds", "--header", "typed"}).out,
+            ReadFile(folder / "t.csv"));
   EXPECT_EQ(Succeeds(folder, {"export", "t.cds"}).out, ReadFile(folder / "t.csv"));
   EXPECT_EQ(RunTool(folder, {"export", "t.cds", "--header", "names"}).exitCode, 2);
 }
@@ -260,14 +269,14 @@ TEST(CliCsvOptionsTest, TzdataLikeFileWithCommentsAndNoHeader) {
     args.insert(args.end(), options.begin(), options.end());
     const ToolResult short_ = RunTool(folder, args);
     EXPECT_EQ(short_.exitCode, 1);
-    EXPECT_TRUE(Has(short_.err, "zone.tab: line 3, column 4: a value is missing: the row has 3 "
-                                "values, the header 4 (--fill-missing"))
+    EXPECT_TRUE(Has(short_.err,
+                    "zone.tab: line 3, column 4: a value is missing: the row has 3 "
+                    "values, the header 4 (--fill-missing"))
         << short_.err;
   }
   std::vector<std::string> args = {"import", "zone.tab", "--print-schema", "--fill-missing"};
   args.insert(args.end(), options.begin(), options.end());
-  EXPECT_EQ(Succeeds(folder, args).out,
-            "c1:string(8),c2:string(11),c3:string(17),c4:string(12)\n");
+  EXPECT_EQ(Succeeds(folder, args).out, "c1:string(8),c2:string(11),c3:string(17),c4:string(12)\n");
   Succeeds(folder, {"import", "zone.tab", "z.cds", "--no-header", "--comment", "#", "--delimiter",
                     "\\t", "--fill-missing"});
   // The filled value comes back as a null: an empty value at the end.
@@ -281,11 +290,11 @@ TEST(CliCsvOptionsTest, TzdataLikeFileWithCommentsAndNoHeader) {
             "codes:string(8),coordinates:string(11),tz:string(17),comments:string(12)");
   // A comment line inside the records, and a line number after comments.
   WriteFile(folder / "mid.tab", "# one\n# two\na\tb\n1\t2\n# three\nx\t4\n");
-  const ToolResult mid =
-      RunTool(folder, {"import", "mid.tab", "m.cds", "--comment", "#", "--delimiter", "tab",
-                       "--schema", "a:integer,b"});
+  const ToolResult mid = RunTool(folder, {"import", "mid.tab", "m.cds", "--comment", "#",
+                                          "--delimiter", "tab", "--schema", "a:integer,b"});
   EXPECT_EQ(mid.exitCode, 1);
-  EXPECT_TRUE(Has(mid.err, "mid.tab: line 6, column 1 (a): \"x\" is not a whole number")) << mid.err;
+  EXPECT_TRUE(Has(mid.err, "mid.tab: line 6, column 1 (a): \"x\" is not a whole number"))
+      << mid.err;
   EXPECT_EQ(RunTool(folder, {"import", "mid.tab", "x.cds", "--comment", "##"}).exitCode, 2);
   EXPECT_EQ(RunTool(folder, {"import", "mid.tab", "x.cds", "--comment", ","}).exitCode, 2);
 }
@@ -313,10 +322,10 @@ TEST(CliCsvOptionsTest, NamesOnlySchemaAndThePrintedSchemaPassedBack) {
   WriteFile(folder / "c.csv", "code,name\n004,Andorra\n012,Algeria\n");
   EXPECT_EQ(Succeeds(folder, {"import", "c.csv", "--print-schema", "--schema", "code,name"}).out,
             "code:string(3),name:string(7)\n");
-  EXPECT_EQ(Succeeds(folder, {"import", "c.csv", "--print-schema", "--schema",
-                              "code:string(8),name"})
-                .out,
-            "code:string(8),name:string(7)\n");
+  EXPECT_EQ(
+      Succeeds(folder, {"import", "c.csv", "--print-schema", "--schema", "code:string(8),name"})
+          .out,
+      "code:string(8),name:string(7)\n");
 
   // Names with commas, quotes, colons and parentheses are quoted, and the
   // printed text reads the file the same way.
@@ -328,8 +337,8 @@ TEST(CliCsvOptionsTest, NamesOnlySchemaAndThePrintedSchemaPassedBack) {
   Succeeds(folder, {"import", "odd.csv", "given.cds", "--schema", FirstLine(schema)});
   EXPECT_EQ(ReadFile(folder / "given.cds"), ReadFile(folder / "plain.cds"));
   // The names alone, quoted the same way.
-  Succeeds(folder,
-           {"import", "odd.csv", "names.cds", "--schema", "\"a,b\",\"say \"\"hi\"\"\",\"x:y\",\"p(q\""});
+  Succeeds(folder, {"import", "odd.csv", "names.cds", "--schema",
+                    "\"a,b\",\"say \"\"hi\"\"\",\"x:y\",\"p(q\""});
   EXPECT_EQ(ReadFile(folder / "names.cds"), ReadFile(folder / "plain.cds"));
 }
 
@@ -341,12 +350,13 @@ TEST(CliCsvOptionsTest, FineFractionsOfASecondRoundOnlyWithLossy) {
   const ToolResult refused =
       RunTool(folder, {"import", "t.csv", "t.cds", "--schema", "when:datetime,at:time"});
   EXPECT_EQ(refused.exitCode, 1);
-  EXPECT_TRUE(Has(refused.err, "line 2, column 1 (when): \"2024-01-31 13:45:00.1234567\" has more "
-                               "than three digits after the second"))
+  EXPECT_TRUE(Has(refused.err,
+                  "line 2, column 1 (when): \"2024-01-31 13:45:00.1234567\" has more "
+                  "than three digits after the second"))
       << refused.err;
   EXPECT_TRUE(Has(refused.err, "--lossy rounds it")) << refused.err;
-  const ToolResult lossy =
-      Succeeds(folder, {"import", "t.csv", "t.cds", "--schema", "when:datetime,at:time", "--lossy"});
+  const ToolResult lossy = Succeeds(
+      folder, {"import", "t.csv", "t.cds", "--schema", "when:datetime,at:time", "--lossy"});
   EXPECT_EQ(lossy.err, "cdstool: t.csv: 3 values changed by --lossy\n");
   EXPECT_EQ(Body(Succeeds(folder, {"export", "t.cds"}).out),
             "2024-01-31 13:45:00.123,13:45:01\n2025-01-01 00:00:00,23:59:59.999\n");

@@ -51,10 +51,10 @@ TEST(CsvReaderCommentTest, CommentLinesAreSkippedWholeOrInChunks) {
   const Case cases[] = {
       {"# a\r\n#b\nx,y\n", "3:x|y\n"},
       {"x\n# between\ny\n", "1:x\n3:y\n"},
-      {"\"#quoted\",1\n", "1:#quoted|1\n"},       // only where a record starts
-      {"a,#b\n", "1:a|#b\n"},                     // not inside a record
-      {"x\n#\r#\r\ny", "1:x\n4:y\n"},             // lone CR and CRLF ends
-      {"x\n# no end", "1:x\n"},                   // a comment at the very end
+      {"\"#quoted\",1\n", "1:#quoted|1\n"},  // only where a record starts
+      {"a,#b\n", "1:a|#b\n"},                // not inside a record
+      {"x\n#\r#\r\ny", "1:x\n4:y\n"},        // lone CR and CRLF ends
+      {"x\n# no end", "1:x\n"},              // a comment at the very end
       {"\xEF\xBB\xBF#after the mark\nz\n", "2:z\n"},
       {"#only\n", ""},
   };
@@ -97,7 +97,11 @@ TEST(DecodedInputTest, CharactersSplitBetweenChunksDecodeWhole) {
   for (int i = 0; i < 300000; ++i) expected += "\xE4\xB8\xAD";
   EXPECT_EQ(text, expected);
   EXPECT_EQ(DecodeAll("caf\xE9", "ISO-8859-1", false), "caf\xC3\xA9");
-  EXPECT_EQ(DecodeAll(std::string("\xFF\xFE" "a\0b\0", 6), "UTF-16", false), "ab");
+  EXPECT_EQ(DecodeAll(std::string("\xFF\xFE"
+                                  "a\0b\0",
+                                  6),
+                      "UTF-16", false),
+            "ab");
   EXPECT_THROW(DecodeAll("ok\n\xA4", "big5", false), InputError);  // cut inside a code
   EXPECT_EQ(DecodeAll("\xF9\xF9", "cp950", true), "\xE2\x95\x90");
   EXPECT_THROW(DecodeAll("\xF9\xF9", "cp950", false), InputError);
@@ -116,10 +120,12 @@ TEST(Cp950TextTest, TextsThatDoNotComeBackThroughUtf8) {
   const Case cases[] = {
       {"", true, "", ""},
       {"plain ASCII", true, "", ""},
-      {"\xA4\xA4\xA4\xE5", true, "", ""},                  // 中文
-      {"\x80", true, "", ""},                              // a character of its own
-      {"\xFF\x80" "ab", false, "\xFF", "?"},               // no character
-      {"ab\xA4", false, "\xA4", "?"},                      // a lead byte without its trail
+      {"\xA4\xA4\xA4\xE5", true, "", ""},  // 中文
+      {"\x80", true, "", ""},              // a character of its own
+      {"\xFF\x80"
+       "ab",
+       false, "\xFF", "?"},            // no character
+      {"ab\xA4", false, "\xA4", "?"},  // a lead byte without its trail
       {"\xA4\x0A", false, "\xA4", "?"},
       {"\xA4\xA4\xF9\xF9", false, "\xF9\xF9", "\xA2\xA4"},  // a second code of U+2550
       {"\xA2\xCC", false, "\xA2\xCC", "\xA4\x51"},
@@ -141,10 +147,18 @@ TEST(Cp950TextTest, TextsThatDoNotComeBackThroughUtf8) {
 
 TEST(FloatPointZeroTest, SpellsFloatsAsTheSqliteShellAndPandasDo) {
   const std::pair<double, const char*> cases[] = {
-      {6378137.0, "6378137.0"}, {0.0, "0.0"},       {-0.0, "-0.0"},
-      {2.5, "2.5"},             {0.0001, "0.0001"}, {0.00001, "1e-05"},
-      {1e15, "1000000000000000.0"}, {1e16, "1e+16"}, {1.5e300, "1.5e+300"},
-      {0.1 + 0.2, "0.30000000000000004"}, {1.0 / 0.0, "inf"}, {-1.0 / 0.0, "-inf"},
+      {6378137.0, "6378137.0"},
+      {0.0, "0.0"},
+      {-0.0, "-0.0"},
+      {2.5, "2.5"},
+      {0.0001, "0.0001"},
+      {0.00001, "1e-05"},
+      {1e15, "1000000000000000.0"},
+      {1e16, "1e+16"},
+      {1.5e300, "1.5e+300"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {1.0 / 0.0, "inf"},
+      {-1.0 / 0.0, "-inf"},
   };
   for (const auto& [value, text] : cases) {
     std::string out;
@@ -164,8 +178,8 @@ TEST(FloatPointZeroTest, SpellsFloatsAsTheSqliteShellAndPandasDo) {
 
 TEST(SchemaTextTest, PrintedSchemasReadBackWithTheirQuotedNames) {
   for (const char* text :
-       {"a:integer,b:string(3)", "\"a,b\":integer", "\"say \"\"hi\"\"\":float(.0)",
-        "\"x:y\",plain", "\"p(q\":date,\"r)\":datetime(T)", "ok:boolean(yes/no),name",
+       {"a:integer,b:string(3)", "\"a,b\":integer", "\"say \"\"hi\"\"\":float(.0)", "\"x:y\",plain",
+        "\"p(q\":date,\"r)\":datetime(T)", "ok:boolean(yes/no),name",
         "s:string(65535),w:widestring(32767)"}) {
     EXPECT_EQ(SchemaText(ParseSchema(text)), text);
   }
