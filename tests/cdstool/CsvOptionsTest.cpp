@@ -145,6 +145,42 @@ TEST(Cp950TextTest, TextsThatDoNotComeBackThroughUtf8) {
   }
 }
 
+// The table export converts with gives what the conversions through iconv
+// give, byte for byte, and says exactly when they do not come back.
+TEST(Cp950TextTest, TableConversionIsTheConversionOfCore) {
+  std::uint32_t seed = 20240131;
+  const auto next = [&seed] {
+    seed = seed * 1664525 + 1013904223;
+    return static_cast<char>(seed >> 24);
+  };
+  for (int round = 0; round < 4000; ++round) {
+    std::string bytes;
+    const int size = round % 13;
+    for (int i = 0; i < size; ++i) {
+      // Mostly high bytes, so that leads, trails and their misfits meet.
+      const char c = next();
+      bytes += round % 3 == 0 ? c : static_cast<char>(c | 0x80);
+    }
+    std::string utf8 = "x";  // appended to
+    const bool kept = AppendCp950AsUtf8(bytes, utf8);
+    const std::string expected = core::ToUtf8(core::String(bytes));
+    ASSERT_EQ(utf8, "x" + expected) << HexBytes(bytes);
+    ASSERT_EQ(kept, core::FromUtf8(expected).bytes() == bytes) << HexBytes(bytes);
+    ASSERT_EQ(kept, Cp950RoundTrips(bytes)) << HexBytes(bytes);
+  }
+  // Every double-byte code on its own.
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      const std::string code{static_cast<char>(lead), static_cast<char>(trail)};
+      std::string utf8;
+      const bool kept = AppendCp950AsUtf8(code, utf8);
+      const std::string expected = core::ToUtf8(core::String(code));
+      ASSERT_EQ(utf8, expected) << HexBytes(code);
+      ASSERT_EQ(kept, core::FromUtf8(expected).bytes() == code) << HexBytes(code);
+    }
+  }
+}
+
 TEST(FloatPointZeroTest, SpellsFloatsAsTheSqliteShellAndPandasDo) {
   const std::pair<double, const char*> cases[] = {
       {6378137.0, "6378137.0"},

@@ -349,8 +349,7 @@ bool FormatCell(const CsvColumn& column, const CellValue& value, std::string& ou
         out = value.bytes;
         return true;
       }
-      out = core::ToUtf8(core::String(value.bytes));
-      return Cp950RoundTrips(value.bytes);
+      return AppendCp950AsUtf8(value.bytes, out);
     case TFieldType::ftWideString: {
       std::optional<std::string> text = Utf16LeToUtf8(value.bytes);
       if (!text) throw ValueError("the wide string is not valid UTF-16");

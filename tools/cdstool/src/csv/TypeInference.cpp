@@ -40,6 +40,13 @@ FloatSpelling FloatTextOf(const std::string& text) {
   const auto [last, error] = std::to_chars(again, again + sizeof again, value);
   FloatSpelling spelling;
   spelling.shortest = error == std::errc() && std::string_view(again, last - again) == text;
+  // The shortest text in fixed notation with a fraction is the ".0" form's
+  // text too (its exponent is from -4 to 15), the common case.
+  if (spelling.shortest && text.find('.') != std::string::npos &&
+      text.find('e') == std::string::npos) {
+    spelling.pointZero = true;
+    return spelling;
+  }
   thread_local std::string pointZero;
   pointZero.clear();
   AppendFloatPointZero(value, pointZero);

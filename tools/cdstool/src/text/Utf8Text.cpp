@@ -115,20 +115,27 @@ std::string Utf8(const core::String& text) { return core::ToUtf8(text); }
 
 namespace {
 
-// Which characters of code page 950 come back through UTF-8: every
-// double-byte code (lead << 8 | trail) and every single byte. Found once
-// through the same conversions export and import use, so the answer is
-// theirs by construction.
+// Every character of code page 950, each double-byte code (lead << 8 |
+// trail) and each single byte: its UTF-8 ("?" for none) and whether that
+// reads back as the same bytes. Found once through the conversions of
+// core::ToUtf8 and core::FromUtf8, so the answers are theirs by
+// construction; converting by table is several times faster than iconv.
 class Cp950Table {
  public:
+  struct Unit {
+    char utf8[3];
+    unsigned char size : 7;  // bytes of utf8 (a character of the BMP)
+    unsigned char kept : 1;  // reads back as the same code
+  };
+
   static const Cp950Table& Get() {
     static const Cp950Table table;
     return table;
   }
-  bool PairRoundTrips(unsigned char lead, unsigned char trail) const {
+  const Unit& Pair(unsigned char lead, unsigned char trail) const {
     return pairs_[lead << 8 | trail];
   }
-  bool ByteRoundTrips(unsigned char byte) const { return bytes_[byte]; }
+  const Unit& Byte(unsigned char byte) const { return bytes_[byte]; }
 
  private:
   Cp950Table() {
@@ -139,67 +146,101 @@ class Cp950Table {
         if (!core::IsTrailByte(static_cast<unsigned char>(trail))) continue;
         units.push_back({static_cast<char>(lead), static_cast<char>(trail)});
       }
-      const std::vector<bool> kept = RoundTrips(units);
+      const std::vector<Unit> found = Convert(units);
       for (std::size_t i = 0; i < units.size(); ++i) {
-        pairs_[static_cast<unsigned char>(units[i][0]) << 8 |
-               static_cast<unsigned char>(units[i][1])] = kept[i];
+        pairs_[lead << 8 | static_cast<unsigned char>(units[i][1])] = found[i];
       }
     }
     units.clear();
-    for (unsigned byte = 0x80; byte <= 0xFF; ++byte) units.emplace_back(1, static_cast<char>(byte));
-    const std::vector<bool> kept = RoundTrips(units);
-    for (unsigned byte = 0; byte < 0x80; ++byte) bytes_[byte] = true;
-    for (std::size_t i = 0; i < units.size(); ++i) bytes_[0x80 + i] = kept[i];
+    for (unsigned byte = 0; byte <= 0xFF; ++byte) units.emplace_back(1, static_cast<char>(byte));
+    const std::vector<Unit> found = Convert(units);
+    for (std::size_t i = 0; i < units.size(); ++i) bytes_[i] = found[i];
   }
 
   // Converts the units joined by line feeds (which pass both ways as they
-  // are), so a row of codes takes one conversion each way.
-  static std::vector<bool> RoundTrips(const std::vector<std::string>& units) {
+  // are, and so part the results), one conversion each way for a row.
+  static std::vector<Unit> Convert(const std::vector<std::string>& units) {
     std::string joined;
-    for (const std::string& unit : units) joined += unit + '\n';
+    for (const std::string& unit : units)
+      joined += (unit == "\n" ? std::string("\r") : unit) + '\n';
     const std::string utf8 = core::ToUtf8(core::String(joined));
     core::String back;
     core::TryFromUtf8(utf8, back);
-    std::vector<bool> kept(units.size(), false);
+    std::vector<Unit> found(units.size(), Unit{{'?'}, 1, 0});
     std::size_t start = 0;
+    std::size_t backStart = 0;
     for (std::size_t i = 0; i < units.size(); ++i) {
-      const std::size_t end = back.view().find('\n', start);
-      if (end == std::string_view::npos) break;
-      kept[i] = back.view().substr(start, end - start) == units[i];
+      const std::size_t end = utf8.find('\n', start);
+      const std::size_t backEnd = back.view().find('\n', backStart);
+      if (end == std::string::npos || backEnd == std::string_view::npos) break;
+      const std::string_view text = std::string_view(utf8).substr(start, end - start);
+      if (units[i] == "\n") {
+        found[i] = Unit{{'\n'}, 1, 1};
+      } else if (text.size() <= 3) {
+        Unit& unit = found[i];
+        unit.size = static_cast<unsigned char>(text.size());
+        for (std::size_t k = 0; k < text.size(); ++k) unit.utf8[k] = text[k];
+        unit.kept = back.view().substr(backStart, backEnd - backStart) == units[i];
+      }
       start = end + 1;
+      backStart = backEnd + 1;
     }
-    return kept;
+    return found;
   }
 
-  std::array<bool, 1 << 16> pairs_{};
-  std::array<bool, 256> bytes_{};
+  std::array<Unit, 1 << 16> pairs_{};
+  std::array<Unit, 256> bytes_{};
 };
+
+// Walks the characters of a code page 950 text as the conversion parts
+// them: a lead byte and a trail byte, or one byte. Calls `unit(offset,
+// size, found)` for each until it returns false; returns whether it never
+// did.
+template <typename Each>
+bool EachCp950Unit(std::string_view text, Each unit) {
+  const Cp950Table& table = Cp950Table::Get();
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const bool pair = byte >= 0x80 && core::IsLeadByte(byte) && i + 1 < text.size() &&
+                      core::IsTrailByte(static_cast<unsigned char>(text[i + 1]));
+    const std::size_t size = pair ? 2 : 1;
+    if (!unit(
+            i, size,
+            pair ? table.Pair(byte, static_cast<unsigned char>(text[i + 1])) : table.Byte(byte))) {
+      return false;
+    }
+    i += size;
+  }
+  return true;
+}
 
 // Calls `lost(offset, size)` for the first character that does not come
 // back and returns false; true when every one does.
 template <typename Lost>
 bool ScanCp950(std::string_view text, Lost lost) {
-  const Cp950Table& table = Cp950Table::Get();
-  for (std::size_t i = 0; i < text.size();) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x80) {
-      ++i;
-      continue;
-    }
-    const bool pair = core::IsLeadByte(byte) && i + 1 < text.size() &&
-                      core::IsTrailByte(static_cast<unsigned char>(text[i + 1]));
-    const bool kept = pair ? table.PairRoundTrips(byte, static_cast<unsigned char>(text[i + 1]))
-                           : table.ByteRoundTrips(byte);
-    if (!kept) {
-      lost(i, pair ? 2 : 1);
-      return false;
-    }
-    i += pair ? 2 : 1;
-  }
-  return true;
+  return EachCp950Unit(text,
+                       [&](std::size_t offset, std::size_t size, const Cp950Table::Unit& unit) {
+                         if (unit.kept) return true;
+                         lost(offset, size);
+                         return false;
+                       });
 }
 
 }  // namespace
+
+bool AppendCp950AsUtf8(std::string_view cp950, std::string& out) {
+  bool kept = true;
+  EachCp950Unit(cp950, [&](std::size_t offset, std::size_t, const Cp950Table::Unit& unit) {
+    if (static_cast<unsigned char>(cp950[offset]) < 0x80) {
+      out += cp950[offset];  // ASCII, the common case
+    } else {
+      out.append(unit.utf8, unit.size);
+      kept = kept && unit.kept;
+    }
+    return true;
+  });
+  return kept;
+}
 
 bool Cp950RoundTrips(std::string_view cp950) {
   return ScanCp950(cp950, [](std::size_t, std::size_t) {});

@@ -31,6 +31,10 @@ std::string Utf8(const core::String& text);
 // written back as A2A4).
 bool Cp950RoundTrips(std::string_view cp950);
 
+// Appends the UTF-8 of a code page 950 text, as core::ToUtf8 converts it
+// ("?" for a byte that is no character), and returns Cp950RoundTrips.
+bool AppendCp950AsUtf8(std::string_view cp950, std::string& out);
+
 // The first character of a text that does not come back: where it is, its
 // bytes, and the bytes that come back in its place ("?" for no character).
 struct Cp950Loss {
