@@ -32,19 +32,21 @@ class ExportCommand : public Command {
   CLI::App* Register(CLI::App& app) override {
     CLI::App* sub = app.add_subcommand(
         "export",
-        "Writes a dataset's records as CSV (UTF-8, a header row of name:type values), "
-        "in the file's own order, or as a table of a SQLite database.");
+        "Writes a dataset's records as CSV (UTF-8, a header row of name:type values, or of "
+        "names only with --header plain), in the file's own order, or as a table of a SQLite "
+        "database.");
     sub->add_option("FILE", file_, "The dataset file (- reads standard input)")->required();
     CLI::Option* out =
         sub->add_option("--out", out_, "The CSV file to write (default and -: standard output)");
     sub->add_option("--delimiter", delimiter_,
                     "The value separator: any single byte (a space, : ...), \\t or tab for a "
                     "tab; default a comma, a tab when --out ends in .tsv");
-    sub->add_option("--header", header_,
-                    "typed (the default): name:type values, which import reads back into the "
-                    "same fields; plain: the names only, for other programs (spreadsheets, "
-                    "pandas, csvkit, Miller)")
-        ->check(CLI::IsMember({"typed", "plain"}));
+    CLI::Option* header =
+        sub->add_option("--header", header_,
+                        "typed (the default): name:type values, which import reads back into the "
+                        "same fields; plain: the names only, for other programs (spreadsheets, "
+                        "pandas, csvkit, Miller)")
+            ->check(CLI::IsMember({"typed", "plain"}));
     sub->add_flag("--lossy", lossy_,
                   "Write texts that would not come back as their bytes (bytes that are not code "
                   "page 950 text as \"?\", a second code of a character as the character) and "
@@ -55,6 +57,7 @@ class ExportCommand : public Command {
                     "The table --sqlite writes (default: FILE's name without its extension)")
         ->needs(sqlite);
     sqlite->excludes(out);
+    sqlite->excludes(header);
     return sub;
   }
 

@@ -201,33 +201,39 @@ std::optional<bool> ParseFineTime(TFieldType type, std::string_view text, bool l
   return true;
 }
 
-// Dates, times and date-times; nothing for any other type, else whether
-// `lossy` rounded the value.
-std::optional<bool> ParseCalendar(TFieldType type, std::string_view text, bool lossy,
-                                  CellValue& out) {
+// Dates, times and date-times; false for any other type. Sets `rounded`
+// when `lossy` rounded the value.
+bool ParseCalendar(TFieldType type, std::string_view text, bool lossy, CellValue& out,
+                   bool& rounded) {
   switch (type) {
     case TFieldType::ftDate:
       out.kind = CellValue::kInteger;
       out.integer = Required(ParseIsoDate(text), text, "date of the form 2024-01-31");
-      return false;
+      return true;
     case TFieldType::ftTime:
       if (const std::optional<std::int64_t> ms = ParseIsoTime(text)) {
         out.kind = CellValue::kInteger;
         out.integer = *ms;
-        return false;
+        return true;
       }
-      if (const std::optional<bool> rounded = ParseFineTime(type, text, lossy, out)) return rounded;
+      if (const std::optional<bool> fine = ParseFineTime(type, text, lossy, out)) {
+        rounded = *fine;
+        return true;
+      }
       throw ValueError(Quoted(text) + " is not a time of the form 13:45:00.250");
     case TFieldType::ftDateTime:
       if (const std::optional<double> value = ParseIsoDateTime(text)) {
         out.kind = CellValue::kFloat;
         out.real = *value;
-        return false;
+        return true;
       }
-      if (const std::optional<bool> rounded = ParseFineTime(type, text, lossy, out)) return rounded;
+      if (const std::optional<bool> fine = ParseFineTime(type, text, lossy, out)) {
+        rounded = *fine;
+        return true;
+      }
       throw ValueError(Quoted(text) + " is not a date-time of the form 2024-01-31 13:45:00.250");
     default:
-      return std::nullopt;
+      return false;
   }
 }
 
@@ -247,7 +253,7 @@ void FormatCalendar(const CsvColumn& column, const CellValue& value, std::string
   }
 }
 
-void AppendNumber(auto value, std::string& out) {
+inline void AppendNumber(auto value, std::string& out) {
   char text[32];
   const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
   out.append(text, ec == std::errc() ? end - text : 0);
@@ -286,7 +292,8 @@ bool ParseCell(const CsvColumn& column, std::string_view text, bool quoted, bool
     out.integer = ParseInteger(text, *range, ColumnTypeName(type, column.size));
     return false;
   }
-  if (const std::optional<bool> rounded = ParseCalendar(type, text, lossy, out)) return *rounded;
+  bool rounded = false;
+  if (ParseCalendar(type, text, lossy, out, rounded)) return rounded;
   switch (type) {
     case TFieldType::ftString:
     case TFieldType::ftWideString:

@@ -76,17 +76,12 @@ class BatchWriter {
         if (i > 0) csv += delimiter_;
         const CellValue& value = batch.values[row * width + i];
         if (value.kind == CellValue::kNull) continue;  // a null is an empty unquoted value
-        const auto where = [&] {
-          return "record " + std::to_string(batch.firstRecord + row) + ", field " +
-                 columns_[i].utf8Name + ": ";
-        };
         try {
-          if (!FormatCell(columns_[i], value, text_)) {
-            if (!lossy_) throw ToolError(where() + LossText(value.bytes) + kLossyHint);
-            ++changed_;
+          if (!FormatCell(columns_[i], value, text_)) [[unlikely]] {
+            Lost(batch.firstRecord + row, i, value);
           }
         } catch (const ValueError& e) {
-          throw ToolError(where() + e.what());
+          throw ToolError(Where(batch.firstRecord + row, i) + e.what());
         }
         AppendCsvValue(csv, text_, /*quoteEmpty=*/true, delimiter_);
       }
@@ -96,6 +91,16 @@ class BatchWriter {
         csv.clear();
       }
     }
+  }
+
+  std::string Where(std::size_t record, std::size_t column) const {
+    return "record " + std::to_string(record) + ", field " + columns_[column].utf8Name + ": ";
+  }
+
+  // A text written that would not come back: counted, or refused.
+  void Lost(std::size_t record, std::size_t column, const CellValue& value) {
+    if (!lossy_) throw ToolError(Where(record, column) + LossText(value.bytes) + kLossyHint);
+    ++changed_;
   }
 
   const std::vector<CsvColumn>& columns_;

@@ -201,20 +201,10 @@ class ImportRun {
     // first line of each narrower width is where a value is missing.
     const bool widens = options_.noHeader && !options_.schema;
     std::map<std::size_t, int> firstLineOfWidth;
-    const auto take = [&] {
-      if (widens) {
-        firstLineOfWidth.emplace(cells_.size(), reader.RecordLine());
-        while (result_.columns.size() < cells_.size()) {
-          result_.columns.push_back(ParseCsvName("c" + std::to_string(result_.columns.size() + 1)));
-          inference.AddColumn(result_.columns.back());
-        }
-      }
+    for (bool row = pending_ || reader.Next(cells_); row; row = reader.Next(cells_)) {
+      if (widens) Widen(inference, firstLineOfWidth, reader.RecordLine());
       CheckColumnCount(cells_, result_.columns.size(), reader.RecordLine(), options_.fillMissing);
       inference.Add(cells_);
-    };
-    if (pending_) take();  // the first row is data
-    while (reader.Next(cells_)) {
-      take();
       Report(reader, ++seen_);
     }
     if (widens && !options_.fillMissing) {
@@ -233,6 +223,16 @@ class ImportRun {
     }
     result_.columns = inference.Columns();
     seen_ = 0;
+  }
+
+  // Adds the fields a wider row than any before needs, and notes the first
+  // line of each width.
+  void Widen(TypeInference& inference, std::map<std::size_t, int>& firstLineOfWidth, int line) {
+    firstLineOfWidth.emplace(cells_.size(), line);
+    while (result_.columns.size() < cells_.size()) {
+      result_.columns.push_back(ParseCsvName("c" + std::to_string(result_.columns.size() + 1)));
+      inference.AddColumn(result_.columns.back());
+    }
   }
 
   void Load(CsvReader& reader, RowSink& sink) {

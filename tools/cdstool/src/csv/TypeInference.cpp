@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <limits>
 
 #include "ToolError.h"
@@ -26,12 +27,13 @@ bool IsIntegerText(const std::string& text, std::int64_t& value) {
 }
 
 // Which float spellings `text` is: the shortest text of the double it
-// reads as (export's default), and the one with ".0" (its ".0" text form).
+// reads as (export's default), and, when `pointZero` asks, the one with
+// ".0" (its ".0" text form).
 struct FloatSpelling {
   bool shortest = false;
   bool pointZero = false;
 };
-FloatSpelling FloatTextOf(const std::string& text) {
+FloatSpelling FloatTextOf(const std::string& text, bool pointZero) {
   double value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size()) return {};
@@ -40,17 +42,18 @@ FloatSpelling FloatTextOf(const std::string& text) {
   const auto [last, error] = std::to_chars(again, again + sizeof again, value);
   FloatSpelling spelling;
   spelling.shortest = error == std::errc() && std::string_view(again, last - again) == text;
-  // The shortest text in fixed notation with a fraction is the ".0" form's
-  // text too (its exponent is from -4 to 15), the common case.
-  if (spelling.shortest && text.find('.') != std::string::npos &&
-      text.find('e') == std::string::npos) {
+  if (!pointZero) return spelling;
+  // The common case needs no second text: a number from 1 to 10^16 with a
+  // fraction has one spelling in both forms, fixed with its fraction.
+  const double magnitude = std::fabs(value);
+  if (spelling.shortest && magnitude >= 1 && magnitude < 1e16 && value != std::trunc(value)) {
     spelling.pointZero = true;
     return spelling;
   }
-  thread_local std::string pointZero;
-  pointZero.clear();
-  AppendFloatPointZero(value, pointZero);
-  spelling.pointZero = pointZero == text;
+  thread_local std::string withPointZero;
+  withPointZero.clear();
+  AppendFloatPointZero(value, withPointZero);
+  spelling.pointZero = withPointZero == text;
   return spelling;
 }
 
@@ -87,7 +90,11 @@ TFieldType SmallestInteger(std::int64_t min, std::int64_t max) {
 }  // namespace
 
 TypeInference::TypeInference(std::vector<CsvColumn> names)
-    : columns_(std::move(names)), guesses_(columns_.size()) {}
+    : columns_(std::move(names)), guesses_(columns_.size()) {
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    guesses_[i].declared = columns_[i].type != TFieldType::ftUnknown;
+  }
+}
 
 // A boolean column takes one pair of spellings, each always written the
 // same way, so that export can write every value back as it was.
@@ -126,12 +133,13 @@ void TypeInference::Narrow(Guess& guess, const std::string& text) {
     if (IsIntegerText(text, value)) {
       guess.min = guess.any ? std::min(guess.min, value) : value;
       guess.max = guess.any ? std::max(guess.max, value) : value;
+      guess.candidates &= ~kFloatPointZero;  // a whole number without ".0"
     } else {
       guess.candidates &= ~kInteger;
     }
   }
   if (guess.candidates & (kFloat | kFloatPointZero)) {
-    const FloatSpelling spelling = FloatTextOf(text);
+    const FloatSpelling spelling = FloatTextOf(text, guess.candidates & kFloatPointZero);
     if (!spelling.shortest) guess.candidates &= ~kFloat;
     if (!spelling.pointZero) guess.candidates &= ~kFloatPointZero;
   }
@@ -177,14 +185,15 @@ ColumnType TextExtent::Type() const {
 void TypeInference::AddColumn(CsvColumn column) {
   columns_.push_back(std::move(column));
   guesses_.emplace_back();
+  guesses_.back().declared = columns_.back().type != TFieldType::ftUnknown;
 }
 
 void TypeInference::Add(const std::vector<CsvCell>& cells) {
   for (std::size_t i = 0; i < cells.size() && i < guesses_.size(); ++i) {
     const CsvCell& cell = cells[i];
-    if (cell.text.empty() && !cell.quoted) continue;          // a null fits every type
-    if (columns_[i].type != TFieldType::ftUnknown) continue;  // declared
+    if (cell.text.empty() && !cell.quoted) continue;  // a null fits every type
     Guess& guess = guesses_[i];
+    if (guess.declared) continue;
     if (cell.text.empty()) {
       guess.candidates = 0;  // only text types have the empty text
     } else if (guess.candidates != 0) {

@@ -66,7 +66,8 @@ class TypeInference {
   };
   struct Guess {
     unsigned candidates = kAll;
-    bool any = false;  // a value that is not a null
+    bool declared = false;  // the column's type is given: nothing to choose
+    bool any = false;       // a value that is not a null
     std::int64_t min = 0;
     std::int64_t max = 0;
     TextExtent extent;

@@ -243,6 +243,9 @@ bool AppendCp950AsUtf8(std::string_view cp950, std::string& out) {
 }
 
 bool Cp950RoundTrips(std::string_view cp950) {
+  unsigned char any = 0;
+  for (const char c : cp950) any |= static_cast<unsigned char>(c);
+  if (any < 0x80) return true;  // ASCII, without building the table
   return ScanCp950(cp950, [](std::size_t, std::size_t) {});
 }
 
