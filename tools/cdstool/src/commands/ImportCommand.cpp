@@ -77,7 +77,8 @@ class ImportCommand : public Command {
     sub->add_option("INPUT", input_,
                     "The CSV file (- for standard input): its first row is a header of name:type "
                     "values, or of plain names whose types are chosen from the values, unless "
-                    "--schema is given; or a SQLite database (told by its first bytes)")
+                    "--schema or --no-header is given; or a SQLite database (told by its first "
+                    "bytes)")
         ->required();
     sub->add_option(
         "OUT", out_,
