@@ -235,7 +235,7 @@ TEST(CliCsvOptionsTest, PlainHeaderForOtherPrograms) {
 
 TEST(CliCsvOptionsTest, FloatsWrittenWithPointZeroStayFloats) {
   ScratchFolder folder;
-  // As the sqlite3 shell and pandas write whole floats.
+  // As Python and pandas write floats.
   const std::string body = "earth,6378137.0\nmoon,1737400.5\ntiny,1e-05\nhuge,1e+16\nnone,\n";
   WriteFile(folder / "r.csv", "body,radius\n" + body);
   EXPECT_EQ(Succeeds(folder, {"import", "r.csv", "--print-schema"}).out,

@@ -57,7 +57,8 @@ bool FormatCell(const CsvColumn& column, const CellValue& value, std::string& ou
 // that FormatCell wrote inexactly.
 std::string LossText(std::string_view bytes);
 
-// A float as the sqlite3 shell and pandas write it: the shortest digits,
+// A float as Python and pandas write it (and the sqlite3 shell, short of
+// its exponents, "1.0e+20"): the shortest digits,
 // fixed with ".0" for a whole number when the exponent is from -4 to 15,
 // otherwise "1e+16" (the ".0" text form).
 void AppendFloatPointZero(double value, std::string& out);

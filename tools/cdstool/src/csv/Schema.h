@@ -22,7 +22,7 @@ struct CsvColumn {
   // boolean the two spellings ("yes/no"), for a date-time "T" for that
   // separator instead of a space, for a float ".0": a whole number with
   // ".0" and the exponent only beyond 16 digits, as "6378137.0" and
-  // "1e+16" (the spelling of the sqlite3 shell and of pandas). Empty: the
+  // "1e+16" (the spelling of Python and pandas). Empty: the
   // default (the shortest text that reads back as the value).
   std::string textForm;
 };
