@@ -202,7 +202,9 @@ class ImportRun {
     const bool widens = options_.noHeader && !options_.schema;
     std::map<std::size_t, int> firstLineOfWidth;
     for (bool row = pending_ || reader.Next(cells_); row; row = reader.Next(cells_)) {
-      if (widens) Widen(inference, firstLineOfWidth, reader.RecordLine());
+      if (widens) [[unlikely]] {
+        Widen(inference, firstLineOfWidth, reader.RecordLine());
+      }
       CheckColumnCount(cells_, result_.columns.size(), reader.RecordLine(), options_.fillMissing);
       inference.Add(cells_);
       Report(reader, ++seen_);

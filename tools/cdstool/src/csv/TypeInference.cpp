@@ -26,35 +26,33 @@ bool IsIntegerText(const std::string& text, std::int64_t& value) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
-// Which float spellings `text` is: the shortest text of the double it
-// reads as (export's default), and, when `pointZero` asks, the one with
-// ".0" (its ".0" text form).
-struct FloatSpelling {
-  bool shortest = false;
-  bool pointZero = false;
-};
-FloatSpelling FloatTextOf(const std::string& text, bool pointZero) {
-  double value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return {};
-  if (value != value) return {text == "nan", text == "nan"};  // written without sign or payload
+// The shortest text of the double it reads as, as export writes it by
+// default; `value` is set when the text is a number at all.
+bool IsFloatText(const std::string& text, std::optional<double>& value) {
+  double read = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), read);
+  if (ec != std::errc() || end != text.data() + text.size()) return false;
+  value = read;
+  if (read != read) return text == "nan";  // written without its sign or payload
   char again[32];
-  const auto [last, error] = std::to_chars(again, again + sizeof again, value);
-  FloatSpelling spelling;
-  spelling.shortest = error == std::errc() && std::string_view(again, last - again) == text;
-  if (!pointZero) return spelling;
+  const auto [last, error] = std::to_chars(again, again + sizeof again, read);
+  return error == std::errc() && std::string_view(again, last - again) == text;
+}
+
+// The text as the ".0" text form writes `value`.
+bool IsPointZeroText(const std::string& text, double value, bool shortest) {
+  if (value != value) return text == "nan";
   // The common case needs no second text: a number from 1 to 10^16 with a
   // fraction has one spelling in both forms, fixed with its fraction.
   const double magnitude = std::fabs(value);
-  if (spelling.shortest && magnitude >= 1 && magnitude < 1e16 && value != std::trunc(value)) {
-    spelling.pointZero = true;
-    return spelling;
+  if (shortest && magnitude >= 1 && magnitude < 1e16 &&
+      value != static_cast<double>(static_cast<std::int64_t>(value))) {
+    return true;
   }
   thread_local std::string withPointZero;
   withPointZero.clear();
   AppendFloatPointZero(value, withPointZero);
-  spelling.pointZero = withPointZero == text;
-  return spelling;
+  return withPointZero == text;
 }
 
 // True when `text` reads as a value that `append` writes back as `text`.
@@ -139,9 +137,13 @@ void TypeInference::Narrow(Guess& guess, const std::string& text) {
     }
   }
   if (guess.candidates & (kFloat | kFloatPointZero)) {
-    const FloatSpelling spelling = FloatTextOf(text, guess.candidates & kFloatPointZero);
-    if (!spelling.shortest) guess.candidates &= ~kFloat;
-    if (!spelling.pointZero) guess.candidates &= ~kFloatPointZero;
+    std::optional<double> value;
+    const bool shortest = IsFloatText(text, value);
+    if (!shortest) guess.candidates &= ~kFloat;
+    if ((guess.candidates & kFloatPointZero) &&
+        !(value && IsPointZeroText(text, *value, shortest))) {
+      guess.candidates &= ~kFloatPointZero;
+    }
   }
   if ((guess.candidates & kBoolean) && !TakeBoolean(guess, text)) guess.candidates &= ~kBoolean;
   if ((guess.candidates & kDate) && !RoundTrips(text, ParseIsoDate, AppendIsoDate)) {
