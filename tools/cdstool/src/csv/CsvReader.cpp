@@ -41,8 +41,7 @@ CsvReader::CsvReader(ReadFunction read, char delimiter, std::size_t chunkSize)
   buffer_.resize(std::max<std::size_t>(chunkSize, kUtf8Bom.size()));
 }
 
-bool CsvReader::Fill() {
-  if (pos_ < window_.size()) return true;
+bool CsvReader::Refill() {
   if (!read_) return false;
   consumed_ += window_.size();
   pos_ = 0;

@@ -86,7 +86,10 @@ class CsvReader {
   // input.
   bool SkipComments();
   // Makes at least one unread byte available; false at the end of input.
-  bool Fill();
+  // The common case, a byte at hand, is inline: it is asked for every value.
+  bool Fill() { return pos_ < window_.size() || Refill(); }
+  // Reads the next chunk when the window is used up.
+  bool Refill();
   // Counts the line breaks of a piece of a quoted value; a CRLF split
   // between two pieces counts once.
   void CountBreaks(std::string_view piece);

@@ -184,6 +184,13 @@ ColumnType TextExtent::Type() const {
   return {TFieldType::ftMemo, 0, {}};
 }
 
+// The import's own refusal, before any type is chosen.
+void TypeInference::RefuseNotUtf8(const CsvCell& cell, std::size_t column) const {
+  throw InputError(cell.line, static_cast<int>(column + 1),
+                   "the text is not valid UTF-8" + NotUtf8Hint(cell.text),
+                   columns_[column].utf8Name);
+}
+
 void TypeInference::AddColumn(CsvColumn column) {
   columns_.push_back(std::move(column));
   guesses_.emplace_back();
@@ -202,11 +209,8 @@ void TypeInference::Add(const std::vector<CsvCell>& cells) {
       Narrow(guess, cell.text);
     }
     guess.any = true;
-    if (!guess.extent.Add(cell.text)) {
-      // The import's own refusal, before any type is chosen.
-      throw InputError(cell.line, static_cast<int>(i + 1),
-                       "the text is not valid UTF-8" + NotUtf8Hint(cell.text),
-                       columns_[i].utf8Name);
+    if (!guess.extent.Add(cell.text)) [[unlikely]] {
+      RefuseNotUtf8(cell, i);
     }
   }
 }

@@ -77,6 +77,7 @@ class TypeInference {
   static bool TakeBoolean(Guess& guess, const std::string& text);
   static bool TakeDateTime(Guess& guess, const std::string& text);
   static void Narrow(Guess& guess, const std::string& text);
+  [[noreturn]] void RefuseNotUtf8(const CsvCell& cell, std::size_t column) const;
 
   std::vector<CsvColumn> columns_;
   std::vector<Guess> guesses_;
