@@ -104,7 +104,9 @@ TEST(CliRoundTripTest, SchemaOptionAndLossyImport) {
   EXPECT_EQ(strict.exitCode, 1);
   EXPECT_NE(strict.err.find("line 1, column 2 (note)"), std::string::npos) << strict.err;
   EXPECT_FALSE(Exists(folder / "p.cds"));
-  Ok(folder, {"import", "plain.csv", "p.cds", "--schema", "id:integer,note:string(20)", "--lossy"});
+  const ToolResult lossy = Succeeds(folder, {"import", "plain.csv", "p.cds", "--schema",
+                                             "id:integer,note:string(20)", "--lossy"});
+  EXPECT_EQ(lossy.err, "cdstool: plain.csv: 1 value changed by --lossy\n");
   const std::vector<std::string> lines = Lines(Ok(folder, {"export", "p.cds"}).out);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "id:integer,note:string(20)\r");

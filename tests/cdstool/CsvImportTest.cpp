@@ -177,8 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<BadCsvCase>& info) { return std::string(info.param.name); });
 
 TEST(SchemaTest, BadSchemasAreUsageErrors) {
-  for (const char* bad : {"", "a", "a:integer,", "a:string(0)", "a:string(x)", "a:float(3)",
-                          "a:integer,a:integer", ":integer"}) {
+  for (const char* bad : {"", "\"a", "\"a\"b", "a:integer,", "a:string(0)", "a:string(x)",
+                          "a:float(3)", "a:integer,a:integer", ":integer", "a,A", "a:b"}) {
     EXPECT_THROW(ParseSchema(bad), UsageError) << bad;
   }
   const std::vector<CsvColumn> columns = ParseSchema("a:STRING(10),b:DateTime");

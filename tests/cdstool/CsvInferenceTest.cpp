@@ -78,7 +78,11 @@ TEST(TypeInferenceTest, ChoosesATypeThatGivesEveryTextBack) {
       {{"004", "12"}, "string(3)"},  // a leading zero would be lost
       {{"+5"}, "string(2)"},
       {{"1", "2.5", "1e+300"}, "float"},
-      {{"2.0"}, "string(3)"},  // a float would come back as "2"
+      {{"2.0", "6378137.0", "0.5", "1e+16", "-0.0"}, "float(.0)"},  // as pandas writes them
+      {{"1000000000000000.0"}, "float(.0)"},
+      {{"1e+15"}, "float"},         // the ".0" form writes 1000000000000000.0
+      {{"1", "2.0"}, "string(3)"},  // two spellings of whole numbers
+      {{"2.5", "3"}, "float"},
       {{"true", "false", ""}, "boolean"},
       {{"1", "0", "1"}, "boolean(1/0)"},  // booleans when nothing else is there
       {{"1", "0", "2"}, "smallint"},

@@ -1,10 +1,11 @@
 // libFuzzer target: the CSV import parser of cdstool. Every input is parsed
-// four ways (a header, typed or plain, or a fixed schema of every type,
-// strict or lossy). A refusal must be an InputError naming a line of the
+// six ways (a header, typed or plain, a fixed schema of every type, or no
+// header at all, strict or lossy). A refusal must be an InputError naming a line of the
 // input; an accepted row must survive a trip through the writer and back:
 // each value, written as text and read again, is the same value. The input
 // is also read from a descriptor in small chunks, which must give the same
-// records, or the same refusal, as reading it whole.
+// records, or the same refusal, as reading it whole, with and without
+// comment lines.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -120,7 +121,7 @@ bool SameCells(const std::vector<cdstool::CsvCell>& a, const std::vector<cdstool
   return true;
 }
 
-void CompareChunkedRead(std::string_view csv) {
+void CompareChunkedRead(std::string_view csv, char comment) {
   static const int fd = memfd_create("csv", 0);
   if (fd < 0 || ftruncate(fd, 0) != 0 ||
       pwrite(fd, csv.data(), csv.size(), 0) != static_cast<ssize_t>(csv.size()) ||
@@ -130,6 +131,8 @@ void CompareChunkedRead(std::string_view csv) {
   std::string wholeRefusal, chunkedRefusal;
   cdstool::CsvReader whole(csv);
   cdstool::CsvReader chunked(fd, ',', 1 + csv.size() % 5);
+  whole.SetComment(comment);
+  chunked.SetComment(comment);
   const auto expected = ReadRecords(whole, wholeRefusal);
   const auto records = ReadRecords(chunked, chunkedRefusal);
   if (wholeRefusal != chunkedRefusal || records.size() != expected.size()) std::abort();
@@ -142,11 +145,13 @@ void CompareChunkedRead(std::string_view csv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view csv(reinterpret_cast<const char*>(data), size);
-  CompareChunkedRead(csv);
-  for (const bool useSchema : {false, true}) {
+  CompareChunkedRead(csv, 0);
+  CompareChunkedRead(csv, '#');
+  for (const int mode : {0, 1, 2}) {  // a header, the fixed schema, no header
     for (const bool lossy : {false, true}) {
       cdstool::CsvImportOptions options;
-      options.schema = useSchema ? &EveryTypeSchema() : nullptr;
+      options.schema = mode == 1 ? &EveryTypeSchema() : nullptr;
+      options.noHeader = mode == 2;
       options.lossy = lossy;
       options.allowEmpty = lossy;  // both settings get exercised
       RoundTripSink sink(lossy);

@@ -1,4 +1,5 @@
-// cdstool export FILE [--out CSV] [--delimiter D] | [--sqlite DB [--table NAME] [--force]]
+// cdstool export FILE [--out CSV] [--delimiter D] [--header typed|plain] [--lossy]
+//                    | [--sqlite DB [--table NAME] [--force]]
 
 #include <cstdio>
 
@@ -21,14 +22,25 @@ class ExportCommand : public DatasetCommand {
   CLI::App* Register(CLI::App& app) override {
     CLI::App* sub = app.add_subcommand(
         "export",
-        "Writes a dataset's records as CSV (UTF-8, a header row of name:type values), "
-        "in the file's own order, or as a table of a SQLite database.");
+        "Writes a dataset's records as CSV (UTF-8, a header row of name:type values, or of "
+        "names only with --header plain), in the file's own order, or as a table of a SQLite "
+        "database.");
     AddInput(sub, "FILE", "The dataset file (- reads standard input)");
     CLI::Option* out =
         sub->add_option("--out", out_, "The CSV file to write (default and -: standard output)");
     sub->add_option("--delimiter", delimiter_,
-                    "The value separator: , ; | or \\t (a tab); default a comma, a tab when "
-                    "--out ends in .tsv");
+                    "The value separator: any single byte (a space, : ...), \\t or tab for a "
+                    "tab; default a comma, a tab when --out ends in .tsv");
+    CLI::Option* header =
+        sub->add_option("--header", header_,
+                        "typed (the default): name:type values, which import reads back into the "
+                        "same fields; plain: the names only, for other programs (spreadsheets, "
+                        "pandas, csvkit, Miller)")
+            ->check(CLI::IsMember({"typed", "plain"}));
+    sub->add_flag("--lossy", lossy_,
+                  "Write texts that would not come back as their bytes (bytes that are not code "
+                  "page 950 text as \"?\", a second code of a character as the character) and "
+                  "say how many, instead of refusing them");
     CLI::Option* sqlite =
         sub->add_option("--sqlite", sqlite_, "Write a table of this SQLite database instead");
     tableOption_ =
@@ -37,6 +49,7 @@ class ExportCommand : public DatasetCommand {
     tableOption_->needs(sqlite);
     sub->add_flag("--force", force_, "With --sqlite: replace a table of that name")->needs(sqlite);
     sqlite->excludes(out);
+    sqlite->excludes(header);
     return sub;
   }
 
@@ -65,21 +78,32 @@ class ExportCommand : public DatasetCommand {
     // half-written CSV; a stream (standard output, /dev/stdout, a pipe) is
     // written as the records are read.
     reading.reset();
-    WriteCsv(dataSet, delimiter, out);
+    CsvExportOptions options;
+    options.delimiter = delimiter;
+    options.plainHeader = header_ == "plain";
+    options.lossy = lossy_;
+    const std::size_t changed = WriteCsv(dataSet, options, out);
     out.Finish();
+    if (lossy_) {
+      PrintNotice(in.Name() + ": " + std::to_string(changed) +
+                  (changed == 1 ? " value" : " values") + " changed by --lossy");
+    }
     return 0;
   }
 
  private:
-  static void WriteCsv(data::TClientDataSet& dataSet, char delimiter, OutputFile& out) {
+  static std::size_t WriteCsv(data::TClientDataSet& dataSet, const CsvExportOptions& options,
+                              OutputFile& out) {
     Progress progress("export", static_cast<std::size_t>(dataSet.RecordCount()));
-    WriteDatasetCsv(
-        dataSet, delimiter,
-        [&out](std::string_view bytes) { out.Write(bytes.data(), bytes.size()); }, progress);
+    return WriteDatasetCsv(
+        dataSet, options, [&out](std::string_view bytes) { out.Write(bytes.data(), bytes.size()); },
+        progress);
   }
 
   std::string out_;
   std::string delimiter_;
+  std::string header_ = "typed";
+  bool lossy_ = false;
   std::string sqlite_;
   std::string table_;
   bool force_ = false;

@@ -1,5 +1,6 @@
-// cdstool import INPUT OUT [--schema COLUMNS] [--delimiter D] [--fill-missing] [--lossy]
-//                          [--allow-empty] [--print-schema] [--table NAME] [--force]
+// cdstool import INPUT OUT [--schema COLUMNS] [--delimiter D] [--no-header] [--comment C]
+//                          [--encoding NAME] [--fill-missing] [--lossy] [--allow-empty]
+//                          [--print-schema] [--table NAME] [--force]
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #include "ToolError.h"
@@ -15,6 +17,7 @@
 #include "csv/CsvImport.h"
 #include "csv/CsvWriter.h"
 #include "csv/DatasetCells.h"
+#include "csv/DecodedInput.h"
 #include "csv/PipelinedSink.h"
 #include "files/CommandFiles.h"
 #include "sqlite/SqliteTable.h"
@@ -47,15 +50,6 @@ class DatasetSink : public RowSink {
   std::unique_ptr<data::TClientDataSet> dataSet_;
 };
 
-std::string SchemaText(const std::vector<CsvColumn>& columns) {
-  std::string text;
-  for (const CsvColumn& column : columns) {
-    if (!text.empty()) text += ',';
-    text += column.utf8Name + ":" + ColumnTypeText(column);
-  }
-  return text;
-}
-
 // An open descriptor, closed when it goes.
 class InputDescriptor {
  public:
@@ -83,20 +77,34 @@ class ImportCommand : public Command {
     sub->add_option("INPUT", input_,
                     "The CSV file (- for standard input): its first row is a header of name:type "
                     "values, or of plain names whose types are chosen from the values, unless "
-                    "--schema is given; or a SQLite database (told by its first bytes)")
+                    "--schema or --no-header is given; or a SQLite database (told by its first "
+                    "bytes)")
         ->required();
     sub->add_option(
         "OUT", out_,
         "The dataset file to write (\".xml\" gives the XML form; - writes standard output)");
-    sub->add_option("--schema", schema_,
-                    "The fields, as in \"t1:integer,name:string(24),amount:float\" (for a "
-                    "table, one for each of its columns)");
+    sub->add_option(
+        "--schema", schema_,
+        "The fields, as in \"t1:integer,name:string(24),amount:float\" (for a table, one for "
+        "each of its columns); a name alone (\"code,name\") gets its type from the values; a "
+        "name with a comma, colon, parenthesis or quote is written in double quotes "
+        "(\"\"\"a,b\"\":integer\")");
     sub->add_option("--delimiter", delimiter_,
-                    "The value separator: , ; | or \\t (a tab); default a comma, a tab for a "
-                    ".tsv file");
+                    "The value separator: any single byte (a space, : ...), \\t or tab for a "
+                    "tab; default a comma, a tab for a .tsv file");
+    sub->add_flag("--no-header", noHeader_,
+                  "The first row is data: the fields are c1, c2, ... (or --schema's), their "
+                  "types chosen from the values");
+    sub->add_option("--comment", comment_,
+                    "Skip the lines that start with this byte, as in --comment '#'");
+    sub->add_option("--encoding", encoding_,
+                    "The file's character encoding when not UTF-8: latin1, windows-1252, big5 "
+                    "(read as code page 950) or any name iconv knows");
     sub->add_flag("--fill-missing", fillMissing_,
                   "Take rows with fewer values than the header, the missing ones null");
-    sub->add_flag("--lossy", lossy_, "Store \"?\" for characters code page 950 cannot hold");
+    sub->add_flag("--lossy", lossy_,
+                  "Store \"?\" for characters code page 950 cannot hold and round times to "
+                  "the millisecond, and say how many values changed");
     sub->add_flag("--allow-empty", allowEmpty_, "Accept a CSV file without records");
     sub->add_flag("--force", force_, "Replace OUT when it exists");
     sub->add_flag("--print-schema", printSchema_,
@@ -155,13 +163,29 @@ class ImportCommand : public Command {
     std::optional<std::vector<CsvColumn>> schema;
     if (!schema_.empty()) schema = ParseSchema(schema_);
     const char delimiter = ChooseDelimiter(delimiter_, input_ == "-" ? "" : input_);
+    const char comment = ChooseComment(comment_, delimiter);
+    const std::string encoding = InputEncoding(encoding_.empty() ? "UTF-8" : encoding_);
     InputDescriptor file(in.Path(), in.Name());
     const off_t size = ::lseek(file.Fd(), 0, SEEK_END);
-    const CsvOpener open = [&file, delimiter] {
+    // The last decoder opened, for its count of changed codes.
+    std::shared_ptr<DecodedInput> decoder;
+    const CsvOpener open = [&, delimiter, comment] {
       if (::lseek(file.Fd(), 0, SEEK_SET) != 0) {
         throw ToolError(std::string("cannot read the input again: ") + std::strerror(errno));
       }
-      return std::make_unique<CsvReader>(file.Fd(), delimiter);
+      std::unique_ptr<CsvReader> reader;
+      if (encoding.empty()) {
+        reader = std::make_unique<CsvReader>(file.Fd(), delimiter);
+      } else {
+        decoder = std::make_shared<DecodedInput>(file.Fd(), encoding, lossy_);
+        reader = std::make_unique<CsvReader>(
+            [input = decoder](char* buffer, std::size_t bytes) {
+              return input->Read(buffer, bytes);
+            },
+            delimiter);
+      }
+      reader->SetComment(comment);
+      return reader;
     };
 
     // Counted in the input's bytes, the share the reader reports done.
@@ -169,6 +193,7 @@ class ImportCommand : public Command {
     Progress progress("import", inputSize, Progress::kBytes);
     CsvImportOptions options;
     options.schema = schema ? &*schema : nullptr;
+    options.noHeader = noHeader_;
     options.lossy = lossy_;
     options.allowEmpty = allowEmpty_;
     options.fillMissing = fillMissing_;
@@ -205,7 +230,16 @@ class ImportCommand : public Command {
     }
     if (result.filledRows > 0) {
       PrintNotice(in.Name() + ": " + std::to_string(result.filledRows) +
-                  " short rows filled with nulls");
+                  (result.filledRows == 1 ? " short row" : " short rows") + " filled with nulls");
+    }
+    if (lossy_) {
+      PrintNotice(in.Name() + ": " + std::to_string(result.lossyValues) +
+                  (result.lossyValues == 1 ? " value" : " values") + " changed by --lossy");
+      if (decoder && decoder->ChangedCodes() > 0) {
+        PrintNotice(in.Name() + ": " + std::to_string(decoder->ChangedCodes()) +
+                    (decoder->ChangedCodes() == 1 ? " code" : " codes") +
+                    " stored as the other code of the character by --lossy");
+      }
     }
     progress.Waiting("import: saving");
     out->Save(sink->DataSet(), /*mergeChanges=*/true);
@@ -216,7 +250,10 @@ class ImportCommand : public Command {
   std::string out_;
   std::string schema_;
   std::string delimiter_;
+  std::string comment_;
+  std::string encoding_;
   std::string table_;
+  bool noHeader_ = false;
   bool lossy_ = false;
   bool allowEmpty_ = false;
   bool force_ = false;

@@ -83,11 +83,13 @@ bool IsAscii(std::string_view text) {
   return any < 0x80;
 }
 
-void ParseText(const CsvColumn& column, std::string_view text, bool lossy, CellValue& out) {
+bool ParseText(const CsvColumn& column, std::string_view text, bool lossy, CellValue& out) {
   out.kind = CellValue::kBytes;
   // ASCII is the same bytes in UTF-8 and in code page 950.
   const bool ascii = IsAscii(text);
-  if (!ascii && !IsValidUtf8(text)) throw ValueError("the text is not valid UTF-8");
+  if (!ascii && !IsValidUtf8(text)) {
+    throw ValueError("the text is not valid UTF-8" + NotUtf8Hint(text));
+  }
   if (column.type == TFieldType::ftWideString) {
     const std::size_t units = ascii ? text.size() : Utf16Length(text);
     if (units > static_cast<std::size_t>(column.size)) {
@@ -95,15 +97,19 @@ void ParseText(const CsvColumn& column, std::string_view text, bool lossy, CellV
                        ColumnTypeName(column.type, column.size));
     }
     out.bytes = Utf8ToUtf16Le(text);
-    return;
+    return false;
   }
+  bool changed = false;
   if (ascii) {
     out.bytes.assign(text);
   } else {
     core::String converted;
-    if (!core::TryFromUtf8(text, converted) && !lossy) {
-      throw ValueError("the text " + Quoted(text) +
-                       " has a character that code page 950 cannot hold (--lossy stores \"?\")");
+    if (!core::TryFromUtf8(text, converted)) {
+      if (!lossy) {
+        throw ValueError("the text " + Quoted(text) +
+                         " has a character that code page 950 cannot hold (--lossy stores \"?\")");
+      }
+      changed = true;
     }
     out.bytes = converted.bytes();
   }
@@ -113,6 +119,7 @@ void ParseText(const CsvColumn& column, std::string_view text, bool lossy, CellV
                      " bytes in code page 950, longer than " +
                      ColumnTypeName(column.type, column.size));
   }
+  return changed;
 }
 
 int HexDigit(char c) {
@@ -149,22 +156,82 @@ bool ParseBoolean(std::string_view text) {
   throw ValueError(Quoted(text) + " is not true or false (nor yes/no, t/f, 1/0)");
 }
 
-// Dates, times and date-times; false for any other type.
-bool ParseCalendar(TFieldType type, std::string_view text, CellValue& out) {
+// A time's text with more than three digits after the second's point cut
+// to three; `up` tells whether the cut rounds up. Nothing for any other
+// text. `point` is where the point stands for a time of the full form.
+std::optional<std::string> CutFraction(std::string_view text, std::size_t point, bool& up) {
+  if (text.size() <= point + 4 || text[point] != '.' || text[point - 3] != ':') return {};
+  std::size_t end = point + 1;
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+  if (end - point - 1 <= 3) return {};
+  up = text[point + 4] >= '5';
+  return std::string(text.substr(0, point + 4)) + std::string(text.substr(end));
+}
+
+// A time or date-time with more fraction digits than a millisecond: refused,
+// or rounded when `lossy`. Nothing when the text is not such a value.
+std::optional<bool> ParseFineTime(TFieldType type, std::string_view text, bool lossy,
+                                  CellValue& out) {
+  const bool time = type == TFieldType::ftTime;
+  bool up = false;
+  const std::optional<std::string> cut = CutFraction(text, time ? 8 : 19, up);
+  if (!cut) return std::nullopt;
+  const std::optional<std::int64_t> ms = time ? ParseIsoTime(*cut) : std::nullopt;
+  const std::optional<double> value = time ? std::nullopt : ParseIsoDateTime(*cut);
+  if (!ms && !value) return std::nullopt;
+  if (!lossy) {
+    throw ValueError(Quoted(text) + " has more than three digits after the second, and " +
+                     (time ? "a time" : "a date-time") + " holds milliseconds (--lossy rounds it)");
+  }
+  if (time) {
+    out.kind = CellValue::kInteger;
+    out.integer = *ms + (up ? 1 : 0);
+    if (out.integer == kMsPerDay) throw ValueError(Quoted(text) + " rounds to 24:00:00");
+    return true;
+  }
+  std::int64_t day = static_cast<std::int64_t>(std::floor(*value));
+  std::int64_t inDay = std::llround((*value - static_cast<double>(day)) * kMsPerDay) + (up ? 1 : 0);
+  if (inDay >= kMsPerDay) {
+    ++day;
+    inDay -= kMsPerDay;
+  }
+  if (day > kLastDay) throw ValueError(Quoted(text) + " rounds past 9999-12-31");
+  out.kind = CellValue::kFloat;
+  out.real = DateTimeValue(day, inDay);
+  return true;
+}
+
+// Dates, times and date-times; false for any other type. Sets `rounded`
+// when `lossy` rounded the value.
+bool ParseCalendar(TFieldType type, std::string_view text, bool lossy, CellValue& out,
+                   bool& rounded) {
   switch (type) {
     case TFieldType::ftDate:
       out.kind = CellValue::kInteger;
       out.integer = Required(ParseIsoDate(text), text, "date of the form 2024-01-31");
       return true;
     case TFieldType::ftTime:
-      out.kind = CellValue::kInteger;
-      out.integer = Required(ParseIsoTime(text), text, "time of the form 13:45:00.250");
-      return true;
+      if (const std::optional<std::int64_t> ms = ParseIsoTime(text)) {
+        out.kind = CellValue::kInteger;
+        out.integer = *ms;
+        return true;
+      }
+      if (const std::optional<bool> fine = ParseFineTime(type, text, lossy, out)) {
+        rounded = *fine;
+        return true;
+      }
+      throw ValueError(Quoted(text) + " is not a time of the form 13:45:00.250");
     case TFieldType::ftDateTime:
-      out.kind = CellValue::kFloat;
-      out.real =
-          Required(ParseIsoDateTime(text), text, "date-time of the form 2024-01-31 13:45:00.250");
-      return true;
+      if (const std::optional<double> value = ParseIsoDateTime(text)) {
+        out.kind = CellValue::kFloat;
+        out.real = *value;
+        return true;
+      }
+      if (const std::optional<bool> fine = ParseFineTime(type, text, lossy, out)) {
+        rounded = *fine;
+        return true;
+      }
+      throw ValueError(Quoted(text) + " is not a date-time of the form 2024-01-31 13:45:00.250");
     default:
       return false;
   }
@@ -186,7 +253,7 @@ void FormatCalendar(const CsvColumn& column, const CellValue& value, std::string
   }
 }
 
-void AppendNumber(auto value, std::string& out) {
+inline void AppendNumber(auto value, std::string& out) {
   char text[32];
   const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
   out.append(text, ec == std::errc() ? end - text : 0);
@@ -209,11 +276,11 @@ bool HasEmptyText(TFieldType type) {
          type == TFieldType::ftMemo || type == TFieldType::ftBlob;
 }
 
-void ParseCell(const CsvColumn& column, std::string_view text, bool quoted, bool lossy,
+bool ParseCell(const CsvColumn& column, std::string_view text, bool quoted, bool lossy,
                CellValue& out) {
   if (text.empty() && !quoted) {
     out.kind = CellValue::kNull;
-    return;
+    return false;
   }
   const TFieldType type = column.type;
   if (text.empty() && !HasEmptyText(type)) {
@@ -223,52 +290,82 @@ void ParseCell(const CsvColumn& column, std::string_view text, bool quoted, bool
   if (const std::optional<IntegerRange> range = RangeOf(type)) {
     out.kind = CellValue::kInteger;
     out.integer = ParseInteger(text, *range, ColumnTypeName(type, column.size));
-    return;
+    return false;
   }
-  if (ParseCalendar(type, text, out)) return;
+  bool rounded = false;
+  if (ParseCalendar(type, text, lossy, out, rounded)) return rounded;
   switch (type) {
     case TFieldType::ftString:
     case TFieldType::ftWideString:
     case TFieldType::ftMemo:
-      ParseText(column, text, lossy, out);
-      return;
+      return ParseText(column, text, lossy, out);
     case TFieldType::ftBlob:
       ParseHex(text, out);
-      return;
+      return false;
     case TFieldType::ftBoolean:
       out.kind = CellValue::kBoolean;
       out.boolean = ParseBoolean(text);
-      return;
+      return false;
     case TFieldType::ftFloat:
     case TFieldType::ftCurrency:
       out.kind = CellValue::kFloat;
       out.real = ParseDouble(text);
-      return;
+      return false;
     default:
       throw ValueError("the field's type cannot be imported");
   }
 }
 
-void FormatCell(const CsvColumn& column, const CellValue& value, std::string& out) {
+std::string LossText(std::string_view bytes) {
+  const std::optional<Cp950Loss> loss = FirstCp950Loss(bytes);
+  if (!loss) return "the text comes back unchanged";
+  if (loss->back == "?") {
+    return "the bytes " + HexBytes(loss->bytes) + " (at byte " + std::to_string(loss->offset + 1) +
+           ") are not code page 950 text and are written as \"?\"";
+  }
+  return "the code " + HexBytes(loss->bytes) + " (at byte " + std::to_string(loss->offset + 1) +
+         ") is a second code of its character and comes back as " + HexBytes(loss->back);
+}
+
+void AppendFloatPointZero(double value, std::string& out) {
+  char text[400];  // the longest fixed form is far shorter: exponents stop at 15
+  const auto scientific =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
+  if (scientific.ec != std::errc() || !std::isfinite(value)) {
+    AppendNumber(value, out);
+    return;
+  }
+  const char* e = std::find(text, scientific.ptr, 'e');
+  int exponent = 0;
+  std::from_chars(e + (e[1] == '+' ? 2 : 1), scientific.ptr, exponent);
+  if (exponent < -4 || exponent >= 16) {
+    out.append(text, scientific.ptr);
+    return;
+  }
+  const auto fixed = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+  out.append(text, fixed.ptr);
+  if (std::find(text, fixed.ptr, '.') == fixed.ptr) out += ".0";
+}
+
+bool FormatCell(const CsvColumn& column, const CellValue& value, std::string& out) {
   out.clear();
   switch (column.type) {
     case TFieldType::ftString:
     case TFieldType::ftMemo:
       if (IsAscii(value.bytes)) {
         out = value.bytes;
-      } else {
-        out = core::ToUtf8(core::String(value.bytes));
+        return true;
       }
-      return;
+      return AppendCp950AsUtf8(value.bytes, out);
     case TFieldType::ftWideString: {
       std::optional<std::string> text = Utf16LeToUtf8(value.bytes);
       if (!text) throw ValueError("the wide string is not valid UTF-16");
       out = std::move(*text);
-      return;
+      return true;
     }
     case TFieldType::ftBlob:
       FormatHex(value.bytes, out);
-      return;
+      return true;
     case TFieldType::ftBoolean:
       if (column.textForm.empty()) {
         out = value.boolean ? "true" : "false";
@@ -277,23 +374,25 @@ void FormatCell(const CsvColumn& column, const CellValue& value, std::string& ou
         const std::size_t slash = form.find('/');
         out = value.boolean ? form.substr(0, slash) : form.substr(slash + 1);
       }
-      return;
+      return true;
     case TFieldType::ftFloat:
     case TFieldType::ftCurrency:
       if (std::isnan(value.real)) {
         out = "nan";
-      } else {
+      } else if (column.textForm.empty()) {
         AppendNumber(value.real, out);
+      } else {
+        AppendFloatPointZero(value.real, out);
       }
-      return;
+      return true;
     case TFieldType::ftDate:
     case TFieldType::ftTime:
     case TFieldType::ftDateTime:
       FormatCalendar(column, value, out);
-      return;
+      return true;
     default:
       AppendNumber(value.integer, out);
-      return;
+      return true;
   }
 }
 

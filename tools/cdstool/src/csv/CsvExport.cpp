@@ -9,6 +9,7 @@
 #include "csv/BatchHandoff.h"
 #include "csv/CsvWriter.h"
 #include "csv/DatasetCells.h"
+#include "text/Utf8Text.h"
 
 namespace cdstool {
 
@@ -17,6 +18,7 @@ namespace {
 // A batch holds about this many values, however wide the records.
 constexpr std::size_t kBatchValues = 1 << 16;
 constexpr std::size_t kFlushSize = 1 << 20;
+constexpr const char* kLossyHint = " (--lossy exports it all the same)";
 
 struct Batch {
   std::vector<CellValue> values;  // rows × columns, row by row
@@ -28,9 +30,13 @@ struct Batch {
 // fills one while the writer empties the other.
 class BatchWriter {
  public:
-  BatchWriter(const std::vector<CsvColumn>& columns, char delimiter,
+  BatchWriter(const std::vector<CsvColumn>& columns, const CsvExportOptions& options,
               const std::function<void(std::string_view)>& write)
-      : columns_(columns), delimiter_(delimiter), write_(write), thread_([this] { Loop(); }) {}
+      : columns_(columns),
+        delimiter_(options.delimiter),
+        lossy_(options.lossy),
+        write_(write),
+        thread_([this] { Loop(); }) {}
 
   ~BatchWriter() { Finish(/*rethrow=*/false); }
 
@@ -40,6 +46,9 @@ class BatchWriter {
     handoff_.Hand(batch);
     batch.rows = 0;
   }
+
+  // The values written that do not come back exactly (after Finish).
+  std::size_t Changed() const { return changed_; }
 
   // Waits for the last batch to be written.
   void Finish(bool rethrow = true) {
@@ -68,10 +77,11 @@ class BatchWriter {
         const CellValue& value = batch.values[row * width + i];
         if (value.kind == CellValue::kNull) continue;  // a null is an empty unquoted value
         try {
-          FormatCell(columns_[i], value, text_);
+          if (!FormatCell(columns_[i], value, text_)) [[unlikely]] {
+            Lost(batch.firstRecord + row, i, value);
+          }
         } catch (const ValueError& e) {
-          throw ToolError("record " + std::to_string(batch.firstRecord + row) + ", field " +
-                          columns_[i].utf8Name + ": " + e.what());
+          throw ToolError(Where(batch.firstRecord + row, i) + e.what());
         }
         AppendCsvValue(csv, text_, /*quoteEmpty=*/true, delimiter_);
       }
@@ -83,29 +93,59 @@ class BatchWriter {
     }
   }
 
+  std::string Where(std::size_t record, std::size_t column) const {
+    return "record " + std::to_string(record) + ", field " + columns_[column].utf8Name + ": ";
+  }
+
+  // A text written that would not come back: counted, or refused.
+  void Lost(std::size_t record, std::size_t column, const CellValue& value) {
+    if (!lossy_) throw ToolError(Where(record, column) + LossText(value.bytes) + kLossyHint);
+    ++changed_;
+  }
+
   const std::vector<CsvColumn>& columns_;
   const char delimiter_;
+  const bool lossy_;
   const std::function<void(std::string_view)>& write_;
   std::string text_;
+  std::size_t changed_ = 0;
   BatchHandoff<Batch> handoff_;
   std::thread thread_;  // last: started once everything else is ready
 };
 
-}  // namespace
-
-void WriteDatasetCsv(data::TClientDataSet& dataSet, char delimiter,
-                     const std::function<void(std::string_view)>& write, Progress& progress) {
-  const std::vector<CsvColumn> columns = DatasetColumns(dataSet);
+// The header row; counts the field names `lossy` lets through changed.
+std::string HeaderRow(const std::vector<CsvColumn>& columns, const CsvExportOptions& options,
+                      std::size_t& changed) {
   std::string header;
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    if (i > 0) header += delimiter;
-    AppendCsvValue(header, columns[i].utf8Name + ":" + ColumnTypeText(columns[i]), false,
-                   delimiter);
+    const CsvColumn& column = columns[i];
+    if (i > 0) header += options.delimiter;
+    if (!Cp950RoundTrips(column.name.view())) {
+      if (!options.lossy) {
+        throw ToolError("the name of field " + std::to_string(i + 1) + ": " +
+                        LossText(column.name.view()) + kLossyHint);
+      }
+      ++changed;
+    }
+    AppendCsvValue(
+        header,
+        options.plainHeader ? column.utf8Name : column.utf8Name + ":" + ColumnTypeText(column),
+        false, options.delimiter);
   }
   AppendCsvRecordEnd(header);
-  write(header);
+  return header;
+}
 
-  BatchWriter writer(columns, delimiter, write);
+}  // namespace
+
+std::size_t WriteDatasetCsv(data::TClientDataSet& dataSet, const CsvExportOptions& options,
+                            const std::function<void(std::string_view)>& write,
+                            Progress& progress) {
+  const std::vector<CsvColumn> columns = DatasetColumns(dataSet);
+  std::size_t changed = 0;
+  write(HeaderRow(columns, options, changed));
+
+  BatchWriter writer(columns, options, write);
   const std::size_t batchRows =
       std::max<std::size_t>(kBatchValues / std::max<std::size_t>(columns.size(), 1), 1);
   Batch batch;
@@ -126,6 +166,7 @@ void WriteDatasetCsv(data::TClientDataSet& dataSet, char delimiter,
   }
   if (batch.rows > 0) writer.Swap(batch);
   writer.Finish();
+  return changed + writer.Changed();
 }
 
 }  // namespace cdstool

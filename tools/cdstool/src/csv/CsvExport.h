@@ -12,11 +12,24 @@
 
 namespace cdstool {
 
-// Writes the header (name:type values) and every record, in the file's own
-// order, through `write`, which receives about a MiB at a time and may
-// throw. Throws ToolError for a value without a text form, naming its
-// record and field.
-void WriteDatasetCsv(data::TClientDataSet& dataSet, char delimiter,
-                     const std::function<void(std::string_view)>& write, Progress& progress);
+struct CsvExportOptions {
+  char delimiter = ',';
+  // The header of names only, as other programs read it, instead of
+  // name:type values, which import reads back into the same fields.
+  bool plainHeader = false;
+  // Write a text that does not come back as its bytes (bytes that are not
+  // code page 950 text as "?", a second code of a character as its
+  // character) instead of refusing it.
+  bool lossy = false;
+};
+
+// Writes the header and every record, in the file's own order, through
+// `write`, which receives about a MiB at a time and may throw. Throws
+// ToolError for a value without a text form, and without `lossy` for one
+// whose text does not come back, naming its record and field (or a field
+// name that does not). Returns how many values and field names `lossy`
+// let through.
+std::size_t WriteDatasetCsv(data::TClientDataSet& dataSet, const CsvExportOptions& options,
+                            const std::function<void(std::string_view)>& write, Progress& progress);
 
 }  // namespace cdstool

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -103,6 +104,7 @@ CsvReader::SizeLimit SizeLimitOf(const CsvColumn& column) {
   switch (column.type) {
     case data::TFieldType::ftMemo:
     case data::TFieldType::ftBlob:
+    case data::TFieldType::ftUnknown:  // to be chosen: any text may come
       return limit;
     case data::TFieldType::ftString:      // a byte of code page 950 is at most 3 of UTF-8
     case data::TFieldType::ftWideString:  // so is a UTF-16 unit
@@ -128,10 +130,12 @@ class ImportRun {
   CsvImportResult Run(RowSink* sink) {
     std::unique_ptr<CsvReader> reader = Start();
     if (result_.inferred) {
+      const bool firstIsData = pending_;
       Infer(*reader);
       if (!sink) return result_;
       reader = open_();
-      reader->Next(cells_);  // the header again
+      reader->Next(cells_);  // the first row again
+      pending_ = firstIsData;
       passes_ = 2;
       pass_ = 1;
     } else if (!sink) {
@@ -152,40 +156,86 @@ class ImportRun {
     if (options_.schema) {
       for (const CsvColumn& column : *options_.schema) {
         limits.push_back(SizeLimitOf(column));
-        limits.back().bytes = std::max(limits.back().bytes, kMaxHeaderCell);
+        if (!options_.noHeader) limits.back().bytes = std::max(limits.back().bytes, kMaxHeaderCell);
       }
     }
-    reader->SetSizeLimits(std::move(limits), {kMaxHeaderCell, "too long for a field name"});
+    if (!options_.noHeader) {
+      reader->SetSizeLimits(std::move(limits), {kMaxHeaderCell, "too long for a field name"});
+    } else if (options_.schema) {
+      reader->SetSizeLimits(std::move(limits), {});
+    }
     if (!reader->Next(cells_)) {
       throw InputError(1, 1,
-                       options_.schema ? "the file is empty: it holds no records"
-                                       : "the file is empty: it needs a header row of "
-                                         "field names and records after it");
+                       options_.schema || options_.noHeader
+                           ? "the file is empty: it holds no records"
+                           : "the file is empty: it needs a header row of "
+                             "field names and records after it");
     }
-    reader->SetMaxValues(std::numeric_limits<std::size_t>::max());
+    // Without a header or a schema each row may widen the fields.
+    if (!options_.noHeader || options_.schema) {
+      reader->SetMaxValues(std::numeric_limits<std::size_t>::max());
+    }
     reader->SetSizeLimits({});
     headerLine_ = reader->RecordLine();
     if (options_.schema) {
       result_.columns = *options_.schema;
-      pending_ = !IsHeaderOf(result_.columns, cells_);
+      pending_ = options_.noHeader || !IsHeaderOf(result_.columns, cells_);
+    } else if (options_.noHeader) {
+      for (std::size_t i = 0; i < cells_.size(); ++i) {
+        result_.columns.push_back(ParseCsvName("c" + std::to_string(i + 1)));
+      }
+      pending_ = true;
     } else {
       bool typed = false;
       result_.columns = HeaderColumns(cells_, typed);
-      result_.inferred = !typed;
     }
+    result_.inferred = std::any_of(
+        result_.columns.begin(), result_.columns.end(),
+        [](const CsvColumn& column) { return column.type == data::TFieldType::ftUnknown; });
     return reader;
   }
 
   void Infer(CsvReader& reader) {
     TypeInference inference(result_.columns);
     passes_ = 2;
-    while (reader.Next(cells_)) {
+    // Without a header or a schema the widest row gives the fields; the
+    // first line of each narrower width is where a value is missing.
+    const bool widens = options_.noHeader && !options_.schema;
+    std::map<std::size_t, int> firstLineOfWidth;
+    for (bool row = pending_ || reader.Next(cells_); row; row = reader.Next(cells_)) {
+      if (widens) [[unlikely]] {
+        Widen(inference, firstLineOfWidth, reader.RecordLine());
+      }
       CheckColumnCount(cells_, result_.columns.size(), reader.RecordLine(), options_.fillMissing);
       inference.Add(cells_);
       Report(reader, ++seen_);
     }
+    if (widens && !options_.fillMissing) {
+      int line = 0;
+      std::size_t width = 0;
+      for (const auto& [narrower, first] : firstLineOfWidth) {
+        if (narrower < result_.columns.size() && (line == 0 || first < line)) {
+          line = first;
+          width = narrower;
+        }
+      }
+      if (line > 0) {
+        cells_.resize(width);
+        CheckColumnCount(cells_, result_.columns.size(), line, false);  // throws
+      }
+    }
     result_.columns = inference.Columns();
     seen_ = 0;
+  }
+
+  // Adds the fields a wider row than any before needs, and notes the first
+  // line of each width.
+  void Widen(TypeInference& inference, std::map<std::size_t, int>& firstLineOfWidth, int line) {
+    firstLineOfWidth.emplace(cells_.size(), line);
+    while (result_.columns.size() < cells_.size()) {
+      result_.columns.push_back(ParseCsvName("c" + std::to_string(result_.columns.size() + 1)));
+      inference.AddColumn(result_.columns.back());
+    }
   }
 
   void Load(CsvReader& reader, RowSink& sink) {
@@ -203,7 +253,9 @@ class ImportRun {
       }
       for (std::size_t i = 0; i < columns.size(); ++i) {
         try {
-          ParseCell(columns[i], cells_[i].text, cells_[i].quoted, options_.lossy, values[i]);
+          if (ParseCell(columns[i], cells_[i].text, cells_[i].quoted, options_.lossy, values[i])) {
+            ++result_.lossyValues;
+          }
         } catch (const ValueError& e) {
           throw InputError(cells_[i].line, static_cast<int>(i + 1), e.what(), columns[i].utf8Name);
         }

@@ -33,8 +33,14 @@ struct CsvImportOptions {
   // from every row (which reads the input twice). With a schema a first row
   // that names the schema's fields (as name or name:type) is taken as a
   // header and skipped.
+  // Columns of the schema without a type (ftUnknown) get one from the
+  // values, as those of a plain header do.
   const std::vector<CsvColumn>* schema = nullptr;
-  // Store "?" for characters code page 950 cannot hold.
+  // The first row is data: the fields are the schema's, or c1 to cN for
+  // the first row's N values, their types chosen from the values.
+  bool noHeader = false;
+  // Store "?" for characters code page 950 cannot hold, and round times to
+  // the millisecond.
   bool lossy = false;
   // Accept a text without records (otherwise an error, as it usually is a
   // mistake).
@@ -53,9 +59,10 @@ using CsvOpener = std::function<std::unique_ptr<CsvReader>()>;
 
 struct CsvImportResult {
   std::vector<CsvColumn> columns;
-  bool inferred = false;       // the columns come from a plain header
-  std::size_t rows = 0;        // given to the sink
-  std::size_t filledRows = 0;  // of them, short rows filled with nulls
+  bool inferred = false;        // some types were chosen from the values
+  std::size_t rows = 0;         // given to the sink
+  std::size_t filledRows = 0;   // of them, short rows filled with nulls
+  std::size_t lossyValues = 0;  // values that `lossy` changed
 };
 
 // Reads the input into `sink`; with a null sink only the columns are found

@@ -22,22 +22,31 @@ CsvReader::CsvReader(std::string_view input, char delimiter)
 }
 
 CsvReader::CsvReader(int fd, char delimiter, std::size_t chunkSize)
+    : CsvReader(
+          [fd](char* buffer, std::size_t size) {
+            ssize_t got;
+            do {
+              got = ::read(fd, buffer, size);
+            } while (got < 0 && errno == EINTR);
+            if (got < 0) {
+              throw ToolError(std::string("cannot read the input: ") + std::strerror(errno));
+            }
+            return static_cast<std::size_t>(got);
+          },
+          delimiter, chunkSize) {}
+
+CsvReader::CsvReader(ReadFunction read, char delimiter, std::size_t chunkSize)
     : CsvReader(std::string_view(), delimiter) {
-  fd_ = fd;
+  read_ = std::move(read);
   buffer_.resize(std::max<std::size_t>(chunkSize, kUtf8Bom.size()));
 }
 
-bool CsvReader::Fill() {
-  if (pos_ < window_.size()) return true;
-  if (fd_ < 0) return false;
+bool CsvReader::Refill() {
+  if (!read_) return false;
   consumed_ += window_.size();
   pos_ = 0;
-  ssize_t got;
-  do {
-    got = ::read(fd_, buffer_.data(), buffer_.size());
-  } while (got < 0 && errno == EINTR);
-  if (got < 0) throw ToolError(std::string("cannot read the input: ") + std::strerror(errno));
-  window_ = std::string_view(buffer_.data(), static_cast<std::size_t>(got));
+  const std::size_t got = read_(buffer_.data(), buffer_.size());
+  window_ = std::string_view(buffer_.data(), got);
   return got > 0;
 }
 
@@ -46,22 +55,38 @@ void CsvReader::ReadStart() {
   // has them, however short the reads.
   std::size_t have = 0;
   while (have < kUtf8Bom.size()) {
-    const ssize_t got = ::read(fd_, buffer_.data() + have, buffer_.size() - have);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw ToolError(std::string("cannot read the input: ") + std::strerror(errno));
+    const std::size_t got = read_(buffer_.data() + have, buffer_.size() - have);
     if (got == 0) break;
-    have += static_cast<std::size_t>(got);
+    have += got;
   }
   window_ = std::string_view(buffer_.data(), have);
+}
+
+bool CsvReader::SkipComments() {
+  while (Fill() && window_[pos_] == comment_) {
+    while (true) {
+      if (!Fill()) return false;
+      const std::size_t end = window_.find_first_of("\r\n", pos_);
+      if (end == std::string_view::npos) {
+        pos_ = window_.size();
+        continue;
+      }
+      pos_ = end + 1;
+      if (window_[end] == '\r' && Fill() && window_[pos_] == '\n') ++pos_;
+      ++line_;
+      break;
+    }
+  }
+  return Fill();
 }
 
 bool CsvReader::Next(std::vector<CsvCell>& cells) {
   if (!bomChecked_) {
     bomChecked_ = true;
-    if (fd_ >= 0) ReadStart();
+    if (read_) ReadStart();
     if (window_.starts_with(kUtf8Bom)) pos_ = kUtf8Bom.size();
   }
-  if (!Fill()) return false;
+  if (comment_ != 0 ? !SkipComments() : !Fill()) return false;
   recordLine_ = line_;
   std::size_t count = 0;
   bool more = true;

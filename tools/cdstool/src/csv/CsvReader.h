@@ -11,6 +11,7 @@
 // value it is allowed to hold.
 
 #include <cstddef>
+#include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -37,6 +38,10 @@ class CsvReader {
   // Reads the open descriptor `fd` (not closed by the reader) from where it
   // stands, `chunkSize` bytes at a time. Throws ToolError when a read fails.
   CsvReader(int fd, char delimiter, std::size_t chunkSize = 1 << 20);
+  // Reads what `read` gives: up to `size` bytes into `buffer`, 0 at the end
+  // (it throws on a failure), as a descriptor is read.
+  using ReadFunction = std::function<std::size_t(char* buffer, std::size_t size)>;
+  CsvReader(ReadFunction read, char delimiter, std::size_t chunkSize = 1 << 20);
 
   // Reads the next record into `cells` (resized to its value count).
   // Returns false at the end of the input. A line break at the very end
@@ -47,6 +52,9 @@ class CsvReader {
   // more bytes than its column's limit (checked as the bytes arrive).
   bool Next(std::vector<CsvCell>& cells);
 
+  // Lines that start with this byte are skipped where a record could start
+  // (0: none), as comments.
+  void SetComment(char comment) { comment_ = comment; }
   // At most this many values a record (the rest is refused at once).
   void SetMaxValues(std::size_t maxValues) { maxValues_ = maxValues; }
   // The most bytes a value of each column may have (index 0 is column 1),
@@ -74,8 +82,14 @@ class CsvReader {
   void Take(CsvCell& cell, int column, std::size_t end);
   // Reads the first chunk of a descriptor.
   void ReadStart();
+  // Skips the comment lines at the reader's place; false at the end of
+  // input.
+  bool SkipComments();
   // Makes at least one unread byte available; false at the end of input.
-  bool Fill();
+  // The common case, a byte at hand, is inline: it is asked for every value.
+  bool Fill() { return pos_ < window_.size() || Refill(); }
+  // Reads the next chunk when the window is used up.
+  bool Refill();
   // Counts the line breaks of a piece of a quoted value; a CRLF split
   // between two pieces counts once.
   void CountBreaks(std::string_view piece);
@@ -83,9 +97,10 @@ class CsvReader {
   std::string_view window_;   // the bytes at hand: the input, or buffer_
   std::size_t pos_ = 0;       // next unread byte of window_
   std::size_t consumed_ = 0;  // bytes before window_
-  int fd_ = -1;               // -1: window_ is the whole input
+  ReadFunction read_;         // empty: window_ is the whole input
   std::string buffer_;
   char delimiter_;
+  char comment_ = 0;
   bool lastWasCr_ = false;
   int line_ = 1;
   int recordLine_ = 0;

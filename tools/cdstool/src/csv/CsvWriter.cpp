@@ -37,9 +37,24 @@ char ChooseDelimiter(const std::string& option, const std::string& fileName) {
     const bool tsv = tail == ".tsv";
     return tsv ? '\t' : ',';
   }
-  if (option == "\\t" || option == "\t") return '\t';
-  if (option == "," || option == ";" || option == "|") return option[0];
-  throw UsageError("--delimiter must be , ; | or \\t, not \"" + option + "\"");
+  if (option == "\\t" || option == "\t" || option == "tab") return '\t';
+  if (option.size() == 1 && option != "\"" && option != "\r" && option != "\n") return option[0];
+  throw UsageError(
+      "--delimiter must be a single byte other than a double quote or a line break "
+      "(\\t or tab for a tab), not \"" +
+      option + "\"");
+}
+
+char ChooseComment(const std::string& option, char delimiter) {
+  if (option.empty()) return 0;
+  if (option.size() == 1 && option[0] != delimiter && option != "\"" && option != "\r" &&
+      option != "\n") {
+    return option[0];
+  }
+  throw UsageError(
+      "--comment must be a single byte other than the delimiter, a double quote or "
+      "a line break, not \"" +
+      option + "\"");
 }
 
 }  // namespace cdstool

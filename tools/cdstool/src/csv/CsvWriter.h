@@ -15,10 +15,14 @@ void AppendCsvValue(std::string& out, std::string_view text, bool quoteEmpty, ch
 // The end of a record: CRLF, as RFC 4180 has it.
 inline void AppendCsvRecordEnd(std::string& out) { out += "\r\n"; }
 
-// The delimiter a --delimiter text names: "," ";" "|" or a tab ("\t" or
-// the character itself); when it is empty, a tab for a file whose name
-// ends in ".tsv" (any letter case) and a comma otherwise. Throws UsageError
-// for anything else.
+// The delimiter a --delimiter text names: any single byte but a double
+// quote and a line break (a space and ":" too), "\t" or "tab" for a tab;
+// when it is empty, a tab for a file whose name ends in ".tsv" (any letter
+// case) and a comma otherwise. Throws UsageError for anything else.
 char ChooseDelimiter(const std::string& option, const std::string& fileName);
+
+// The byte a --comment text names (0 for none): a single byte that is not
+// the delimiter, a double quote or a line break. Throws UsageError.
+char ChooseComment(const std::string& option, char delimiter);
 
 }  // namespace cdstool

@@ -20,12 +20,19 @@ struct CsvColumn {
   int size = 0;  // strings: the most bytes (UTF-16 units for widestring)
   // How export writes the values when not in the default way: for a
   // boolean the two spellings ("yes/no"), for a date-time "T" for that
-  // separator instead of a space. Empty: the default.
+  // separator instead of a space, for a float ".0": a whole number with
+  // ".0" and the exponent only beyond 16 digits, as "6378137.0" and
+  // "1e+16" (the spelling of Python and pandas). Empty: the
+  // default (the shortest text that reads back as the value).
   std::string textForm;
 };
 
-// The largest size a string column may ask for.
-inline constexpr int kMaxStringSize = 32767;
+// The largest sizes the dataset holds: bytes of a string, UTF-16 units of
+// a wide string.
+inline constexpr int kMaxStringSize = 65535;
+inline constexpr int kMaxWideStringSize = 32767;
+// The largest size of a string type (0 for the other types).
+int MaxSizeOf(data::TFieldType type);
 // The longest field name, in bytes of code page 950.
 inline constexpr std::size_t kMaxNameSize = 1024;
 
@@ -58,10 +65,17 @@ CsvColumn ParseCsvColumn(std::string_view text);
 // std::invalid_argument as ParseCsvColumn does; the type is left unknown.
 CsvColumn ParseCsvName(std::string_view text);
 
-// Parses a --schema text: column specs separated by commas (a comma inside
-// parentheses belongs to the type). Throws UsageError naming the faulty
-// entry; the names must be distinct (ASCII letter case ignored).
+// Parses a --schema text: entries separated by commas, each name:type or
+// a name alone, whose type is then chosen from the values (the type stays
+// ftUnknown). A name that holds a comma, a colon, a parenthesis or a double
+// quote is written in double quotes, a quote in it doubled, as in
+// "a,b":integer or "say ""hi""" (a comma inside the type's parentheses
+// belongs to the type). Throws UsageError naming the faulty entry; the
+// names must be distinct (ASCII letter case ignored).
 std::vector<CsvColumn> ParseSchema(std::string_view text);
+
+// The columns as ParseSchema reads them back, names quoted where needed.
+std::string SchemaText(const std::vector<CsvColumn>& columns);
 
 // True when two names are the same field name (core::SameName).
 bool SameFieldName(std::string_view a, std::string_view b);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <limits>
 
+#include "ToolError.h"
 #include "csv/CellValue.h"
 #include "text/IsoDateText.h"
 #include "text/Utf8Text.h"
@@ -24,15 +26,33 @@ bool IsIntegerText(const std::string& text, std::int64_t& value) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
-// The shortest text of the double it reads as, as export writes it.
-bool IsFloatText(const std::string& text) {
-  double value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+// The shortest text of the double it reads as, as export writes it by
+// default; `value` is set when the text is a number at all.
+bool IsFloatText(const std::string& text, std::optional<double>& value) {
+  double read = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), read);
   if (ec != std::errc() || end != text.data() + text.size()) return false;
-  if (value != value) return text == "nan";  // written without its sign or payload
+  value = read;
+  if (read != read) return text == "nan";  // written without its sign or payload
   char again[32];
-  const auto [last, error] = std::to_chars(again, again + sizeof again, value);
+  const auto [last, error] = std::to_chars(again, again + sizeof again, read);
   return error == std::errc() && std::string_view(again, last - again) == text;
+}
+
+// The text as the ".0" text form writes `value`.
+bool IsPointZeroText(const std::string& text, double value, bool shortest) {
+  if (value != value) return text == "nan";
+  // The common case needs no second text: a number from 1 to 10^16 with a
+  // fraction has one spelling in both forms, fixed with its fraction.
+  const double magnitude = std::fabs(value);
+  if (shortest && magnitude >= 1 && magnitude < 1e16 &&
+      value != static_cast<double>(static_cast<std::int64_t>(value))) {
+    return true;
+  }
+  thread_local std::string withPointZero;
+  withPointZero.clear();
+  AppendFloatPointZero(value, withPointZero);
+  return withPointZero == text;
 }
 
 // True when `text` reads as a value that `append` writes back as `text`.
@@ -68,7 +88,11 @@ TFieldType SmallestInteger(std::int64_t min, std::int64_t max) {
 }  // namespace
 
 TypeInference::TypeInference(std::vector<CsvColumn> names)
-    : columns_(std::move(names)), guesses_(columns_.size()) {}
+    : columns_(std::move(names)), guesses_(columns_.size()) {
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    guesses_[i].declared = columns_[i].type != TFieldType::ftUnknown;
+  }
+}
 
 // A boolean column takes one pair of spellings, each always written the
 // same way, so that export can write every value back as it was.
@@ -107,11 +131,20 @@ void TypeInference::Narrow(Guess& guess, const std::string& text) {
     if (IsIntegerText(text, value)) {
       guess.min = guess.any ? std::min(guess.min, value) : value;
       guess.max = guess.any ? std::max(guess.max, value) : value;
+      guess.candidates &= ~kFloatPointZero;  // a whole number without ".0"
     } else {
       guess.candidates &= ~kInteger;
     }
   }
-  if ((guess.candidates & kFloat) && !IsFloatText(text)) guess.candidates &= ~kFloat;
+  if (guess.candidates & (kFloat | kFloatPointZero)) {
+    std::optional<double> value;
+    const bool shortest = IsFloatText(text, value);
+    if (!shortest) guess.candidates &= ~kFloat;
+    if ((guess.candidates & kFloatPointZero) &&
+        !(value && IsPointZeroText(text, *value, shortest))) {
+      guess.candidates &= ~kFloatPointZero;
+    }
+  }
   if ((guess.candidates & kBoolean) && !TakeBoolean(guess, text)) guess.candidates &= ~kBoolean;
   if ((guess.candidates & kDate) && !RoundTrips(text, ParseIsoDate, AppendIsoDate)) {
     guess.candidates &= ~kDate;
@@ -122,16 +155,15 @@ void TypeInference::Narrow(Guess& guess, const std::string& text) {
   if ((guess.candidates & kDateTime) && !TakeDateTime(guess, text)) guess.candidates &= ~kDateTime;
 }
 
-void TextExtent::Add(const std::string& text) {
+bool TextExtent::Add(const std::string& text) {
   unsigned char any = 0;
   for (const char c : text) any |= static_cast<unsigned char>(c);
   if (any < 0x80) {  // ASCII: one byte and one unit a character
     cp950Bytes = std::max(cp950Bytes, text.size());
     utf16Units = std::max(utf16Units, text.size());
-    return;
+    return true;
   }
-  // Text that is not UTF-8 is refused when it is read into its column.
-  if (!IsValidUtf8(text)) return;
+  if (!IsValidUtf8(text)) return false;
   utf16Units = std::max(utf16Units, Utf16Length(text));
   core::String converted;
   if (fitsCp950 && core::TryFromUtf8(text, converted)) {
@@ -139,17 +171,30 @@ void TextExtent::Add(const std::string& text) {
   } else {
     fitsCp950 = false;
   }
+  return true;
 }
 
 ColumnType TextExtent::Type() const {
-  constexpr auto kMost = static_cast<std::size_t>(kMaxStringSize);
-  if (fitsCp950 && cp950Bytes <= kMost) {
+  if (fitsCp950 && cp950Bytes <= static_cast<std::size_t>(kMaxStringSize)) {
     return {TFieldType::ftString, static_cast<int>(std::max<std::size_t>(cp950Bytes, 1)), {}};
   }
-  if (!fitsCp950 && utf16Units <= kMost) {
+  if (!fitsCp950 && utf16Units <= static_cast<std::size_t>(kMaxWideStringSize)) {
     return {TFieldType::ftWideString, static_cast<int>(std::max<std::size_t>(utf16Units, 1)), {}};
   }
   return {TFieldType::ftMemo, 0, {}};
+}
+
+// The import's own refusal, before any type is chosen.
+void TypeInference::RefuseNotUtf8(const CsvCell& cell, std::size_t column) const {
+  throw InputError(cell.line, static_cast<int>(column + 1),
+                   "the text is not valid UTF-8" + NotUtf8Hint(cell.text),
+                   columns_[column].utf8Name);
+}
+
+void TypeInference::AddColumn(CsvColumn column) {
+  columns_.push_back(std::move(column));
+  guesses_.emplace_back();
+  guesses_.back().declared = columns_.back().type != TFieldType::ftUnknown;
 }
 
 void TypeInference::Add(const std::vector<CsvCell>& cells) {
@@ -157,13 +202,16 @@ void TypeInference::Add(const std::vector<CsvCell>& cells) {
     const CsvCell& cell = cells[i];
     if (cell.text.empty() && !cell.quoted) continue;  // a null fits every type
     Guess& guess = guesses_[i];
+    if (guess.declared) continue;
     if (cell.text.empty()) {
       guess.candidates = 0;  // only text types have the empty text
     } else if (guess.candidates != 0) {
       Narrow(guess, cell.text);
     }
     guess.any = true;
-    guess.extent.Add(cell.text);
+    if (!guess.extent.Add(cell.text)) [[unlikely]] {
+      RefuseNotUtf8(cell, i);
+    }
   }
 }
 
@@ -172,6 +220,7 @@ std::vector<CsvColumn> TypeInference::Columns() const {
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const Guess& guess = guesses_[i];
     CsvColumn& column = columns[i];
+    if (column.type != TFieldType::ftUnknown) continue;  // declared
     column.size = 0;
     column.textForm.clear();
     const unsigned c = guess.any ? guess.candidates : 0;
@@ -188,6 +237,9 @@ std::vector<CsvColumn> TypeInference::Columns() const {
       column.type = SmallestInteger(guess.min, guess.max);
     } else if (c & kFloat) {
       column.type = TFieldType::ftFloat;
+    } else if (c & kFloatPointZero) {
+      column.type = TFieldType::ftFloat;
+      column.textForm = ".0";
     } else if (c & kDate) {
       column.type = TFieldType::ftDate;
     } else if (c & kTime) {

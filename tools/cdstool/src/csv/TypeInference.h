@@ -20,7 +20,8 @@ struct TextExtent {
   bool fitsCp950 = true;
   std::size_t cp950Bytes = 0;
   std::size_t utf16Units = 0;
-  void Add(const std::string& utf8);
+  // False (and nothing counted) for text that is not UTF-8.
+  bool Add(const std::string& utf8);
   // string(N) when every text fits code page 950, widestring(N) when one
   // does not, memo beyond the longest string; string(1) for no text.
   ColumnType Type() const;
@@ -32,15 +33,21 @@ class TypeInference {
   // field names of code page 950.
   explicit TypeInference(std::vector<CsvColumn> names);
 
+  // One more column, after the others (of nulls in the rows already seen).
+  void AddColumn(CsvColumn column);
+
   // Takes one data row; it may have fewer cells than the header (the rest
-  // are nulls) but not more.
+  // are nulls) but not more. Columns whose type is known already are left
+  // as they are. Throws InputError for a value that is not UTF-8, as the
+  // import would.
   void Add(const std::vector<CsvCell>& cells);
 
   // The columns that hold every value seen, in the header's order:
   // boolean (one pair of spellings: true/false, yes/no, t/f or 1/0, each
   // always in the same letter case), smallint, integer or largeint (the
-  // smallest that holds them all), float, date, time, datetime (with a
-  // space or always a T); otherwise string(N)
+  // smallest that holds them all), float (in the shortest spelling, or
+  // always with ".0" for whole numbers: float(.0)), date, time, datetime
+  // (with a space or always a T); otherwise string(N)
   // for the longest value's bytes in code page 950, widestring(N) when some
   // value has a character code page 950 cannot hold, memo beyond the
   // longest string. A column of nulls only is string(1).
@@ -54,11 +61,13 @@ class TypeInference {
     kDate = 8,
     kTime = 16,
     kDateTime = 32,
-    kAll = 63,
+    kFloatPointZero = 64,
+    kAll = 127,
   };
   struct Guess {
     unsigned candidates = kAll;
-    bool any = false;  // a value that is not a null
+    bool declared = false;  // the column's type is given: nothing to choose
+    bool any = false;       // a value that is not a null
     std::int64_t min = 0;
     std::int64_t max = 0;
     TextExtent extent;
@@ -68,6 +77,7 @@ class TypeInference {
   static bool TakeBoolean(Guess& guess, const std::string& text);
   static bool TakeDateTime(Guess& guess, const std::string& text);
   static void Narrow(Guess& guess, const std::string& text);
+  [[noreturn]] void RefuseNotUtf8(const CsvCell& cell, std::size_t column) const;
 
   std::vector<CsvColumn> columns_;
   std::vector<Guess> guesses_;
