@@ -74,11 +74,11 @@ DeclaredType FieldTypeOfDeclared(std::string_view declared) {
   const auto has = [&upper](const char* part) { return upper.find(part) != std::string::npos; };
   // SQLite's affinity rules, in its order, with the date names first.
   if (upper.starts_with("NVARCHAR") || upper.starts_with("NCHAR")) {
-    return {{TFieldType::ftWideString, SizeIn(upper, kMostWideStringUnits), {}}};
+    return {{TFieldType::ftWideString, SizeIn(upper, kMaxWideStringSize), {}}};
   }
   if (has("INT")) return {{TFieldType::ftLargeint, 0, {}}};  // SQLite's integers have 64 bits
   if (has("CHAR") || has("CLOB") || has("TEXT")) {
-    return {{TFieldType::ftString, SizeIn(upper, kMostStringBytes), {}}};
+    return {{TFieldType::ftString, SizeIn(upper, kMaxStringSize), {}}};
   }
   if (has("BLOB")) return {{TFieldType::ftBlob, 0, {}}};
   if (has("TIMESTAMP") || has("DATETIME")) return {{TFieldType::ftDateTime, 0, {}}};

@@ -12,11 +12,6 @@
 
 namespace cdstool {
 
-// The most a string field holds in a dataset: bytes of code page 950, and
-// UTF-16 units of a widestring.
-inline constexpr int kMostStringBytes = 65535;
-inline constexpr int kMostWideStringUnits = 32767;
-
 // "VARCHAR(24)", "INT", "DATETIME", ... A float or currency column that must
 // keep a -0 is declared "REAL BLOB" / "CURRENCY BLOB": a declared type that
 // names a real or a number makes SQLite store a whole real, -0 among them,
