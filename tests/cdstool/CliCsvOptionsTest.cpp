@@ -109,6 +109,35 @@ TEST(CliCsvOptionsTest, ExportRefusesTextsThatWouldNotComeBackUnlessLossy) {
   EXPECT_EQ(lossyName.err, "cdstool: name.cds: 1 value changed by --lossy\n");
 }
 
+// A SQLite table holds the same texts as a CSV file would, so the same
+// refusal holds, and the same count with --lossy.
+TEST(CliCsvOptionsTest, ExportToSqliteRefusesTextsThatWouldNotComeBackUnlessLossy) {
+  ScratchFolder folder;
+  WriteStrings(folder / "s.cds", core::String("s"), 8,
+               {"ok",
+                "\xFF\x80"
+                "ab",
+                "\xF9\xF9"});
+  const ToolResult refused = RunTool(folder, {"export", "s.cds", "--sqlite", "s.db"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_TRUE(Has(refused.err, "record 2, field s: the bytes FF (at byte 1)")) << refused.err;
+  EXPECT_TRUE(Has(refused.err, "--lossy")) << refused.err;
+  EXPECT_FALSE(Exists(folder / "s.db"));
+
+  const ToolResult lossy = Succeeds(folder, {"export", "s.cds", "--sqlite", "s.db", "--lossy"});
+  EXPECT_EQ(lossy.err, "cdstool: s.cds: 2 values changed by --lossy\n");
+  Succeeds(folder, {"import", "s.db", "back.cds", "--table", "s"});
+  EXPECT_EQ(ReadStrings(folder / "back.cds"), (std::vector<std::string>{"ok",
+                                                                        "?\x80"
+                                                                        "ab",
+                                                                        "\xA2\xA4"}));
+
+  WriteStrings(folder / "name.cds", core::String("n\xFF"), 2, {"x"});
+  const ToolResult badName = RunTool(folder, {"export", "name.cds", "--sqlite", "n.db"});
+  EXPECT_EQ(badName.exitCode, 1);
+  EXPECT_TRUE(Has(badName.err, "the name of field 1: the bytes FF")) << badName.err;
+}
+
 TEST(CliCsvOptionsTest, ExportAndImportTakeTheSameStringSizes) {
   ScratchFolder folder;
   const std::string big(40000, 'x');

@@ -17,6 +17,11 @@ namespace cdstool {
 
 namespace {
 
+void PrintLossyCount(const std::string& input, std::size_t changed) {
+  PrintNotice(input + ": " + std::to_string(changed) + (changed == 1 ? " value" : " values") +
+              " changed by --lossy");
+}
+
 class ExportCommand : public DatasetCommand {
  public:
   CLI::App* Register(CLI::App& app) override {
@@ -68,9 +73,14 @@ class ExportCommand : public DatasetCommand {
       reading->Waiting("export: writing the table");
       const std::string table = tableOption_->count() > 0 ? table_ : core::StemOf(InputGiven());
       if (table.empty()) throw UsageError("--table needs a name (FILE's name gives none)");
-      if (!ExportSqliteTable(dataSet, sqlite_, table, force_)) {
+      SqliteExportOptions options;
+      options.replace = force_;
+      options.lossy = lossy_;
+      if (!ExportSqliteTable(dataSet, sqlite_, table, options)) {
         PrintNotice(sqlite_ + ": table " + table +
                     " skipped: names beginning with sqlite_ are SQLite's own");
+      } else if (lossy_) {
+        PrintLossyCount(in.Name(), options.changed);
       }
       return 0;
     }
@@ -84,10 +94,7 @@ class ExportCommand : public DatasetCommand {
     options.lossy = lossy_;
     const std::size_t changed = WriteCsv(dataSet, options, out);
     out.Finish();
-    if (lossy_) {
-      PrintNotice(in.Name() + ": " + std::to_string(changed) +
-                  (changed == 1 ? " value" : " values") + " changed by --lossy");
-    }
+    if (lossy_) PrintLossyCount(in.Name(), changed);
     return 0;
   }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "ToolError.h"
+#include "core/Paths.h"
 #include "core/StaleTemps.h"
 #include "csv/DatasetCells.h"
 #include "signals/SignalCleanup.h"
@@ -52,12 +53,19 @@ std::vector<bool> NegativeZeroColumns(data::TClientDataSet& dataSet,
 // Creates the table and inserts every record; the caller's transaction
 // holds it all.
 void FillTable(sqlite3* db, const std::string& path, data::TClientDataSet& dataSet,
-               const std::string& table) {
+               const std::string& table, SqliteExportOptions& options) {
   const std::vector<CsvColumn> columns = DatasetColumns(dataSet);
   const std::vector<bool> negativeZero = NegativeZeroColumns(dataSet, columns);
   std::string create = "CREATE TABLE " + QuotedName(table) + " (";
   std::string insertSql = "INSERT INTO " + QuotedName(table) + " VALUES (";
   for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (!Cp950RoundTrips(columns[i].name.view())) {
+      if (!options.lossy) {
+        throw ToolError("the name of field " + std::to_string(i + 1) + ": " +
+                        LossText(columns[i].name.view()) + " (--lossy exports it all the same)");
+      }
+      ++options.changed;
+    }
     create += (i ? ", " : "") + QuotedName(columns[i].utf8Name) + " " +
               SqliteDeclaredType(columns[i].type, columns[i].size, negativeZero[i]);
     insertSql += i ? ",?" : "?";
@@ -72,7 +80,12 @@ void FillTable(sqlite3* db, const std::string& path, data::TClientDataSet& dataS
     for (std::size_t i = 0; i < columns.size(); ++i) {
       ReadField(dataSet.Fields(static_cast<int>(i)), value);
       try {
-        BindSqliteValue(insert.get(), static_cast<int>(i + 1), columns[i], value, text);
+        if (!BindSqliteValue(insert.get(), static_cast<int>(i + 1), columns[i], value, text)) {
+          if (!options.lossy) {
+            throw ValueError(LossText(value.bytes) + " (--lossy exports it all the same)");
+          }
+          ++options.changed;
+        }
       } catch (const ValueError& e) {
         throw ToolError("record " + std::to_string(record) + ", field " + columns[i].utf8Name +
                         ": " + e.what());
@@ -81,12 +94,6 @@ void FillTable(sqlite3* db, const std::string& path, data::TClientDataSet& dataS
     if (sqlite3_step(insert.get()) != SQLITE_DONE) FailDb(db, path, kWriteFailed);
     sqlite3_reset(insert.get());
   }
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // Moves the finished database into place, unless a file took the name
@@ -103,7 +110,7 @@ void MoveIntoPlace(const std::string& temp, const std::string& path) {
                     (error == EEXIST ? std::string("a file of that name appeared meanwhile")
                                      : std::string(std::strerror(error))));
   }
-  const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int folder = ::open(core::FolderToOpen(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {
     ::fsync(folder);
     ::close(folder);
@@ -114,7 +121,7 @@ void MoveIntoPlace(const std::string& temp, const std::string& path) {
 // name that a signal's clean-up removes, then renamed into place. It has no
 // journal: until the rename nobody else knows the file.
 void WriteNewDatabase(data::TClientDataSet& dataSet, const std::string& path,
-                      const std::string& table) {
+                      const std::string& table, SqliteExportOptions& options) {
   core::RemoveStaleTemporaries(path);  // left by an export that was killed
   std::string temp;
   SignalCleanup cleanup;
@@ -135,7 +142,7 @@ void WriteNewDatabase(data::TClientDataSet& dataSet, const std::string& path,
       Db db = OpenDb(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
       Exec(db.get(), path, "PRAGMA journal_mode=OFF", kWriteFailed);
       Exec(db.get(), path, "BEGIN", kWriteFailed);
-      FillTable(db.get(), path, dataSet, table);
+      FillTable(db.get(), path, dataSet, table, options);
       Exec(db.get(), path, "COMMIT", kWriteFailed);  // and flushed to the disk
       if (sqlite3_close(db.release()) != SQLITE_OK) {
         throw ToolError(path + ": cannot write the table: the database did not close");
@@ -166,7 +173,7 @@ std::string KindOfName(sqlite3* db, const std::string& path, const std::string& 
 // signals held back, so it is never cut short and its journal is never
 // taken from it.
 void AddToDatabase(data::TClientDataSet& dataSet, const std::string& path, const std::string& table,
-                   bool replace) {
+                   SqliteExportOptions& options) {
   SignalCleanup journal;  // goes after the database is closed
   Db db = OpenDb(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
   Exec(db.get(), path, "PRAGMA cache_spill=OFF", kWriteFailed);
@@ -178,7 +185,7 @@ void AddToDatabase(data::TClientDataSet& dataSet, const std::string& path, const
     }
   }
   const std::string kind = KindOfName(db.get(), path, table);
-  if (kind == "table" && replace) {
+  if (kind == "table" && options.replace) {
     Exec(db.get(), path, "DROP TABLE " + QuotedName(table), kWriteFailed);
   } else if (kind == "table") {
     throw ToolError(path + ": table " + table + " already exists (--force replaces it)");
@@ -186,7 +193,7 @@ void AddToDatabase(data::TClientDataSet& dataSet, const std::string& path, const
     throw ToolError(path + ": " + table + " is the name of " + (kind == "index" ? "an " : "a ") +
                     kind + ", not of a table");
   }
-  FillTable(db.get(), path, dataSet, table);
+  FillTable(db.get(), path, dataSet, table, options);
   HeldSignals held;
   // From here the journal may be needed: a failed commit rolls back with it.
   journal = SignalCleanup();
@@ -200,18 +207,18 @@ void AddToDatabase(data::TClientDataSet& dataSet, const std::string& path, const
 }  // namespace
 
 bool ExportSqliteTable(data::TClientDataSet& dataSet, const std::string& path,
-                       const std::string& table, bool replace) {
+                       const std::string& table, SqliteExportOptions& options) {
   if (IsSqliteOwnName(table)) return false;
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
     if (errno != ENOENT) {
       throw ToolError(path + ": cannot open the database: " + std::strerror(errno));
     }
-    WriteNewDatabase(dataSet, path, table);
+    WriteNewDatabase(dataSet, path, table, options);
     return true;
   }
   if (!IsSqliteFile(path)) throw ToolError(path + ": not a SQLite database");
-  AddToDatabase(dataSet, path, table, replace);
+  AddToDatabase(dataSet, path, table, options);
   return true;
 }
 

@@ -50,9 +50,17 @@ SqliteImportResult ImportSqliteTable(const std::string& path, const std::string&
 // one the table is added in one transaction, which a failure or a signal
 // leaves undone, with no journal left behind. A table of that name already
 // there is an error unless `replace`, which drops it in the same
-// transaction. Returns false, writing nothing, for a name SQLite keeps for
+// transaction. A text whose bytes would not come back (not code page 950
+// text, or a code that reads back as another) is an error naming its record
+// and field unless `lossy`, which writes it all the same and counts it in
+// `changed`. Returns false, writing nothing, for a name SQLite keeps for
 // itself.
+struct SqliteExportOptions {
+  bool replace = false;
+  bool lossy = false;
+  std::size_t changed = 0;
+};
 bool ExportSqliteTable(data::TClientDataSet& dataSet, const std::string& path,
-                       const std::string& table, bool replace);
+                       const std::string& table, SqliteExportOptions& options);
 
 }  // namespace cdstool

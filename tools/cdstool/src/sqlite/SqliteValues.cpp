@@ -111,19 +111,19 @@ void ReadSqliteValue(sqlite3_stmt* statement, int i, const CsvColumn& column, bo
   }
 }
 
-void BindSqliteValue(sqlite3_stmt* insert, int index, const CsvColumn& column,
+bool BindSqliteValue(sqlite3_stmt* insert, int index, const CsvColumn& column,
                      const CellValue& value, std::string& text) {
   switch (value.kind) {
     case CellValue::kNull:
       sqlite3_bind_null(insert, index);
-      return;
+      return true;
     case CellValue::kBoolean:
       sqlite3_bind_int(insert, index, value.boolean ? 1 : 0);
-      return;
+      return true;
     case CellValue::kInteger:
       if (column.type != TFieldType::ftDate && column.type != TFieldType::ftTime) {
         sqlite3_bind_int64(insert, index, value.integer);
-        return;
+        return true;
       }
       break;
     case CellValue::kFloat:
@@ -131,19 +131,20 @@ void BindSqliteValue(sqlite3_stmt* insert, int index, const CsvColumn& column,
         // SQLite stores a NaN as a null, which would change the value.
         if (std::isnan(value.real)) throw ValueError("SQLite cannot hold a NaN");
         sqlite3_bind_double(insert, index, value.real);
-        return;
+        return true;
       }
       break;
     case CellValue::kBytes:
       if (column.type == TFieldType::ftBlob) {
         sqlite3_bind_blob64(insert, index, value.bytes.data(), value.bytes.size(),
                             SQLITE_TRANSIENT);
-        return;
+        return true;
       }
       break;
   }
-  FormatCell(column, value, text);  // text, dates and times as their ISO text
+  const bool exact = FormatCell(column, value, text);  // text, dates and times as ISO text
   sqlite3_bind_text64(insert, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  return exact;
 }
 
 }  // namespace cdstool

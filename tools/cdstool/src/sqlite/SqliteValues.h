@@ -26,8 +26,9 @@ void ReadSqliteValue(sqlite3_stmt* statement, int i, const CsvColumn& column, bo
 
 // Binds a field's value to parameter `index`: numbers as numbers, blobs as
 // blobs, everything else as its CSV text (`text` holds it while bound).
-// Throws ValueError for a NaN, which SQLite would store as a null.
-void BindSqliteValue(sqlite3_stmt* insert, int index, const CsvColumn& column,
+// Throws ValueError for a NaN, which SQLite would store as a null. Returns
+// false when the text does not read back as the value (FormatCell's rule).
+bool BindSqliteValue(sqlite3_stmt* insert, int index, const CsvColumn& column,
                      const CellValue& value, std::string& text);
 
 }  // namespace cdstool
