@@ -255,6 +255,25 @@ TEST(CliSqliteTest, TheEmptyTableNameIsRefusedBothWays) {
   EXPECT_NE(in.err.find("--table needs a name"), std::string::npos) << in.err;
 }
 
+// In a string field (the survey alone would make the column a wide
+// string), a character code page 950 lacks is refused, naming the row,
+// unless --lossy, which stores "?" and says how many values it changed, as
+// a CSV import does.
+TEST(CliSqliteTest, LossyImportSaysHowManyValuesItChanged) {
+  ScratchFolder folder;
+  Sql(folder / "in.db",
+      "CREATE TABLE t (s VARCHAR(8)); INSERT INTO t VALUES ('ok'), ('\xF0\x9F\x98\x80');");
+  const ToolResult strict =
+      RunTool(folder, {"import", "in.db", "x.cds", "--table", "t", "--schema", "s:string(8)"});
+  EXPECT_EQ(strict.exitCode, 1);
+  EXPECT_NE(strict.err.find("row 2"), std::string::npos) << strict.err;
+  EXPECT_FALSE(Exists(folder / "x.cds"));
+  const ToolResult lossy = Succeeds(
+      folder, {"import", "in.db", "x.cds", "--table", "t", "--schema", "s:string(8)", "--lossy"});
+  EXPECT_NE(lossy.err.find("in.db: 1 value changed by --lossy"), std::string::npos) << lossy.err;
+  EXPECT_EQ(Succeeds(folder, {"export", "x.cds", "--header", "plain"}).out, "s\r\nok\r\n?\r\n");
+}
+
 // -0 survives in float and currency fields (a REAL column would store the
 // integer 0), and a string longer than 32767 bytes stays a string.
 TEST(CliSqliteTest, RoundTripKeepsMinusZeroAndLongStrings) {

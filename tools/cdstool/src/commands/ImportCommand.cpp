@@ -148,12 +148,14 @@ class ImportCommand : public Command {
     if (!printSchema_) sink.emplace(out_);
     const SqliteImportResult result =
         ImportSqliteTable(in.Path(), table_, options, sink ? &*sink : nullptr);
-    for (const std::string& note : result.notes) {
-      std::fprintf(stderr, "cdstool: %s\n", note.c_str());
-    }
+    for (const std::string& note : result.notes) PrintNotice(note);
     if (printSchema_) {
       WriteStandardOutput(SchemaText(result.columns) + "\n");
       return 0;
+    }
+    if (lossy_) {
+      PrintNotice(in.Name() + ": " + std::to_string(result.lossyValues) +
+                  (result.lossyValues == 1 ? " value" : " values") + " changed by --lossy");
     }
     out->Save(sink->DataSet(), /*mergeChanges=*/true);
     return 0;

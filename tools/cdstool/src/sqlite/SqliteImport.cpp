@@ -189,7 +189,10 @@ SqliteImportResult ImportSqliteTable(const std::string& path, const std::string&
     ++result.rows;
     for (std::size_t i = 0; i < columns.size(); ++i) {
       try {
-        ReadSqliteValue(select.get(), static_cast<int>(i), columns[i], options.lossy, values[i]);
+        if (ReadSqliteValue(select.get(), static_cast<int>(i), columns[i], options.lossy,
+                            values[i])) {
+          ++result.lossyValues;
+        }
       } catch (const ValueError& e) {
         throw ToolError(RowWhere(where, result.rows, i, columns[i]) + ": " + e.what());
       }

@@ -33,6 +33,8 @@ struct SqliteImportOptions {
 struct SqliteImportResult {
   std::vector<CsvColumn> columns;
   std::size_t rows = 0;
+  // The values --lossy changed.
+  std::size_t lossyValues = 0;
   // One line for each column whose values overruled its declared type.
   std::vector<std::string> notes;
 };

@@ -26,14 +26,14 @@ bool IsTextType(TFieldType type) {
 
 std::string TypeOf(const CsvColumn& column) { return ColumnTypeName(column.type, column.size); }
 
-void ReadInteger(std::int64_t value, const CsvColumn& column, bool lossy, CellValue& out) {
+bool ReadInteger(std::int64_t value, const CsvColumn& column, bool lossy, CellValue& out) {
   const TFieldType type = column.type;
   if (type == TFieldType::ftLargeint) {
     out.kind = CellValue::kInteger;
     out.integer = value;
   } else if (IsIntegerType(type) || IsTextType(type)) {
     // The range check and its message, or the text's size check.
-    ParseCell(column, std::to_string(value), /*quoted=*/true, lossy, out);
+    return ParseCell(column, std::to_string(value), /*quoted=*/true, lossy, out);
   } else if (type == TFieldType::ftBoolean && (value == 0 || value == 1)) {
     out.kind = CellValue::kBoolean;
     out.boolean = value == 1;
@@ -45,25 +45,24 @@ void ReadInteger(std::int64_t value, const CsvColumn& column, bool lossy, CellVa
     throw ValueError("the integer " + std::to_string(value) + " has no exact " + TypeOf(column) +
                      " value");
   }
+  return false;
 }
 
-void ReadReal(double value, const CsvColumn& column, bool lossy, CellValue& out) {
+bool ReadReal(double value, const CsvColumn& column, bool lossy, CellValue& out) {
   const TFieldType type = column.type;
   if (type == TFieldType::ftFloat || type == TFieldType::ftCurrency) {
     out.kind = CellValue::kFloat;
     out.real = value;
-    return;
+    return false;
   }
   // 2^63 is the first double beyond the integers.
   constexpr double kBeyond = 9223372036854775808.0;
   if ((IsIntegerType(type) || type == TFieldType::ftBoolean) && value == std::trunc(value) &&
       value >= -kBeyond && value < kBeyond && !std::signbit(value)) {
-    ReadInteger(static_cast<std::int64_t>(value), column, lossy, out);
-    return;
+    return ReadInteger(static_cast<std::int64_t>(value), column, lossy, out);
   }
   if (IsTextType(type)) {
-    ParseCell(column, RealText(value), /*quoted=*/true, lossy, out);
-    return;
+    return ParseCell(column, RealText(value), /*quoted=*/true, lossy, out);
   }
   throw ValueError("the real " + RealText(value) + " has no exact " + TypeOf(column) + " value");
 }
@@ -78,18 +77,16 @@ std::string RealText(double value) {
   return written;
 }
 
-void ReadSqliteValue(sqlite3_stmt* statement, int i, const CsvColumn& column, bool lossy,
+bool ReadSqliteValue(sqlite3_stmt* statement, int i, const CsvColumn& column, bool lossy,
                      CellValue& out) {
   switch (sqlite3_column_type(statement, i)) {
     case SQLITE_NULL:
       out.kind = CellValue::kNull;
-      return;
+      return false;
     case SQLITE_INTEGER:
-      ReadInteger(sqlite3_column_int64(statement, i), column, lossy, out);
-      return;
+      return ReadInteger(sqlite3_column_int64(statement, i), column, lossy, out);
     case SQLITE_FLOAT:
-      ReadReal(sqlite3_column_double(statement, i), column, lossy, out);
-      return;
+      return ReadReal(sqlite3_column_double(statement, i), column, lossy, out);
     case SQLITE_BLOB: {
       if (column.type != TFieldType::ftBlob) {
         throw ValueError("a blob, which " + TypeOf(column) + " cannot hold");
@@ -98,15 +95,14 @@ void ReadSqliteValue(sqlite3_stmt* statement, int i, const CsvColumn& column, bo
       const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, i));
       out.bytes.assign(bytes ? bytes : "",
                        static_cast<std::size_t>(sqlite3_column_bytes(statement, i)));
-      return;
+      return false;
     }
     default: {
       if (column.type == TFieldType::ftBlob) throw ValueError("a text, which blob cannot hold");
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
       const std::string_view view(text ? text : "",
                                   static_cast<std::size_t>(sqlite3_column_bytes(statement, i)));
-      ParseCell(column, view, /*quoted=*/true, lossy, out);
-      return;
+      return ParseCell(column, view, /*quoted=*/true, lossy, out);
     }
   }
 }

@@ -20,8 +20,8 @@ std::string RealText(double value);
 // Integers reach integer, boolean (1 and 0), float and currency fields
 // (up to 2^53) and text; reals float, currency, whole ones integer fields,
 // and text; texts are read as a CSV cell's text; blobs reach blob fields
-// only. Throws ValueError.
-void ReadSqliteValue(sqlite3_stmt* statement, int i, const CsvColumn& column, bool lossy,
+// only. Throws ValueError. Returns true when `lossy` changed the value.
+bool ReadSqliteValue(sqlite3_stmt* statement, int i, const CsvColumn& column, bool lossy,
                      CellValue& out);
 
 // Binds a field's value to parameter `index`: numbers as numbers, blobs as
