@@ -121,8 +121,6 @@ void UnloadEngineLibrary() {
   libraryHandle = nullptr;
 }
 
-bool EngineLibraryLoaded() { return loadedApi.load() != nullptr; }
-
 void SetEngineLibraryPathOverride(const char* path) {
   std::lock_guard<std::mutex> lock(loadMutex);
   pathOverride = path != nullptr ? path : "";

@@ -5,14 +5,31 @@
 //   uninit      UninitializeEngineThread
 //   open=FILE   opens FILE, prints "OK <records>" or "ERR <class>: <message>",
 //               and closes it again when it opened
-// and prints "loaded" or "not loaded" at the end.
+// and prints "loaded" or "not loaded" at the end: whether the process maps
+// any file named libcdsengine.so, as the system sees it.
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "core/Exceptions.h"
 #include "data/EngineLibrary.h"
 #include "data/TClientDataSet.h"
+
+namespace {
+
+bool EngineMapped() {
+  std::ifstream maps("/proc/self/maps");
+  const std::string name = "/libcdsengine.so";
+  for (std::string line; std::getline(maps, line);) {
+    if (line.size() >= name.size() &&
+        line.compare(line.size() - name.size(), name.size(), name) == 0)
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
@@ -36,7 +53,7 @@ int main(int argc, char** argv) {
       }
     }
   }
-  std::printf("%s\n", data::EngineLibraryLoaded() ? "loaded" : "not loaded");
+  std::printf("%s\n", EngineMapped() ? "loaded" : "not loaded");
   data::UnloadEngineLibrary();
   return 0;
 }

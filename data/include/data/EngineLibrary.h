@@ -13,7 +13,6 @@ void UninitializeEngineThread();
 // Releases the engine library if it was loaded. Called once at the end,
 // after every dataset has been destroyed.
 void UnloadEngineLibrary();
-bool EngineLibraryLoaded();
 
 // Test seam: the one file (or the folder holding it) the library is taken
 // from instead of the executable's folder; an empty text restores that.
