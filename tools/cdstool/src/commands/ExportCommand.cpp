@@ -11,6 +11,7 @@
 #include "files/CommandFiles.h"
 #include "files/DatasetIo.h"
 #include "sqlite/SqliteTable.h"
+#include "text/NumberText.h"
 #include "text/Progress.h"
 
 namespace cdstool {
@@ -18,8 +19,7 @@ namespace cdstool {
 namespace {
 
 void PrintLossyCount(const std::string& input, std::size_t changed) {
-  PrintNotice(input + ": " + std::to_string(changed) + (changed == 1 ? " value" : " values") +
-              " changed by --lossy");
+  PrintNotice(input + ": " + CountOf(changed, "value", "values") + " changed by --lossy");
 }
 
 class ExportCommand : public DatasetCommand {

@@ -21,6 +21,7 @@
 #include "csv/PipelinedSink.h"
 #include "files/CommandFiles.h"
 #include "sqlite/SqliteTable.h"
+#include "text/NumberText.h"
 #include "text/Progress.h"
 #include "text/Utf8Text.h"
 
@@ -154,8 +155,8 @@ class ImportCommand : public Command {
       return 0;
     }
     if (lossy_) {
-      PrintNotice(in.Name() + ": " + std::to_string(result.lossyValues) +
-                  (result.lossyValues == 1 ? " value" : " values") + " changed by --lossy");
+      PrintNotice(in.Name() + ": " + CountOf(result.lossyValues, "value", "values") +
+                  " changed by --lossy");
     }
     out->Save(sink->DataSet(), /*mergeChanges=*/true);
     return 0;
@@ -164,14 +165,41 @@ class ImportCommand : public Command {
   int ImportCsvFile(InputFile& in, OutputFile* out) {
     std::optional<std::vector<CsvColumn>> schema;
     if (!schema_.empty()) schema = ParseSchema(schema_);
-    const char delimiter = ChooseDelimiter(delimiter_, input_ == "-" ? "" : input_);
-    const char comment = ChooseComment(comment_, delimiter);
-    const std::string encoding = InputEncoding(encoding_.empty() ? "UTF-8" : encoding_);
     InputDescriptor file(in.Path(), in.Name());
     const off_t size = ::lseek(file.Fd(), 0, SEEK_END);
     // The last decoder opened, for its count of changed codes.
     std::shared_ptr<DecodedInput> decoder;
-    const CsvOpener open = [&, delimiter, comment] {
+    const CsvOpener open = Opener(file, decoder);
+
+    // Counted in the input's bytes, the share the reader reports done.
+    const std::size_t inputSize = size > 0 ? static_cast<std::size_t>(size) : 0;
+    Progress progress("import", inputSize, Progress::kBytes);
+    CsvImportOptions options = ImportOptions(schema ? &*schema : nullptr);
+    options.inputSize = inputSize;
+    options.progress = [&progress, inputSize](double done) {
+      progress.Update(static_cast<std::size_t>(done * static_cast<double>(inputSize)));
+    };
+    std::optional<DatasetSink> sink;
+    if (!printSchema_) sink.emplace(out_);
+    const CsvImportResult result = StoreRows(in, open, options, sink ? &*sink : nullptr);
+    if (printSchema_) {
+      WriteStandardOutput(SchemaText(result.columns) + "\n");
+      return 0;
+    }
+    ReportImport(in, result, decoder.get());
+    progress.Waiting("import: saving");
+    out->Save(sink->DataSet(), /*mergeChanges=*/true);
+    return 0;
+  }
+
+  // Opens the input from its start for each pass, decoded when it is not
+  // UTF-8; `decoder` is the last decoder made.
+  CsvOpener Opener(InputDescriptor& file, std::shared_ptr<DecodedInput>& decoder) const {
+    const char delimiter = ChooseDelimiter(delimiter_, input_ == "-" ? "" : input_);
+    const char comment = ChooseComment(comment_, delimiter);
+    const std::string encoding = InputEncoding(encoding_.empty() ? "UTF-8" : encoding_);
+    const bool lossy = lossy_;
+    return [&file, &decoder, delimiter, comment, encoding, lossy] {
       if (::lseek(file.Fd(), 0, SEEK_SET) != 0) {
         throw ToolError(std::string("cannot read the input again: ") + std::strerror(errno));
       }
@@ -179,7 +207,7 @@ class ImportCommand : public Command {
       if (encoding.empty()) {
         reader = std::make_unique<CsvReader>(file.Fd(), delimiter);
       } else {
-        decoder = std::make_shared<DecodedInput>(file.Fd(), encoding, lossy_);
+        decoder = std::make_shared<DecodedInput>(file.Fd(), encoding, lossy);
         reader = std::make_unique<CsvReader>(
             [input = decoder](char* buffer, std::size_t bytes) {
               return input->Read(buffer, bytes);
@@ -189,28 +217,26 @@ class ImportCommand : public Command {
       reader->SetComment(comment);
       return reader;
     };
+  }
 
-    // Counted in the input's bytes, the share the reader reports done.
-    const std::size_t inputSize = size > 0 ? static_cast<std::size_t>(size) : 0;
-    Progress progress("import", inputSize, Progress::kBytes);
+  CsvImportOptions ImportOptions(const std::vector<CsvColumn>* schema) const {
     CsvImportOptions options;
-    options.schema = schema ? &*schema : nullptr;
+    options.schema = schema;
     options.noHeader = noHeader_;
     options.lossy = lossy_;
     options.allowEmpty = allowEmpty_;
     options.fillMissing = fillMissing_;
-    options.inputSize = inputSize;
-    options.progress = [&progress, inputSize](double done) {
-      progress.Update(static_cast<std::size_t>(done * static_cast<double>(inputSize)));
-    };
-    std::optional<DatasetSink> sink;
+    return options;
+  }
+
+  // Reads every row, handing them to `sink` (none: the schema alone) on a
+  // second thread.
+  static CsvImportResult StoreRows(InputFile& in, const CsvOpener& open,
+                                   const CsvImportOptions& options, DatasetSink* sink) {
     std::optional<PipelinedSink> pipeline;
-    if (!printSchema_) {
-      sink.emplace(out_);
-      pipeline.emplace(*sink);
-    }
-    CsvImportResult result;
+    if (sink) pipeline.emplace(*sink);
     try {
+      CsvImportResult result;
       try {
         result = ImportCsv(open, options, pipeline ? &*pipeline : nullptr);
       } catch (const InputError&) {
@@ -220,32 +246,29 @@ class ImportCommand : public Command {
         throw;
       }
       if (pipeline) pipeline->Finish();
+      return result;
     } catch (const InputError& e) {
       throw ToolError(in.Name() + ": " + e.what());
     }
-    if (printSchema_) {
-      WriteStandardOutput(SchemaText(result.columns) + "\n");
-      return 0;
-    }
+  }
+
+  // What the import chose or changed on its own, said before the save.
+  void ReportImport(InputFile& in, const CsvImportResult& result,
+                    const DecodedInput* decoder) const {
     if (result.inferred) {
       PrintNotice(in.Name() + ": schema: " + SchemaText(result.columns));
     }
     if (result.filledRows > 0) {
-      PrintNotice(in.Name() + ": " + std::to_string(result.filledRows) +
-                  (result.filledRows == 1 ? " short row" : " short rows") + " filled with nulls");
+      PrintNotice(in.Name() + ": " + CountOf(result.filledRows, "short row", "short rows") +
+                  " filled with nulls");
     }
-    if (lossy_) {
-      PrintNotice(in.Name() + ": " + std::to_string(result.lossyValues) +
-                  (result.lossyValues == 1 ? " value" : " values") + " changed by --lossy");
-      if (decoder && decoder->ChangedCodes() > 0) {
-        PrintNotice(in.Name() + ": " + std::to_string(decoder->ChangedCodes()) +
-                    (decoder->ChangedCodes() == 1 ? " code" : " codes") +
-                    " stored as the other code of the character by --lossy");
-      }
+    if (!lossy_) return;
+    PrintNotice(in.Name() + ": " + CountOf(result.lossyValues, "value", "values") +
+                " changed by --lossy");
+    if (decoder && decoder->ChangedCodes() > 0) {
+      PrintNotice(in.Name() + ": " + CountOf(decoder->ChangedCodes(), "code", "codes") +
+                  " stored as the other code of the character by --lossy");
     }
-    progress.Waiting("import: saving");
-    out->Save(sink->DataSet(), /*mergeChanges=*/true);
-    return 0;
   }
 
   std::string input_;

@@ -12,4 +12,8 @@ std::string FormatDouble(double value) {
   return ec == std::errc() ? std::string(text, end) : std::string("nan");
 }
 
+std::string CountOf(std::size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 }  // namespace cdstool
