@@ -34,7 +34,8 @@ uint64_t Measure(const Column& column, uint32_t rows, SlotOf slot_of, uint16_t* 
     const uint64_t ref = column.TextRefAt(slot) & present;
     const uint32_t bytes = text_ref::Bytes(ref);
     lengths[r] = static_cast<uint16_t>(bytes >> shift);
-    ordered &= bytes == 0 || text_ref::Offset(ref) == sum;
+    // Bitwise, not short-circuit: no branch per value.
+    ordered &= (bytes == 0) | (text_ref::Offset(ref) == sum);
     sum += bytes;
   }
   *in_order = ordered;
