@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -33,8 +33,8 @@ TEST(EngineChecksumTest, EveryLengthAlignmentAndStartGivesTheTablesValue) {
   const std::vector<uint8_t> bytes = RandomBytes(300000);
   // Around the folding's 256-byte steps and its 512-byte threshold, and
   // long enough for many steps.
-  const size_t sizes[] = {0, 1, 7, 8, 255, 256, 511, 512, 513, 767, 768, 769, 1024, 4095,
-                          12288, 12289, 65536, 65536 + 200, 299990};
+  const size_t sizes[] = {0,   1,   7,    8,    255,   256,   511,   512,         513,   767,
+                          768, 769, 1024, 4095, 12288, 12289, 65536, 65536 + 200, 299990};
   const uint32_t starts[] = {0, 0xFFFFFFFFu, 0x9E3779B9u};
   for (size_t size : sizes) {
     for (size_t offset = 0; offset < 4; ++offset) {
