@@ -425,17 +425,17 @@ TEST(EngineCorruptPacketTest, EveryRowOfALongColumnIsChecked) {
     ASSERT_TRUE(loaded) << error;
     EXPECT_EQ(Save(loaded.get(), CDS_FORM_BINARY), valid);
     // A changed value's bytes go to the end of its heap, out of row order:
-    // the save gathers the values again, row after row.
+    // the save gathers the values again, row after row. The record changed
+    // was null, so its old image (the last row) has no bytes of its own.
     const std::string text = "changed", wide_text("z\0", 2);
     const std::vector<cds_value> changed = {Bytes(text), Bytes(wide_text), Double(730120.0),
                                             Int(1)};
-    ASSERT_EQ(Api().modify(loaded.get(), At(loaded.get(), 100), changed.data(), changed.size()),
+    ASSERT_EQ(Api().modify(loaded.get(), At(loaded.get(), 101), changed.data(), changed.size()),
               CDS_OK);
-    ASSERT_EQ(Api().merge_changes(loaded.get()), CDS_OK);
     DataPtr reloaded = Load(Save(loaded.get(), CDS_FORM_BINARY), &error);
     ASSERT_TRUE(reloaded) << error;
     EXPECT_EQ(Table(reloaded.get()), Table(loaded.get()));
-    EXPECT_EQ(Table(reloaded.get())[100][0], Show(Bytes(text)));
+    EXPECT_EQ(Table(reloaded.get())[101][0], Show(Bytes(text)));
   }
   const size_t bitmap = BitmapBytes(valid);
   const size_t lengths_s = BlockAt(valid, 0) + bitmap, lengths_w = BlockAt(valid, 1) + bitmap;
