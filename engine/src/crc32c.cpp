@@ -4,6 +4,7 @@
 #include <cstring>
 
 #if defined(__x86_64__)
+#include <immintrin.h>
 #include <nmmintrin.h>
 #endif
 
@@ -109,6 +110,78 @@ bool HasHardware() {
   static const bool has = __builtin_cpu_supports("sse4.2");
   return has;
 }
+
+// Folding with carry-less multiplies, 256 bytes a step in four 512-bit
+// lanes, three to six times the rate of the crc32 streams above. The CRC is
+// linear: a 16-byte chunk followed by D bits has the CRC that the chunk
+// multiplied by x^D mod P has, so each lane's chunks are carried forward
+// over the next 256 bytes and XORed into them. The 256 bytes left at the
+// end have the whole stretch's CRC (from state 0) and go through the crc32
+// instruction, with the tail.
+
+// x^n mod P in the polynomial's plain (not reflected) bit order.
+constexpr uint32_t XPowerMod(uint32_t n) {
+  constexpr uint32_t kPlain = 0x1EDC6F41u;
+  uint32_t r = 1;
+  for (uint32_t i = 0; i < n; ++i) r = (r << 1) ^ ((r >> 31) != 0 ? kPlain : 0);
+  return r;
+}
+constexpr uint64_t Reflect32(uint32_t v) {
+  uint64_t r = 0;
+  for (int i = 0; i < 32; ++i) r |= uint64_t{(v >> i) & 1} << (31 - i);
+  return r;
+}
+// The multiplier of a chunk's low (earlier) and high quadword when carried
+// forward by `bits`, in the reflected order the packet's bytes have; the
+// extra shift makes up for the product's reflected alignment.
+constexpr uint64_t FoldConstant(uint32_t bits) { return Reflect32(XPowerMod(bits)) << 1; }
+
+constexpr size_t kFoldStep = 256;
+constexpr uint64_t kFoldLow = FoldConstant(kFoldStep * 8 + 32);
+constexpr uint64_t kFoldHigh = FoldConstant(kFoldStep * 8 - 32);
+
+#define CDS_FOLD_TARGET __attribute__((target("avx512f,avx512vl,vpclmulqdq,pclmul,sse4.2")))
+
+CDS_FOLD_TARGET __m512i FoldLane(__m512i lane, __m512i k, const uint8_t* next) {
+  return _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(lane, k, 0x00),
+                                   _mm512_clmulepi64_epi128(lane, k, 0x11),
+                                   _mm512_loadu_si512(next), 0x96);
+}
+
+// REQUIRES: n >= 2 * kFoldStep.
+CDS_FOLD_TARGET uint32_t RawFolding(uint32_t state, const uint8_t* p, size_t n) {
+  const __m512i k = _mm512_set_epi64(kFoldHigh, kFoldLow, kFoldHigh, kFoldLow, kFoldHigh, kFoldLow,
+                                     kFoldHigh, kFoldLow);
+  // The state joins the first four bytes, as the crc32 instruction takes it.
+  __m512i a0 = _mm512_xor_si512(_mm512_loadu_si512(p),
+                                _mm512_zextsi128_si512(_mm_cvtsi32_si128(static_cast<int>(state))));
+  __m512i a1 = _mm512_loadu_si512(p + 64);
+  __m512i a2 = _mm512_loadu_si512(p + 128);
+  __m512i a3 = _mm512_loadu_si512(p + 192);
+  p += kFoldStep;
+  n -= kFoldStep;
+  while (n >= kFoldStep) {
+    a0 = FoldLane(a0, k, p);
+    a1 = FoldLane(a1, k, p + 64);
+    a2 = FoldLane(a2, k, p + 128);
+    a3 = FoldLane(a3, k, p + 192);
+    p += kFoldStep;
+    n -= kFoldStep;
+  }
+  alignas(64) uint8_t rest[kFoldStep];
+  _mm512_store_si512(rest, a0);
+  _mm512_store_si512(rest + 64, a1);
+  _mm512_store_si512(rest + 128, a2);
+  _mm512_store_si512(rest + 192, a3);
+  return RawHardware(RawHardwareSerial(0, rest, kFoldStep), p, n);
+}
+
+bool HasFolding() {
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+                          __builtin_cpu_supports("vpclmulqdq") &&
+                          __builtin_cpu_supports("pclmul") && HasHardware();
+  return has;
+}
 #endif
 
 }  // namespace
@@ -117,9 +190,14 @@ uint32_t Crc32c(uint32_t crc, const void* data, size_t size) {
   const auto* p = static_cast<const uint8_t*>(data);
   uint32_t state = ~crc;
 #if defined(__x86_64__)
+  if (size >= 2 * kFoldStep && HasFolding()) return ~RawFolding(state, p, size);
   if (HasHardware()) return ~RawHardware(state, p, size);
 #endif
   return ~RawPortable(state, p, size);
+}
+
+uint32_t Crc32cPortable(uint32_t crc, const void* data, size_t size) {
+  return ~RawPortable(~crc, static_cast<const uint8_t*>(data), size);
 }
 
 }  // namespace engine

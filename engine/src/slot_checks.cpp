@@ -10,6 +10,22 @@ namespace engine {
 using binary_read::FieldWhere;
 using binary_read::Num;
 
+namespace {
+
+bool AnyAbove(const uint8_t* bytes, uint64_t count, uint8_t most) {
+  uint8_t above = 0;
+  for (uint64_t i = 0; i < count; ++i) above |= static_cast<uint8_t>(bytes[i] > most);
+  return above != 0;
+}
+
+bool AllDateTimes(const uint8_t* slots, uint64_t count) {
+  bool all = true;
+  for (uint64_t i = 0; i < count; ++i) all &= IsDateTime(Load<double>(slots + i * 8));
+  return all;
+}
+
+}  // namespace
+
 Status CheckSlots(const Column& column, size_t f, const uint8_t* slots, uint64_t first,
                   uint64_t count) {
   const FieldDef& def = column.def();
@@ -18,11 +34,17 @@ Status CheckSlots(const Column& column, size_t f, const uint8_t* slots, uint64_t
   };
   switch (def.type) {
     case CDS_FT_BOOLEAN:
+      // A loop without an exit first, which the compiler vectorizes; the
+      // row is looked for only when there is one.
+      if (!AnyAbove(slots, count, 1)) break;
       for (uint64_t i = 0; i < count; ++i) {
         if (slots[i] > 1) return bad(i, "boolean byte " + Num(slots[i]) + " (must be 0 or 1)");
       }
       break;
     case CDS_FT_DATETIME:
+      // Nulls may hold anything, so a value out of range is looked at row
+      // by row only when the piece has one.
+      if (AllDateTimes(slots, count)) break;
       for (uint64_t i = 0; i < count; ++i) {
         const double v = Load<double>(slots + i * 8);
         if (!IsDateTime(v) && !column.IsNull(static_cast<uint32_t>(first + i))) {

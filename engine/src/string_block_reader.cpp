@@ -4,6 +4,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "binary_read_util.h"
 #include "crc32c.h"
 #include "field_types.h"
@@ -23,6 +27,13 @@ constexpr uint64_t kPiece = 64 * 1024;
 // Rows taken together: their references are made, their bytes copied and
 // checksummed, and their wide strings checked while in cache.
 constexpr uint32_t kRowsPerPiece = 4096;
+
+#if defined(__x86_64__)
+bool HasWide() {
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  return has;
+}
+#endif
 
 class StringBlockReader {
  public:
@@ -74,7 +85,11 @@ class StringBlockReader {
       const uint8_t* piece = lengths + first * kStringLengthSize;
       uint32_t longest = 0;
       uint32_t of_nulls = 0;
-      for (uint64_t i = 0; i < count; ++i) {
+      uint64_t i = 0;
+#if defined(__x86_64__)
+      if (HasWide()) i = SumLengthsWide(piece, first, count, &sum, &longest, &of_nulls);
+#endif
+      for (; i < count; ++i) {
         const uint32_t length = Load<uint16_t>(piece + i * kStringLengthSize);
         sum += length;
         longest = std::max(longest, length);
@@ -86,6 +101,42 @@ class StringBlockReader {
     *units = sum;
     return Status::OK();
   }
+
+#if defined(__x86_64__)
+  // SumLengths' loop 32 rows at a time in 512-bit lanes, from the piece's
+  // start (its first row a multiple of 64), so a row's null bit is one of
+  // 32 in a half word of the bitmap. Returns the rows it took.
+  __attribute__((target("avx512f,avx512bw"))) uint64_t SumLengthsWide(const uint8_t* piece,
+                                                                      uint64_t first,
+                                                                      uint64_t count, uint64_t* sum,
+                                                                      uint32_t* longest,
+                                                                      uint32_t* of_nulls) const {
+    constexpr __mmask32 kAll = 0xFFFFFFFFu;
+    const uint64_t* nulls = column_.nulls().as<uint64_t>();
+    const __m512i low_half = _mm512_set1_epi32(0xFFFF);
+    __m512i most = _mm512_setzero_si512();
+    __m512i total = _mm512_setzero_si512();  // 16 lanes of u32: at most 2048 rows each
+    __mmask32 null_with_length = 0;
+    uint64_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+      const uint64_t row = first + i;
+      const auto null = static_cast<__mmask32>(nulls[row >> 6] >> (row & 63));
+      const __m512i lengths = _mm512_loadu_si512(piece + i * kStringLengthSize);
+      most = _mm512_maskz_max_epu16(kAll, most, lengths);
+      null_with_length |= _mm512_mask_test_epi16_mask(null, lengths, lengths);
+      total = _mm512_add_epi32(total, _mm512_and_si512(lengths, low_half));
+      total = _mm512_add_epi32(total, _mm512_maskz_srli_epi32(0xFFFF, lengths, 16));
+    }
+    alignas(64) uint16_t most_lanes[32];
+    alignas(64) uint32_t total_lanes[16];
+    _mm512_store_si512(most_lanes, most);
+    _mm512_store_si512(total_lanes, total);
+    for (uint16_t m : most_lanes) *longest = std::max<uint32_t>(*longest, m);
+    for (uint32_t t : total_lanes) *sum += t;
+    *of_nulls |= null_with_length;
+    return i;
+  }
+#endif
 
   // The refusal for the first wrong length among rows [first, first + count).
   Status BadLength(const uint8_t* lengths, uint64_t first, uint64_t count) const {
@@ -113,7 +164,14 @@ class StringBlockReader {
     for (uint32_t first = 0; first < rows_; first += kRowsPerPiece) {
       const uint32_t last = first + std::min(kRowsPerPiece, rows_ - first);
       const uint64_t start = at;
-      for (uint32_t r = first; r < last; ++r) {
+      uint32_t r = first;
+#if defined(__x86_64__)
+      if (HasWide()) {
+        r = shift == 0 ? MakeRefsWide<0>(lengths, refs, first, last, &at)
+                       : MakeRefsWide<1>(lengths, refs, first, last, &at);
+      }
+#endif
+      for (; r < last; ++r) {
         const uint64_t bytes = uint64_t{Load<uint16_t>(lengths + uint64_t{r} * kStringLengthSize)}
                                << shift;
         Store<uint64_t>(refs + uint64_t{r} * sizeof(uint64_t),
@@ -128,6 +186,45 @@ class StringBlockReader {
     }
     return Status::OK();
   }
+
+#if defined(__x86_64__)
+  // The references of rows from `first` on, eight at a time in 512-bit
+  // lanes: each row's place is `*at` and the bytes of the rows before it in
+  // the eight, a prefix sum across the lanes. Returns the first row not
+  // taken; `*at` has moved past the rows taken.
+  template <unsigned kShift>
+  __attribute__((target("avx512f"))) static uint32_t MakeRefsWide(const uint8_t* lengths,
+                                                                  uint8_t* refs, uint32_t first,
+                                                                  uint32_t last, uint64_t* at) {
+    // The zero-masking forms: the plain ones start from an undefined
+    // vector, which this compiler's warnings take for a fault.
+    constexpr __mmask8 kAll = 0xFF;
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i last_lane = _mm512_set1_epi64(7);
+    __m512i before_all = _mm512_set1_epi64(static_cast<int64_t>(*at));
+    uint32_t r = first;
+    for (; r + 8 <= last; r += 8) {
+      const __m128i units = _mm_loadu_si128(
+          reinterpret_cast<const __m128i*>(lengths + uint64_t{r} * kStringLengthSize));
+      const __m512i bytes =
+          _mm512_maskz_slli_epi64(kAll, _mm512_maskz_cvtepu16_epi64(kAll, units), kShift);
+      __m512i upto = _mm512_add_epi64(bytes, _mm512_maskz_alignr_epi64(kAll, bytes, zero, 7));
+      upto = _mm512_add_epi64(upto, _mm512_maskz_alignr_epi64(kAll, upto, zero, 6));
+      upto = _mm512_add_epi64(upto, _mm512_maskz_alignr_epi64(kAll, upto, zero, 4));
+      const __m512i before = _mm512_add_epi64(before_all, _mm512_sub_epi64(upto, bytes));
+      const __mmask8 filled = _mm512_test_epi64_mask(bytes, bytes);
+      const __m512i ref = _mm512_maskz_or_epi64(
+          filled, _mm512_maskz_slli_epi64(kAll, before, text_ref::kLengthBits), bytes);
+      _mm512_storeu_si512(refs + uint64_t{r} * sizeof(uint64_t), ref);
+      before_all =
+          _mm512_maskz_permutexvar_epi64(kAll, last_lane, _mm512_add_epi64(before_all, upto));
+    }
+    alignas(64) uint64_t lanes[8];
+    _mm512_store_si512(lanes, before_all);
+    *at = lanes[0];
+    return r;
+  }
+#endif
 
   // Wide strings are UTF-16: a surrogate must have its partner.
   Status CheckWide(uint32_t first, uint32_t last) const {

@@ -398,6 +398,80 @@ TEST(EngineCorruptPacketTest, StringBlocksAreChecked) {
   }
 }
 
+// Long columns are checked in pieces of many rows at a time: a wrong value
+// is found in any row, past the first words of the bitmap and in the rows
+// after the last whole piece, and named by its row. A clean packet loads
+// and saves to the same bytes.
+TEST(EngineCorruptPacketTest, EveryRowOfALongColumnIsChecked) {
+  DataPtr d = Create({{"s", CDS_FT_STRING, 10},
+                      {"w", CDS_FT_WIDESTRING, 3},
+                      {"dt", CDS_FT_DATETIME},
+                      {"b", CDS_FT_BOOLEAN}});
+  constexpr size_t kRows = 203;  // not a multiple of 8, 32 or 64
+  const std::string wide("a\0b\0", 4);
+  for (size_t r = 0; r < kRows; ++r) {
+    if (r % 7 == 3) {
+      Append(d.get(), {Null(), Null(), Null(), Null()});
+    } else {
+      Append(d.get(),
+             {Bytes(std::string(r % 11, 'x')), Bytes(r % 5 == 0 ? std::string() : wide),
+              Double(730120.0 + static_cast<double>(r)), Int(static_cast<int64_t>(r % 2))});
+    }
+  }
+  const Packet valid = Save(d.get(), CDS_FORM_BINARY);
+  {
+    std::string error;
+    DataPtr loaded = Load(valid, &error);
+    ASSERT_TRUE(loaded) << error;
+    EXPECT_EQ(Save(loaded.get(), CDS_FORM_BINARY), valid);
+    // A changed value's bytes go to the end of its heap, out of row order:
+    // the save gathers the values again, row after row. The record changed
+    // was null, so its old image (the last row) has no bytes of its own.
+    const std::string text = "changed", wide_text("z\0", 2);
+    const std::vector<cds_value> changed = {Bytes(text), Bytes(wide_text), Double(730120.0),
+                                            Int(1)};
+    ASSERT_EQ(Api().modify(loaded.get(), At(loaded.get(), 101), changed.data(), changed.size()),
+              CDS_OK);
+    DataPtr reloaded = Load(Save(loaded.get(), CDS_FORM_BINARY), &error);
+    ASSERT_TRUE(reloaded) << error;
+    EXPECT_EQ(Table(reloaded.get()), Table(loaded.get()));
+    EXPECT_EQ(Table(reloaded.get())[101][0], Show(Bytes(text)));
+  }
+  const size_t bitmap = BitmapBytes(valid);
+  const size_t lengths_s = BlockAt(valid, 0) + bitmap, lengths_w = BlockAt(valid, 1) + bitmap;
+  const size_t values_dt = BlockAt(valid, 2) + bitmap, values_b = BlockAt(valid, 3) + bitmap;
+  // Rows by index; those of index 3 modulo 7 are null.
+  auto row = [](size_t index) { return "row " + std::to_string(index + 1) + ": "; };
+  struct Case {
+    std::string label;
+    std::function<void(Packet&)> damage;
+    std::string text;
+  } cases[] = {
+      {"a length past the size in the upper half of a bitmap word",
+       [&](Packet& p) { Write<uint16_t>(p, lengths_s + 2 * 170, 11); },
+       "field 1 ('s') " + row(170) + "string length 11 exceeds the size 10"},
+      {"a null with a length, third bitmap word",
+       [&](Packet& p) { Write<uint16_t>(p, lengths_s + 2 * 150, 1); },
+       "field 1 ('s') " + row(150) + "a null value has length 1"},
+      {"a wide null with a length in the last rows",
+       [&](Packet& p) { Write<uint16_t>(p, lengths_w + 2 * 199, 1); },
+       "field 2 ('w') " + row(199) + "a null value has length 1"},
+      {"a wide length past the size in the last row",
+       [&](Packet& p) { Write<uint16_t>(p, lengths_w + 2 * 202, 4); },
+       "field 2 ('w') " + row(202) + "string length 4 exceeds the size 3"},
+      {"a date-time out of range", [&](Packet& p) { Write<double>(p, values_dt + 8 * 97, 0.5); },
+       "field 3 ('dt') " + row(97) + "date-time 0.5 is not a day"},
+      {"a boolean byte past 1", [&](Packet& p) { p[values_b + 201] = 2; },
+       "field 4 ('b') " + row(201) + "boolean byte 2"},
+  };
+  for (const Case& c : cases) {
+    Packet p = valid;
+    c.damage(p);
+    FixChecksum(p);
+    ExpectRefused(p, c.text, c.label);
+  }
+}
+
 // Files of the older version, whose strings fill their slots, load to the
 // same data, and saving them writes the current version's bytes.
 TEST(EngineCorruptPacketTest, OlderVersionLoadsAndSavesAsTheCurrentOne) {
