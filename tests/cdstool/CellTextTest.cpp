@@ -20,7 +20,7 @@ CsvColumn Column(data::TFieldType type, int size = 0) {
   return column;
 }
 
-TEST(CalendarTextTest, DayNumbersAndTexts) {
+TEST(IsoDateTextTest, DayNumbersAndTexts) {
   EXPECT_EQ(DayNumber(1, 1, 1), 1);
   EXPECT_EQ(DayNumber(1, 12, 31), 365);
   EXPECT_EQ(DayNumber(1899, 12, 30), 693594);  // the usual epoch of day-fraction dates

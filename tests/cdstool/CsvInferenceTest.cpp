@@ -141,7 +141,7 @@ struct DateTimeCase {
   const char* utc;  // nullptr: refused
 };
 
-TEST(CalendarTextTest, IsoDateTimesAndOffsets) {
+TEST(IsoDateTextTest, IsoDateTimesAndOffsets) {
   const DateTimeCase cases[] = {
       {"2024-01-31 13:45:00", "2024-01-31 13:45:00"},
       {"2024-01-31T13:45", "2024-01-31 13:45:00"},
