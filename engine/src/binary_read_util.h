@@ -2,6 +2,7 @@
 // Small helpers shared by the parts of the binary reader.
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -24,6 +25,25 @@ inline bool AllZero(const uint8_t* p, size_t n) {
     if (p[i] != 0) return false;
   }
   return true;
+}
+
+// The trailer's verdict: its reserved word must be zero and its checksum
+// (`trailer`, format::kTrailerSize bytes) the one computed over everything
+// before it. The fuzzing build computes the checksum but does not enforce it.
+inline Status CheckTrailerWords(const uint8_t* trailer, uint32_t computed) {
+  if (Load<uint32_t>(trailer + 4) != 0) return Status::Corruption("reserved trailer bits are set");
+#ifndef CDS_FUZZING
+  const uint32_t stored = Load<uint32_t>(trailer);
+  if (stored != computed) {
+    char text[96];
+    std::snprintf(text, sizeof text, "checksum mismatch (stored %08x, computed %08x)", stored,
+                  computed);
+    return Status::Corruption(text);
+  }
+#else
+  (void)computed;
+#endif
+  return Status::OK();
 }
 
 }  // namespace engine::binary_read

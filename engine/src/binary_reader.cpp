@@ -320,20 +320,7 @@ class BinaryReader {
   Status CheckChecksum() {
     const uint64_t trailer = n_ - format::kTrailerSize;
     ChecksumUpTo(trailer);
-    const uint32_t stored = Load<uint32_t>(p_ + trailer);
-    if (Load<uint32_t>(p_ + trailer + 4) != 0)
-      return Status::Corruption("reserved trailer bits are set");
-#ifndef CDS_FUZZING
-    if (stored != crc_) {
-      char text[96];
-      std::snprintf(text, sizeof text, "checksum mismatch (stored %08x, computed %08x)", stored,
-                    crc_);
-      return Status::Corruption(text);
-    }
-#else
-    (void)stored;
-#endif
-    return Status::OK();
+    return binary_read::CheckTrailerWords(p_ + trailer, crc_);
   }
 
   const uint8_t* p_;

@@ -283,18 +283,7 @@ class RestChecker {
     const uint32_t computed = in_.crc();
     uint8_t trailer[format::kTrailerSize];
     CDS_RETURN_IF_ERROR(in_.ReadUnchecked(trailer, sizeof trailer));
-    if (Load<uint32_t>(trailer + 4) != 0)
-      return Status::Corruption("reserved trailer bits are set");
-#ifndef CDS_FUZZING
-    const uint32_t stored = Load<uint32_t>(trailer);
-    if (stored != computed) {
-      char text[96];
-      std::snprintf(text, sizeof text, "checksum mismatch (stored %08x, computed %08x)", stored,
-                    computed);
-      return Status::Corruption(text);
-    }
-#endif
-    return Status::OK();
+    return binary_read::CheckTrailerWords(trailer, computed);
   }
 
   PacketStream& in_;
