@@ -15,21 +15,6 @@ namespace {
 
 using data::TFieldType;
 
-// The text after the first line, with CRLF made LF.
-std::string Body(const std::string& csv) {
-  std::string body = csv.substr(csv.find('\n') + 1);
-  std::string lf;
-  for (std::size_t i = 0; i < body.size(); ++i) {
-    if (body[i] == '\r' && i + 1 < body.size() && body[i + 1] == '\n') continue;
-    lf += body[i];
-  }
-  return lf;
-}
-
-std::string FirstLine(const std::string& text) {
-  return text.substr(0, text.find_first_of("\r\n"));
-}
-
 bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }

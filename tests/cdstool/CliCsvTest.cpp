@@ -14,21 +14,6 @@
 namespace cdstool::testing {
 namespace {
 
-// The text after the first line, with CRLF made LF.
-std::string Body(const std::string& csv) {
-  std::string body = csv.substr(csv.find('\n') + 1);
-  std::string lf;
-  for (std::size_t i = 0; i < body.size(); ++i) {
-    if (body[i] == '\r' && i + 1 < body.size() && body[i + 1] == '\n') continue;
-    lf += body[i];
-  }
-  return lf;
-}
-
-std::string FirstLine(const std::string& text) {
-  return text.substr(0, text.find_first_of("\r\n"));
-}
-
 const std::string kCountries = std::string(CDSTOOL_DATA) + "/countries.csv";
 const char kCountriesSchema[] =
     "numeric:string(3),alpha2:string(2),name:widestring(21),native:widestring(19),"

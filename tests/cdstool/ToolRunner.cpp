@@ -34,6 +34,20 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
+std::string Body(const std::string& csv) {
+  std::string body = csv.substr(csv.find('\n') + 1);
+  std::string lf;
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    if (body[i] == '\r' && i + 1 < body.size() && body[i + 1] == '\n') continue;
+    lf += body[i];
+  }
+  return lf;
+}
+
+std::string FirstLine(const std::string& text) {
+  return text.substr(0, text.find_first_of("\r\n"));
+}
+
 namespace {
 
 // Spawns the tool with stdin from `io.in`, stdout to `outPath` and stderr to

@@ -60,4 +60,8 @@ std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);
 
+// A CSV text's lines after the first, with CRLF made LF; and its first line.
+std::string Body(const std::string& csv);
+std::string FirstLine(const std::string& text);
+
 }  // namespace cdstool::testing
