@@ -294,24 +294,9 @@ class BinaryReader {
     log->reserve(log_count_);
     for (uint32_t i = 0; i < log_count_; ++i) {
       const uint8_t* e = p_ + s.offset + uint64_t{i} * format::kLogEntrySize;
-      const std::string where = "log entry " + Num(i + 1);
-      const uint8_t kind = e[0];
-      const uint32_t record = Load<uint32_t>(e + 4);
-      const uint32_t image = Load<uint32_t>(e + 8);
-      if (e[1] != 0 || e[2] != 0 || e[3] != 0)
-        return Status::Corruption(where + " has reserved bits set");
-      if (kind < format::kLogInsert || kind > format::kLogDelete) {
-        return Status::Corruption(where + " has unknown kind " + Num(kind));
-      }
-      const bool wants_record = kind != format::kLogDelete;
-      const bool wants_image = kind != format::kLogInsert;
-      if (wants_record ? record >= rows_ : record != format::kNoRow) {
-        return Status::Corruption(where + " names record row " + Num(record) + " of " + Num(rows_));
-      }
-      if (wants_image ? (image >= rows_ || image < live_) : image != format::kNoRow) {
-        return Status::Corruption(where + " names image row " + Num(image) + " (images are rows " +
-                                  Num(live_) + " to " + Num(rows_) + ")");
-      }
+      uint8_t kind = 0;
+      uint32_t record = 0, image = 0;
+      CDS_RETURN_IF_ERROR(binary_read::CheckLogEntryWords(e, i, rows_, live_, kind, record, image));
       log->push_back(LogEntry{kind, record, image});
     }
     return Status::OK();

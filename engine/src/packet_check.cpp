@@ -260,23 +260,9 @@ class RestChecker {
   }
 
   Status CheckLogEntry(const uint8_t* e, uint32_t i) const {
-    const std::string where = "log entry " + Num(i + 1);
-    const uint8_t kind = e[0];
-    const uint32_t record = Load<uint32_t>(e + 4);
-    const uint32_t image = Load<uint32_t>(e + 8);
-    if (e[1] != 0 || e[2] != 0 || e[3] != 0)
-      return Status::Corruption(where + " has reserved bits set");
-    if (kind < format::kLogInsert || kind > format::kLogDelete)
-      return Status::Corruption(where + " has unknown kind " + Num(kind));
-    const bool wants_record = kind != format::kLogDelete;
-    const bool wants_image = kind != format::kLogInsert;
-    if (wants_record ? record >= rows_ : record != format::kNoRow)
-      return Status::Corruption(where + " names record row " + Num(record) + " of " + Num(rows_));
-    if (wants_image ? (image >= rows_ || image < o_.live) : image != format::kNoRow) {
-      return Status::Corruption(where + " names image row " + Num(image) + " (images are rows " +
-                                Num(o_.live) + " to " + Num(rows_) + ")");
-    }
-    return Status::OK();
+    uint8_t kind = 0;
+    uint32_t record = 0, image = 0;
+    return binary_read::CheckLogEntryWords(e, i, rows_, o_.live, kind, record, image);
   }
 
   Status CheckTrailer() {

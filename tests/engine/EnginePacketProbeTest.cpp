@@ -33,19 +33,6 @@ struct Reader {
   }
 };
 
-Packet ValidPacket() {
-  DataPtr d = AllTypeData();
-  cds_value yes = Int(1);
-  const std::string label = "Label";
-  cds_value text = Bytes(label);
-  EXPECT_EQ(Api().set_param(d.get(), "DISABLE_INSERTS", 15, &yes), CDS_OK);
-  EXPECT_EQ(Api().set_field_prop(d.get(), 3, "label", 5, &text), CDS_OK);
-  auto rows = AllTypeRows();
-  EXPECT_EQ(Api().modify(d.get(), At(d.get(), 0), rows[1].data(), rows[1].size()), CDS_OK);
-  EXPECT_EQ(Api().remove(d.get(), At(d.get(), 2)), CDS_OK);
-  return Save(d.get(), CDS_FORM_BINARY);
-}
-
 uint64_t RecordsOffset(const Packet& p) {
   uint64_t offset = 0;
   std::memcpy(&offset, p.data() + fmt::kOffDirectory + fmt::kRecords * fmt::kSectionEntrySize, 8);
