@@ -48,11 +48,7 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-struct Round {
-  double writeBack = 0;  // the close
-  double replace = 0;    // of which the file's replace
-  double release = 0;    // and the release of the data
-  double open = 0;
+struct Round : CycleTimes {
   double write = 0;  // write + fsync + close
   double read = 0;
   double copy[3] = {};
@@ -68,35 +64,6 @@ cds_data* Load(const uint8_t* bytes, size_t size, size_t t1) {
   Check(Api().load(bytes, size, &data, &status) == CDS_CREATE_OK && status == CDS_OK, "load");
   Check(Api().set_order(data, &t1, 1) == CDS_OK, "set_order");
   return data;
-}
-
-// The dataset layer's close and open, timed apart.
-cds_data* TimedCycle(cds_data* data, const std::string& path, size_t t1, Round& round) {
-  const Clock::time_point closing = Clock::now();
-  uint8_t* written = nullptr;
-  size_t written_size = 0;
-  Check(Api().save(data, CDS_FORM_BINARY, &written, &written_size) == CDS_OK, "save");
-  const Clock::time_point replacing = Clock::now();
-  core::ReplaceFile(core::FromSystemPath(path), written, written_size);
-  round.replace = SecondsSince(replacing);
-  Api().release_packet(written);  // written out: the held packet takes its memory
-  uint8_t* held = nullptr;
-  size_t held_size = 0;
-  Check(Api().save(data, CDS_FORM_BINARY, &held, &held_size) == CDS_OK, "save");
-  const Clock::time_point releasing = Clock::now();
-  Api().release_data(data);
-  round.release = SecondsSince(releasing);
-  round.writeBack = SecondsSince(closing);
-
-  const Clock::time_point opening = Clock::now();
-  const size_t size = ReadWholeFileInto(path, held, held_size);
-  cds_data* opened = nullptr;
-  cds_status status;
-  Check(Api().load(held, size, &opened, &status) == CDS_CREATE_OK && status == CDS_OK, "load");
-  Api().release_packet(held);  // loaded: the sort's scratch takes its memory
-  Check(Api().set_order(opened, &t1, 1) == CDS_OK, "set_order");
-  round.open = SecondsSince(opening);
-  return opened;
 }
 
 // The primitives, on the packet's bytes in `source`.
@@ -162,14 +129,14 @@ void CommandFloor(benchmark::State& state) {
   }
   const size_t columns = ResidentBytes() - base;
   Round warmUp;  // the first close maps the blocks that later ones reuse
-  data = TimedCycle(data, path, t1, warmUp);
+  data = EngineCycle(data, path, t1, &warmUp);
 
   std::vector<Round> rounds;
   size_t peak = 0;
   for (auto _ : state) {
     Round round;
     ResetPeakResident();
-    data = TimedCycle(data, path, t1, round);
+    data = EngineCycle(data, path, t1, &round);
     peak = std::max(peak, PeakResidentBytes() - base);
     LeastWork(source, target, keys, sorter, order, floorPath, round);
     state.SetIterationTime(round.Cycle());
@@ -218,6 +185,36 @@ void CommandFloor(benchmark::State& state) {
 }
 
 }  // namespace
+
+cds_data* EngineCycle(cds_data* data, const std::string& path, size_t t1, CycleTimes* times) {
+  CycleTimes unused;
+  CycleTimes& round = times != nullptr ? *times : unused;
+  const Clock::time_point closing = Clock::now();
+  uint8_t* written = nullptr;
+  size_t written_size = 0;
+  Check(Api().save(data, CDS_FORM_BINARY, &written, &written_size) == CDS_OK, "save");
+  const Clock::time_point replacing = Clock::now();
+  core::ReplaceFile(core::FromSystemPath(path), written, written_size);
+  round.replace = SecondsSince(replacing);
+  Api().release_packet(written);  // written out: the held packet takes its memory
+  uint8_t* held = nullptr;
+  size_t held_size = 0;
+  Check(Api().save(data, CDS_FORM_BINARY, &held, &held_size) == CDS_OK, "save");
+  const Clock::time_point releasing = Clock::now();
+  Api().release_data(data);
+  round.release = SecondsSince(releasing);
+  round.writeBack = SecondsSince(closing);
+
+  const Clock::time_point opening = Clock::now();
+  const size_t size = ReadWholeFileInto(path, held, held_size);
+  cds_data* opened = nullptr;
+  cds_status status;
+  Check(Api().load(held, size, &opened, &status) == CDS_CREATE_OK && status == CDS_OK, "load");
+  Api().release_packet(held);  // loaded: the sort's scratch takes its memory
+  Check(Api().set_order(opened, &t1, 1) == CDS_OK, "set_order");
+  round.open = SecondsSince(opening);
+  return opened;
+}
 
 void RegisterCommandFloor(const std::vector<size_t>& counts) {
   for (size_t n : counts) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Baselines.h"
+#include "CommandFloorBench.h"
 #include "SchemaData.h"
 #include "block_pool.h"
 #include "core/Files.h"
@@ -110,32 +111,6 @@ void OrderString_stable_sort(benchmark::State& state) {
     benchmark::DoNotOptimize(order.data());
   }
   SetRecords(state, n);
-}
-
-// One command as the program runs it on an open dataset: the close writes
-// the file (serialize, then the crash-safe replace the dataset layer uses)
-// and serializes again into the held packet; the open reads the file, loads
-// it and orders on t1.
-cds_data* EngineCycle(cds_data* data, const std::string& path, size_t t1) {
-  uint8_t* written = nullptr;
-  size_t written_size = 0;
-  Check(Api().save(data, CDS_FORM_BINARY, &written, &written_size) == CDS_OK, "save");
-  core::ReplaceFile(core::FromSystemPath(path), written, written_size);
-  Api().release_packet(written);
-  uint8_t* held = nullptr;
-  size_t held_size = 0;
-  Check(Api().save(data, CDS_FORM_BINARY, &held, &held_size) == CDS_OK, "save");
-  Api().release_data(data);
-
-  // The file's content replaces the held packet, in its memory, as the
-  // dataset layer reads it.
-  const size_t size = ReadWholeFileInto(path, held, held_size);
-  cds_data* opened = nullptr;
-  cds_status status;
-  Check(Api().load(held, size, &opened, &status) == CDS_CREATE_OK && status == CDS_OK, "load");
-  Api().release_packet(held);  // loaded: the sort's scratch takes its memory
-  Check(Api().set_order(opened, &t1, 1) == CDS_OK, "set_order");
-  return opened;
 }
 
 void Cycle(benchmark::State& state) {
