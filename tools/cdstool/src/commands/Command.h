@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "files/CommandFiles.h"
+#include "files/FailureFile.h"
 
 namespace cdstool {
 

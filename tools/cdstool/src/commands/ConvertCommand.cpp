@@ -4,6 +4,7 @@
 
 #include "ToolError.h"
 #include "commands/DatasetCommand.h"
+#include "files/OutputFile.h"
 #include "text/Progress.h"
 
 namespace cdstool {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "commands/Command.h"
-#include "files/CommandFiles.h"
 #include "files/DatasetIo.h"
+#include "files/InputFile.h"
 
 namespace cdstool {
 

@@ -2,6 +2,7 @@
 
 #include "commands/Command.h"
 #include "csv/DatasetCells.h"
+#include "files/OutputFile.h"
 #include "text/Progress.h"
 #include "timing/BenchSchema.h"
 

@@ -6,6 +6,7 @@
 #include "core/TextRules.h"
 #include "csv/Schema.h"
 #include "data/PacketProbe.h"
+#include "files/OutputFile.h"
 #include "text/JsonText.h"
 #include "text/ParamText.h"
 #include "text/Progress.h"

@@ -5,6 +5,7 @@
 #include "core/Exceptions.h"
 #include "csv/DatasetCells.h"
 #include "data/PacketProbe.h"
+#include "files/OutputFile.h"
 #include "text/JsonText.h"
 #include "text/Progress.h"
 #include "text/Utf8Text.h"

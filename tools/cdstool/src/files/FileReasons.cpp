@@ -1,0 +1,63 @@
+#include "files/FileReasons.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "ToolError.h"
+#include "core/Paths.h"
+
+namespace cdstool {
+
+std::string Reason(int error) { return std::strerror(error); }
+
+std::string WhyNotReadable(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return Reason(errno);
+  struct stat st {};
+  std::string why;
+  if (fstat(fd, &st) != 0) {
+    why = Reason(errno);
+  } else if (S_ISDIR(st.st_mode)) {
+    why = Reason(EISDIR);
+  } else if (!S_ISREG(st.st_mode)) {
+    why = "not a regular file";
+  }
+  close(fd);
+  return why;
+}
+
+std::string WhyNotWritable(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return Reason(EISDIR);
+    if (!S_ISREG(st.st_mode)) return "not a regular file";
+    // A file without any write bit is read-only even for the superuser.
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return Reason(EACCES);
+    if (access(path.c_str(), W_OK) != 0) return Reason(errno);
+  } else if (errno != ENOENT) {
+    return Reason(errno);
+  }
+  if (access(core::FolderToOpen(path).c_str(), W_OK | X_OK) != 0) return Reason(errno);
+  return "";
+}
+
+void RefuseUnwritableDatabase(const std::string& path) {
+  const std::string why = WhyNotWritable(path);
+  if (!why.empty()) throw ToolError(path + ": cannot open the database: " + why);
+}
+
+void WriteAll(int fd, const char* data, std::size_t size, const std::string& name) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw ToolError(name + ": cannot write: " + Reason(n < 0 ? errno : EIO));
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace cdstool

@@ -1,0 +1,90 @@
+#include "files/InputFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "ToolError.h"
+#include "core/Paths.h"
+#include "files/FileReasons.h"
+#include "text/Progress.h"
+
+namespace cdstool {
+
+InputFile::InputFile(const std::string& given)
+    : name_(given == "-" ? "standard input" : given), path_(given), isStdin_(given == "-") {
+  struct stat st {};
+  const int found = isStdin_ ? fstat(STDIN_FILENO, &st) : stat(given.c_str(), &st);
+  if (found == 0 && S_ISREG(st.st_mode)) {
+    regular_ = true;
+    dev_ = st.st_dev;
+    ino_ = st.st_ino;
+  }
+  if (found == 0 && S_ISDIR(st.st_mode)) {
+    throw ToolError("Cannot open file " + name_ + ": " + Reason(EISDIR));
+  }
+  // A pipe or a device (as <(command) gives) is read once, like standard
+  // input.
+  copied_ = isStdin_ || (found == 0 && !S_ISREG(st.st_mode));
+}
+
+InputFile::~InputFile() = default;
+
+const std::string& InputFile::Path() {
+  if (!copied_ || copy_) return path_;
+  // A forgotten redirection would look like a hang.
+  if (isStdin_ && isatty(STDIN_FILENO) == 1) {
+    PrintNotice("reading standard input (the terminal); end it with Ctrl-D");
+  }
+  const int in = isStdin_ ? STDIN_FILENO : open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) throw ToolError("Cannot open file " + name_ + ": " + Reason(errno));
+  copy_ = std::make_unique<ScratchFolder>();
+  // The dataset names itself after the last part of its file, so the copy
+  // is named as the messages name the input.
+  path_ = copy_->PathOf(core::BaseNameOf(name_));
+  const int out = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  std::string failure;
+  if (out < 0) failure = "cannot make a copy of " + name_ + ": " + Reason(errno);
+  char buffer[1 << 16];
+  while (failure.empty()) {
+    const ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) failure = name_ + ": cannot read: " + Reason(errno);
+    if (n <= 0) break;
+    try {
+      WriteAll(out, buffer, static_cast<std::size_t>(n), "the copy of " + name_);
+    } catch (const ToolError& e) {
+      failure = e.what();
+    }
+  }
+  if (in != STDIN_FILENO) close(in);
+  if (out >= 0 && close(out) != 0 && failure.empty()) {
+    failure = "the copy of " + name_ + ": " + Reason(errno);
+  }
+  if (!failure.empty()) throw ToolError(failure);
+  return path_;
+}
+
+bool InputFile::IsFile(const struct stat& st) const {
+  return regular_ && S_ISREG(st.st_mode) && st.st_dev == dev_ && st.st_ino == ino_;
+}
+
+void RefuseDatasetAsCsv(InputFile& input) {
+  static constexpr char kSignature[] =
+      "\x89"
+      "CDS\r\n\x1a\n";
+  char head[sizeof kSignature - 1] = {};
+  const int fd = open(input.Path().c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;  // the reader tells why
+  const ssize_t n = ::read(fd, head, sizeof head);
+  close(fd);
+  if (n == static_cast<ssize_t>(sizeof head) && std::memcmp(head, kSignature, sizeof head) == 0) {
+    throw ToolError(input.Name() +
+                    ": this is a dataset file, not CSV (cdstool export writes its records as "
+                    "CSV; cdstool convert rewrites it in another form)");
+  }
+}
+
+}  // namespace cdstool

@@ -1,0 +1,46 @@
+#pragma once
+// A file a command reads: a path, or "-" for standard input.
+
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+
+#include "files/ScratchFolder.h"
+
+namespace cdstool {
+
+class InputFile {
+ public:
+  // Standard input ("-"), a named pipe or a device is copied into a private
+  // temporary file first: the readers take a file they may read more than
+  // once. Throws ToolError when it cannot be read.
+  explicit InputFile(const std::string& given);
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // The file to read (system encoding); a copy is made on the first call,
+  // so a command can refuse its outputs before reading its input.
+  const std::string& Path();
+  // The name messages use: the path as given, or "standard input".
+  const std::string& Name() const { return name_; }
+  // True when this input is the regular file `st` describes.
+  bool IsFile(const struct stat& st) const;
+
+ private:
+  std::string name_;
+  std::string path_;
+  bool isStdin_ = false;
+  bool copied_ = false;   // read once into `copy_`: standard input, a pipe, a device
+  bool regular_ = false;  // a regular file (the one dev_ and ino_ name)
+  dev_t dev_ = 0;
+  ino_t ino_ = 0;
+  std::unique_ptr<ScratchFolder> copy_;
+};
+
+// Throws ToolError when the input starts as a dataset file does, naming it
+// and the commands that read one: CSV was expected.
+void RefuseDatasetAsCsv(InputFile& input);
+
+}  // namespace cdstool
