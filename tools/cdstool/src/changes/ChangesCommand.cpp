@@ -115,8 +115,8 @@ class ChangesCommand : public DatasetCommand {
                  ValueText(column, *shown[s].after).value_or("null");
         }
       } else {
-        out += " " + RecordText(columns_, change.kind == Change::kDelete ? change.before
-                                                                          : change.after);
+        out += " " +
+               RecordText(columns_, change.kind == Change::kDelete ? change.before : change.after);
       }
       out += "\n";
     }
@@ -171,8 +171,8 @@ class ChangesCommand : public DatasetCommand {
     for (const Change& change : log) {
       cdstool::Json entry;
       entry["kind"] = KindName(change.kind);
-      entry["position"] = change.position >= 0 ? cdstool::Json(change.position + 1)
-                                               : cdstool::Json(nullptr);
+      entry["position"] =
+          change.position >= 0 ? cdstool::Json(change.position + 1) : cdstool::Json(nullptr);
       if (const data::FieldValue* key = KeyValue(change)) {
         AddJsonValue(entry, "key", columns_[keyField_], *key);
       }

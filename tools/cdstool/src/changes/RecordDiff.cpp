@@ -142,8 +142,7 @@ void DiffReport::FieldsDiffer(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) Add("  " + line);
 }
 
-void DiffReport::OnlyIn(bool inA, int position, const std::string& key,
-                        const std::string& record) {
+void DiffReport::OnlyIn(bool inA, int position, const std::string& key, const std::string& record) {
   std::string line = std::string("only in ") + (inA ? a_ : b_) + " at " + std::to_string(position);
   if (!key.empty()) line += " (" + key + ")";
   Add(line + ": " + record);

@@ -32,7 +32,6 @@ int CompareValues(const data::FieldValue& a, const data::FieldValue& b);
 bool SameValue(const data::FieldValue& a, const data::FieldValue& b);
 
 // The index of the field `name` of `dataSet`; UsageError when there is none.
-int KeyField(const data::TClientDataSet& dataSet, const std::string& name,
-             const std::string& file);
+int KeyField(const data::TClientDataSet& dataSet, const std::string& name, const std::string& file);
 
 }  // namespace cdstool
