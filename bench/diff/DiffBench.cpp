@@ -136,10 +136,9 @@ int main(int argc, char** argv) {
   const std::string changed =
       "a.name IS NOT b.name OR a.amount IS NOT b.amount OR a.qty IS NOT b.qty OR "
       "a.created IS NOT b.created OR a.note IS NOT b.note OR a.flag IS NOT b.flag";
-  const std::string join =
-      "SELECT * FROM a JOIN b USING (t1) WHERE " + changed +
-      "; SELECT a.* FROM a LEFT JOIN b USING (t1) WHERE b.t1 IS NULL"
-      "; SELECT b.* FROM b LEFT JOIN a USING (t1) WHERE a.t1 IS NULL;";
+  const std::string join = "SELECT * FROM a JOIN b USING (t1) WHERE " + changed +
+                           "; SELECT a.* FROM a LEFT JOIN b USING (t1) WHERE b.t1 IS NULL"
+                           "; SELECT b.* FROM b LEFT JOIN a USING (t1) WHERE a.t1 IS NULL;";
   const std::string except =
       "SELECT * FROM a EXCEPT SELECT * FROM b; SELECT * FROM b EXCEPT SELECT * FROM a;";
 
