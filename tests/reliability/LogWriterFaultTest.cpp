@@ -114,7 +114,8 @@ class LogWriterFaultTest : public testing::TestWithParam<LogWriter> {
       reader.Open();
     });
     temporariesLeft_ += Leftovers(folder_, {"xxx.cds"}).size();
-    for (const auto& name : Leftovers(folder_, {"xxx.cds"})) std::filesystem::remove(folder_ / name);
+    for (const auto& name : Leftovers(folder_, {"xxx.cds"}))
+      std::filesystem::remove(folder_ / name);
     testing_support::WriteBytes(path_, oldBytes_);
     return outcome;
   }
@@ -130,8 +131,8 @@ class LogWriterFaultTest : public testing::TestWithParam<LogWriter> {
 TEST_P(LogWriterFaultTest, KilledAtTheStartOfEverySystemCall) {
   int counts[3] = {0, 0, 0};
   for (std::size_t n = 1; n <= calls_.size(); ++n) {
-    SCOPED_TRACE(testing::Message() << "killed at call " << n << " (" << CallName(calls_[n - 1])
-                                    << ")");
+    SCOPED_TRACE(testing::Message()
+                 << "killed at call " << n << " (" << CallName(calls_[n - 1]) << ")");
     const pid_t child = testing_support::ForkWhenSingleThreaded();
     if (child == 0) {
       KillingIo killing(n, kMaxWrite);
@@ -157,9 +158,9 @@ TEST_P(LogWriterFaultTest, EveryCallFailingOnceAndFromThereOn) {
   for (const int error : kErrors) {
     for (const bool fromThereOn : {false, true}) {
       for (std::size_t n = 1; n <= calls_.size(); ++n) {
-        SCOPED_TRACE(testing::Message() << "call " << n << " (" << CallName(calls_[n - 1])
-                                        << ") fails with " << std::strerror(error)
-                                        << (fromThereOn ? " from there on" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << "call " << n << " (" << CallName(calls_[n - 1]) << ") fails with "
+                     << std::strerror(error) << (fromThereOn ? " from there on" : ""));
         FailingIo failing(n, error, fromThereOn, kMaxWrite);
         core::SetFileIo(&failing);
         std::string message;
@@ -187,10 +188,9 @@ TEST_P(LogWriterFaultTest, EveryCallFailingOnceAndFromThereOn) {
       }
     }
   }
-  std::cout << "[" << GetParam().name << " failing at each call] " << calls_.size()
-            << " calls x " << std::size(kErrors) << " errors x 2: old " << counts[0] << ", new "
-            << counts[1] << ", torn " << counts[2] << "; temporary files left "
-            << temporariesLeft_ << '\n';
+  std::cout << "[" << GetParam().name << " failing at each call] " << calls_.size() << " calls x "
+            << std::size(kErrors) << " errors x 2: old " << counts[0] << ", new " << counts[1]
+            << ", torn " << counts[2] << "; temporary files left " << temporariesLeft_ << '\n';
   EXPECT_EQ(temporariesLeft_, 0u);
 }
 
@@ -203,12 +203,12 @@ TEST_P(LogWriterFaultTest, PowerCutAfterEveryPrefixOfItsCalls) {
   int counts[3] = {0, 0, 0};
   for (const bool keep : {false, true}) {
     for (std::size_t prefix = 0; prefix <= log.size(); ++prefix) {
-      SCOPED_TRACE(testing::Message() << "cut after " << prefix << " of " << log.size()
-                                      << " calls, unflushed folder changes "
-                                      << (keep ? "kept" : "dropped"));
+      SCOPED_TRACE(testing::Message()
+                   << "cut after " << prefix << " of " << log.size()
+                   << " calls, unflushed folder changes " << (keep ? "kept" : "dropped"));
       const std::optional<core::Bytes> content =
           ContentAfterCut(log, prefix, path_, oldBytes_, keep);
-      const Outcome outcome = !content                 ? Outcome::kTorn
+      const Outcome outcome = !content                ? Outcome::kTorn
                               : *content == oldBytes_ ? Outcome::kOld
                               : *content == newBytes_ ? Outcome::kNew
                                                       : Outcome::kTorn;
