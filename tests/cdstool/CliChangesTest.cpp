@@ -157,7 +157,9 @@ TEST(CliChangesTest, DiffRefusesOtherFieldsAndTrouble) {
     const ToolResult result = RunTool(folder, c.args);
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(result.out, "");
-    if (!c.err.empty()) EXPECT_EQ(result.err, c.err);
+    if (!c.err.empty()) {
+      EXPECT_EQ(result.err, c.err);
+    }
     EXPECT_NE(result.err, "");
   }
 }
