@@ -190,4 +190,18 @@ std::size_t EngineData::ChangeCount() const {
 
 void EngineData::MergeChanges() { engine::Check(api_.merge_changes(data_)); }
 
+cds_change EngineData::ChangeAt(std::size_t index) const {
+  cds_change change{};
+  engine::Check(api_.change_at(data_, index, &change));
+  return change;
+}
+
+FieldValue EngineData::LoggedValue(cds_record_id id, std::size_t field) const {
+  cds_value value{};
+  engine::Check(api_.get_logged_value(data_, id, field, &value));
+  return FromEngine(value);
+}
+
+void EngineData::CancelChanges() { engine::Check(api_.cancel_changes(data_)); }
+
 }  // namespace data

@@ -56,6 +56,11 @@ class EngineData {
   void Remove(cds_record_id id);
   std::size_t ChangeCount() const;
   void MergeChanges();
+  // The change log: an entry, a value of a record or before-image it names,
+  // and the undoing of all of it.
+  cds_change ChangeAt(std::size_t index) const;
+  FieldValue LoggedValue(cds_record_id id, std::size_t field) const;
+  void CancelChanges();
 
  private:
   EngineData(const cds_api& api, cds_data* data) : api_(api), data_(data) {}

@@ -42,8 +42,10 @@ extern "C" {
 
 /* The interface version this header describes. Version 2 adds the reading
  * of a packet in pieces (probe_packet, check_packet) at the end of the
- * table; a library asked for version 1 gives the table without them. */
-#define CDS_API_VERSION 2u
+ * table; version 3 adds the reading of the change log and its undoing
+ * (change_at, get_logged_value, cancel_changes) after them. A library asked
+ * for an earlier version gives the table without the later entries. */
+#define CDS_API_VERSION 3u
 /* The name of the one exported entry point, for dlsym(). */
 #define CDS_ENTRY_POINT_NAME "cds_get_api"
 
@@ -151,6 +153,25 @@ typedef struct cds_packet_summary {
   uint64_t rows;    /* records and before-images */
   uint64_t changes; /* logged changes, as change_count gives after load */
 } cds_packet_summary;
+
+/* The kind of a logged change (cds_change.kind). */
+typedef enum cds_change_kind {
+  CDS_CHANGE_INSERT = 1,
+  CDS_CHANGE_MODIFY = 2,
+  CDS_CHANGE_DELETE = 3
+} cds_change_kind;
+
+/* One entry of the change log. `record` is the record the change was posted
+ * to (CDS_NO_RECORD for a deletion); `image` is the record as it was before
+ * the change, a before-image read with get_logged_value (CDS_NO_RECORD for
+ * an insertion; for a deletion, the deleted record itself). An insertion's
+ * and a modification's record may since have been modified again or
+ * deleted: a later entry then names it. */
+typedef struct cds_change {
+  cds_change_kind kind;
+  cds_record_id record;
+  cds_record_id image;
+} cds_change;
 
 /* ---- The function table --------------------------------------------------- */
 
@@ -287,6 +308,21 @@ typedef struct cds_api {
    * two bytes a row for a wide string's lengths. */
   cds_status (*check_packet)(cds_read_fn read, void* context, uint64_t packet_size,
                              cds_packet_summary* summary);
+
+  /* -- Version 3: the change log read and undone -- */
+
+  /* The log entry at a 0-based index, oldest first, below change_count. */
+  cds_status (*change_at)(const cds_data* data, size_t index, cds_change* out);
+  /* A field's value of a record or a before-image that the log names, also
+   * of a deleted record; lifetimes as get_value's. */
+  cds_status (*get_logged_value)(const cds_data* data, cds_record_id id, size_t field,
+                                 cds_value* out);
+  /* Undoes every logged change, newest first, and empties the log: inserted
+   * records go, modified ones get their before-images' values back, and
+   * deleted ones come back at the end of the default order, oldest deletion
+   * first (the log keeps no position). Record ids stay as they were; the
+   * ordering in force is built anew. */
+  cds_status (*cancel_changes)(cds_data* data);
 } cds_api;
 
 #define CDS_SIZE_CHECK_PREFIX 4096u

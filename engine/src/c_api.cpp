@@ -404,6 +404,41 @@ cds_status CheckPacketApi(cds_read_fn read, void* context, uint64_t size,
   });
 }
 
+cds_status ChangeAt(const cds_data* data, size_t index, cds_change* out) {
+  return Guard([&] {
+    if (data == nullptr) return NoData();
+    CDS_RETURN_IF_ERROR(NeedOut(out));
+    const std::vector<LogEntry>& log = data->dataset->log();
+    if (index >= log.size()) {
+      return Status::NotFound("No logged change at index " + std::to_string(index) + " (" +
+                              std::to_string(log.size()) + " changes)");
+    }
+    const LogEntry& entry = log[index];
+    auto id = [](uint32_t slot) { return slot == kNoSlot ? CDS_NO_RECORD : cds_record_id{slot}; };
+    *out = {static_cast<cds_change_kind>(entry.kind), id(entry.record), id(entry.image)};
+    return Status::OK();
+  });
+}
+
+cds_status GetLoggedValue(const cds_data* data, cds_record_id id, size_t field, cds_value* out) {
+  return Guard([&] {
+    if (data == nullptr) return NoData();
+    CDS_RETURN_IF_ERROR(NeedOut(out));
+    CDS_RETURN_IF_ERROR(CheckField(*data->dataset, field));
+    if (!data->dataset->IsSlot(id))
+      return Status::NotFound("Record " + std::to_string(id) + " not found");
+    *out = data->dataset->column(field).Get(static_cast<uint32_t>(id));
+    return Status::OK();
+  });
+}
+
+cds_status CancelChanges(cds_data* data) {
+  return Guard([&] {
+    if (data == nullptr) return NoData();
+    return data->dataset->CancelChanges();
+  });
+}
+
 constexpr cds_api kApi = {
     CDS_API_VERSION, sizeof(cds_api), LastError,   LoadPacket,
     CreateData,      ReleaseData,     Save,        ReleasePacket,
@@ -412,7 +447,8 @@ constexpr cds_api kApi = {
     SetOrder,        RecordCount,     RecordAt,    PositionOf,
     GetValue,        Insert,          Modify,      Remove,
     ChangeCount,     MergeChanges,    Detect,      CheckSize,
-    ProbePacketApi,  CheckPacketApi,
+    ProbePacketApi,  CheckPacketApi,  ChangeAt,    GetLoggedValue,
+    CancelChanges,
 };
 
 // Version 1's table: the same entries up to check_size, and its size.
@@ -424,10 +460,20 @@ constexpr cds_api MakeVersion1() {
 }
 constexpr cds_api kApiVersion1 = MakeVersion1();
 
+// Version 2's table: the same entries up to check_packet, and its size.
+constexpr cds_api MakeVersion2() {
+  cds_api table = kApi;
+  table.version = 2;
+  table.size = offsetof(cds_api, change_at);
+  return table;
+}
+constexpr cds_api kApiVersion2 = MakeVersion2();
+
 }  // namespace
 }  // namespace engine
 
 extern "C" CDS_EXPORT const cds_api* cds_get_api(uint32_t version) {
   if (version == 1) return &engine::kApiVersion1;
+  if (version == 2) return &engine::kApiVersion2;
   return version == CDS_API_VERSION ? &engine::kApi : nullptr;
 }

@@ -243,4 +243,66 @@ Status Dataset::Remove(uint64_t id) {
   return Status::OK();
 }
 
+void Dataset::CopyValues(uint32_t from, uint32_t to) {
+  for (Column& column : columns_) {
+    cds_value value = column.Get(from);
+    // A string's bytes point into the heap that Set may grow: copy them first.
+    std::string bytes;
+    if (value.kind == CDS_VK_BYTES) {
+      bytes.assign(static_cast<const char*>(value.u.bytes.data), value.u.bytes.size);
+      value.u.bytes.data = bytes.data();
+    }
+    column.Set(to, value);
+  }
+}
+
+Status Dataset::CancelChanges() {
+  // The whole log is checked against the records before anything changes: a
+  // loaded log that names its rows inconsistently leaves the data as it is.
+  std::vector<uint8_t> live(live_.begin(), live_.end());
+  for (size_t i = log_.size(); i-- > 0;) {
+    const LogEntry& entry = log_[i];
+    const bool record_live = entry.record < slot_count_ && live[entry.record];
+    const bool image_slot = entry.image < slot_count_;
+    bool fits = false;
+    if (entry.kind == format::kLogInsert) {
+      fits = record_live;
+      if (fits) live[entry.record] = 0;
+    } else if (entry.kind == format::kLogModify) {
+      fits = record_live && image_slot;
+    } else if (entry.kind == format::kLogDelete) {
+      fits = image_slot && !live[entry.image];
+      if (fits) live[entry.image] = 1;
+    }
+    if (!fits) {
+      return Status::Corruption("Logged change " + std::to_string(i + 1) +
+                                " does not match the records; nothing was undone");
+    }
+  }
+  for (size_t i = log_.size(); i-- > 0;) {
+    if (log_[i].kind == format::kLogModify) CopyValues(log_[i].image, log_[i].record);
+  }
+  // Records kept stay in their order; deleted ones follow, oldest first.
+  PooledVector<uint32_t> order;
+  order.reserve(slot_count_);
+  for (size_t p = 0; p < live_count_; ++p) {
+    const uint32_t slot = DefaultAt(p);
+    if (live[slot]) order.push_back(slot);
+  }
+  for (const LogEntry& entry : log_) {
+    if (entry.kind == format::kLogDelete && live[entry.image] && !live_[entry.image]) {
+      order.push_back(entry.image);
+    }
+  }
+  std::vector<size_t> order_fields = order_fields_;
+  CDS_RETURN_IF_ERROR(SetOrder(nullptr, 0));
+  live_count_ = static_cast<uint32_t>(order.size());
+  std::copy(live.begin(), live.end(), live_.begin());
+  default_ = std::move(order);
+  default_identity_ = false;
+  default_inverse_.clear();
+  log_.clear();
+  return SetOrder(order_fields.data(), order_fields.size());
+}
+
 }  // namespace engine

@@ -69,6 +69,10 @@ class Dataset {
   Status Modify(uint64_t id, const cds_value* values, size_t count);
   Status Remove(uint64_t id);
   void MergeChanges() { log_.clear(); }
+  // Undoes the log, newest entry first, and empties it (cancel_changes).
+  Status CancelChanges();
+  // True for a slot the log may name: a record or a before-image.
+  bool IsSlot(uint64_t id) const { return id < slot_count_; }
 
   // For the packet readers, after every column holds `rows` slots: the first
   // `live` rows are the records in default order, the rest before-images.
@@ -81,6 +85,7 @@ class Dataset {
   void AppendSlot(const cds_value* values);
   uint32_t AppendImageOf(uint32_t slot);
   void MaterializeDefault();
+  void CopyValues(uint32_t from, uint32_t to);
   bool OrderLess(uint32_t a, uint32_t b) const;
   void PlaceInOrder(uint32_t slot);
   Status AssignAutoIncrements(std::vector<cds_value>* values);

@@ -2,8 +2,8 @@
 // and leave none of its temporary files behind: caught while it waits on
 // standard input (its copy of it exists), on a pipe it writes a dataset to
 // (the saved form waits in a temporary file), in the middle of bench's
-// cycles (its copy of the dataset exists), and while set-param and
-// set-field write the new file that replaces their dataset.
+// cycles (its copy of the dataset exists), and while set-param, set-field,
+// merge and revert write the new file that replaces their dataset.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "ToolRunner.h"
+#include "data/TClientDataSet.h"
 
 namespace cdstool::testing {
 namespace {
@@ -101,12 +102,22 @@ TEST_P(CliSignalTest, DuringTheSaveOfAChangeInPlaceOrAnExport) {
   ScratchFolder folder;
   // Large enough that its save takes a while to write.
   ASSERT_EQ(RunTool(folder, {"generate", "x.cds", "--records", "100000"}).exitCode, 0);
+  {
+    // A logged change, so that merge and revert have something to write.
+    data::TClientDataSet dataSet(nullptr);
+    dataSet.SetFileName((folder / "x.cds").c_str());
+    dataSet.Open();
+    dataSet.Delete();
+    dataSet.Close();
+  }
   const std::string before = ReadFile(folder / "x.cds");
   const struct {
     std::vector<std::string> args;
     std::string target;
   } cases[] = {{{"set-param", "x.cds", "A=1"}, "x.cds"},
                {{"set-field", "x.cds", "t1", "width=5"}, "x.cds"},
+               {{"merge", "x.cds"}, "x.cds"},
+               {{"revert", "x.cds"}, "x.cds"},
                {{"export", "x.cds", "--out", "out.csv"}, "out.csv"}};
   for (const auto& [args, target] : cases) {
     SCOPED_TRACE(args[0]);

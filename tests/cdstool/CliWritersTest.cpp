@@ -47,7 +47,8 @@ TEST(CliWritersTest, AFileHeldOpenIsRefusedByNameAndLeftAsItIs) {
   ASSERT_NE(held, nullptr);
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"set-param", "x.cds", "A=1"},
-        std::vector<std::string>{"set-field", "x.cds", "t1", "width=5"}}) {
+        std::vector<std::string>{"set-field", "x.cds", "t1", "width=5"},
+        std::vector<std::string>{"merge", "x.cds"}, std::vector<std::string>{"revert", "x.cds"}}) {
     SCOPED_TRACE(args[0]);
     const ToolResult result = RunTool(folder, args);
     EXPECT_EQ(result.exitCode, 1);

@@ -2,7 +2,8 @@
 # cdstool's man page and completion beyond what --help gives: the page's
 # field types (each one the tool takes), examples, exit status, environment
 # and files; completion of the values of --t1, --header, --delimiter,
-# --encoding and of --table from the database named on the line.
+# --encoding, of --table from the database named on the line and of --key
+# from the dataset named on it.
 #
 #   tool_docs_test.sh CMAKE TOOL DIST_SOURCE_DIR [HELP2MAN]
 set -u
@@ -66,6 +67,11 @@ if command -v sqlite3 >/dev/null; then
 else
   echo "SKIP: no sqlite3 shell for --table"
 fi
+# --key offers the fields of the dataset named first.
+printf 'id:integer,name:string(4)\n1,a\n' >"$WORK/k.csv"
+"$TOOL" import "$WORK/k.csv" "$WORK/k.cds" >/dev/null 2>&1 || fail "k.cds is not made"
+expect "id name " diff "$WORK/k.cds" "$WORK/k.cds" --key ""
+expect "name " changes "$WORK/k.cds" --key n
 # Options' names are still offered from --help.
 complete_words "$TOOL" import a.csv --ta | grep -qx -- --table || fail "completing '--ta' lacks --table"
 

@@ -14,6 +14,7 @@
 
 #include "ToolError.h"
 #include "ToolVersion.h"
+#include "changes/ChangeCommands.h"
 #include "commands/Command.h"
 #include "core/Exceptions.h"
 #include "signals/SignalCleanup.h"
@@ -104,6 +105,7 @@ std::string UnknownCommandError(int argc, char** argv, const std::vector<CLI::Ap
 int RunParsedCommand(const std::vector<std::unique_ptr<cdstool::Command>>& commands,
                      const std::vector<CLI::App*>& subcommands) {
   cdstool::Command* running = nullptr;
+  auto failure = [&] { return running ? running->FailureExitCode() : kFailure; };
   try {
     for (std::size_t i = 0; i < commands.size(); ++i) {
       if (!subcommands[i]->parsed()) continue;
@@ -114,17 +116,17 @@ int RunParsedCommand(const std::vector<std::unique_ptr<cdstool::Command>>& comma
   } catch (const cdstool::UsageError& e) {
     return Fail(kUsage, e.what());
   } catch (const cdstool::ToolError& e) {
-    return Fail(kFailure, e.what());
+    return Fail(failure(), e.what());
   } catch (const core::Exception& e) {
     const std::string message = cdstool::Utf8(e.Message());
-    if (!running) return Fail(kFailure, message);
-    return Fail(kFailure, running->FileOfFailure().About(
-                              message, dynamic_cast<const core::EFOpenError*>(&e) != nullptr,
-                              dynamic_cast<const core::EFCreateError*>(&e) != nullptr));
+    if (!running) return Fail(failure(), message);
+    return Fail(failure(), running->FileOfFailure().About(
+                               message, dynamic_cast<const core::EFOpenError*>(&e) != nullptr,
+                               dynamic_cast<const core::EFCreateError*>(&e) != nullptr));
   } catch (const std::bad_alloc&) {
-    return Fail(kFailure, "out of memory");
+    return Fail(failure(), "out of memory");
   } catch (const std::exception& e) {
-    return Fail(kFailure, e.what());
+    return Fail(failure(), e.what());
   }
 }
 
@@ -137,6 +139,10 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", std::string("cdstool ") + CDSTOOL_VERSION,
                        "Print the version and exit");
   std::vector<std::unique_ptr<cdstool::Command>> commands = cdstool::MakeCommands();
+  commands.push_back(cdstool::MakeChangesCommand());
+  commands.push_back(cdstool::MakeMergeCommand());
+  commands.push_back(cdstool::MakeRevertCommand());
+  commands.push_back(cdstool::MakeDiffCommand());
   commands.push_back(cdstool::MakeStudyCommand());
   std::vector<CLI::App*> subcommands;
   for (const auto& command : commands) subcommands.push_back(command->Register(app));

@@ -64,6 +64,23 @@ class TClientDataSet : public TDataSet {
   void CreateDataSet();
   // Makes the current records the base data and empties the change log.
   void MergeChangeLog();
+  // One logged change, as ChangeLog gives it.
+  struct LoggedChange {
+    enum Kind { kInsert = 1, kModify = 2, kDelete = 3 } kind = kInsert;
+    // The record just before the change (empty for an insertion) and just
+    // after it (empty for a deletion), one value per field.
+    std::vector<FieldValue> before;
+    std::vector<FieldValue> after;
+    // The record's 0-based position in the order in force now; -1 when it
+    // has since been deleted.
+    int position = -1;
+  };
+  // Every logged change, oldest first.
+  std::vector<LoggedChange> ChangeLog() const;
+  // Undoes every logged change and empties the log: inserted records go,
+  // modified ones get their values back, deleted ones come back at the end
+  // of the file's order. The first record becomes the current one.
+  void CancelUpdates();
   // Writes the whole data to `fileName` now, in the form its extension
   // chooses (".xml", lower-cased, gives the XML form).
   void SaveToFile(const core::String& fileName);

@@ -18,6 +18,9 @@ class Command {
   virtual CLI::App* Register(CLI::App& app) = 0;
   // Does the work; returns the exit code (0 on success).
   virtual int Run() = 0;
+  // The exit code of a failure; diff's is 2, as cmp's, so that its 1 only
+  // ever means that the files differ.
+  virtual int FailureExitCode() const { return 1; }
   // The file a failure whose message names none is about.
   const FailureFile& FileOfFailure() const { return failureFile_; }
 
