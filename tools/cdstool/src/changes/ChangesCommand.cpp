@@ -7,6 +7,7 @@
 #include "csv/CellValue.h"
 #include "csv/CsvWriter.h"
 #include "csv/DatasetCells.h"
+#include "files/OutputFile.h"
 #include "text/JsonText.h"
 #include "text/Progress.h"
 #include "text/Utf8Text.h"

@@ -1,7 +1,7 @@
 #include "changes/LogWriteCommand.h"
 
-#include "files/CommandFiles.h"
 #include "files/DatasetIo.h"
+#include "files/OutputFile.h"
 #include "text/Progress.h"
 
 namespace cdstool {

@@ -2,7 +2,7 @@
 
 #include "changes/RecordValues.h"
 #include "csv/DatasetCells.h"
-#include "files/CommandFiles.h"
+#include "files/OutputFile.h"
 #include "text/Utf8Text.h"
 
 namespace cdstool {
