@@ -18,6 +18,7 @@
 #include "csv/CsvWriter.h"
 #include "csv/DatasetCells.h"
 #include "csv/DecodedInput.h"
+#include "csv/EncodingGuess.h"
 #include "csv/PipelinedSink.h"
 #include "files/InputFile.h"
 #include "files/OutputFile.h"
@@ -182,12 +183,19 @@ class ImportCommand : public Command {
     };
     std::optional<DatasetSink> sink;
     if (!printSchema_) sink.emplace(out_);
-    const CsvImportResult result = StoreRows(in, open, options, sink ? &*sink : nullptr);
+    const CsvImportResult result =
+        StoreRows(in, file, open, options, sink ? &*sink : nullptr, encoding_.empty());
     if (printSchema_) {
       WriteStandardOutput(SchemaText(result.columns) + "\n");
       return 0;
     }
     ReportImport(in, result, decoder.get());
+    // A file read without a fault in the encoding named may still have been
+    // another's: the characters stored would then be wrong without a word.
+    if (!encoding_.empty()) {
+      const std::string doubt = EncodingDoubt(EncodingSample(file.Fd()), encoding_);
+      if (!doubt.empty()) PrintNotice(in.Name() + ": " + doubt);
+    }
     progress.Waiting("import: saving");
     out->Save(sink->DataSet(), /*mergeChanges=*/true);
     return 0;
@@ -231,9 +239,10 @@ class ImportCommand : public Command {
   }
 
   // Reads every row, handing them to `sink` (none: the schema alone) on a
-  // second thread.
-  static CsvImportResult StoreRows(InputFile& in, const CsvOpener& open,
-                                   const CsvImportOptions& options, DatasetSink* sink) {
+  // second thread. A refusal of text that is not UTF-8, when no encoding was
+  // named, says which encoding the file looks like.
+  static CsvImportResult StoreRows(InputFile& in, InputDescriptor& file, const CsvOpener& open,
+                                   const CsvImportOptions& options, DatasetSink* sink, bool utf8) {
     std::optional<PipelinedSink> pipeline;
     if (sink) pipeline.emplace(*sink);
     try {
@@ -249,7 +258,11 @@ class ImportCommand : public Command {
       if (pipeline) pipeline->Finish();
       return result;
     } catch (const InputError& e) {
-      throw ToolError(in.Name() + ": " + e.what());
+      std::string message = in.Name() + ": " + e.what();
+      if (utf8 && SaysNotUtf8(e.what())) {
+        message += EncodingHint(GuessEncoding(EncodingSample(file.Fd())));
+      }
+      throw ToolError(message);
     }
   }
 

@@ -127,7 +127,7 @@ CsvColumn ParseCsvName(std::string_view text) {
   column.utf8Name = std::string(text);
   if (column.utf8Name.empty()) throw std::invalid_argument("a field name is empty");
   if (!IsValidUtf8(column.utf8Name)) {
-    throw std::invalid_argument("a field name is not valid UTF-8" + NotUtf8Hint(column.utf8Name));
+    throw std::invalid_argument("a field name is not valid UTF-8");
   }
   if (!core::TryFromUtf8(column.utf8Name, column.name)) {
     throw std::invalid_argument("the field name \"" + column.utf8Name +
