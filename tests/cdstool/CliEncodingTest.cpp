@@ -43,16 +43,15 @@ TEST(CliEncodingTest, TheRefusalNamesTheDetectedEncodingWhichReadsTheFile) {
     const std::string file = kSamples + sample.file;
     const ToolResult refused = RunTool(folder, {"import", file, "x.cds", "--no-header", "--force"});
     EXPECT_EQ(refused.exitCode, 1) << sample.file;
-    EXPECT_TRUE(Has(refused.err, "not valid UTF-8 (it looks like " + std::string(sample.name) +
-                                     ", "))
+    EXPECT_TRUE(
+        Has(refused.err, "not valid UTF-8 (it looks like " + std::string(sample.name) + ", "))
         << refused.err;
-    EXPECT_TRUE(Has(refused.err, "% confidence: try --encoding " + std::string(sample.option) +
-                                     ")"))
+    EXPECT_TRUE(
+        Has(refused.err, "% confidence: try --encoding " + std::string(sample.option) + ")"))
         << refused.err;
 
-    const ToolResult read =
-        Succeeds(folder, {"import", file, "x.cds", "--no-header", "--force", "--encoding",
-                          sample.option});
+    const ToolResult read = Succeeds(
+        folder, {"import", file, "x.cds", "--no-header", "--force", "--encoding", sample.option});
     EXPECT_FALSE(Has(read.err, "reads otherwise")) << read.err;
     EXPECT_TRUE(Has(Succeeds(folder, {"export", "x.cds"}).out, sample.text)) << sample.file;
   }

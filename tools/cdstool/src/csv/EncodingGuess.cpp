@@ -10,8 +10,8 @@
 #include <memory>
 #include <optional>
 
-#include "csv/DecodedInput.h"
 #include "ToolError.h"
+#include "csv/DecodedInput.h"
 
 namespace cdstool {
 
@@ -41,13 +41,14 @@ std::string OptionFor(const std::string& name, std::string_view sample) {
   if (lower == "iso-8859-1") return "latin1";
   // With a byte order mark the plain name reads the mark and the order.
   if (lower == "utf-16le" || lower == "utf-16be") {
-    const bool marked = sample.size() >= 2 && (sample.substr(0, 2) == "\xFF\xFE" ||
-                                                sample.substr(0, 2) == "\xFE\xFF");
+    const bool marked = sample.size() >= 2 &&
+                        (sample.substr(0, 2) == "\xFF\xFE" || sample.substr(0, 2) == "\xFE\xFF");
     return marked ? "utf-16" : lower;
   }
   if (lower == "utf-32le" || lower == "utf-32be") {
-    const bool marked = sample.size() >= 4 && (sample.substr(0, 4) == std::string("\xFF\xFE\0\0", 4) ||
-                                                sample.substr(0, 4) == std::string("\0\0\xFE\xFF", 4));
+    const bool marked =
+        sample.size() >= 4 && (sample.substr(0, 4) == std::string("\xFF\xFE\0\0", 4) ||
+                               sample.substr(0, 4) == std::string("\0\0\xFE\xFF", 4));
     return marked ? "utf-32" : lower;
   }
   return lower;
@@ -165,8 +166,8 @@ std::string EncodingDoubt(std::string_view sample, const std::string& given) {
   // 80 to 9F) leave nothing to doubt.
   if (Converted(guess.option, sample) == Converted(given, sample)) return {};
   return "the text reads otherwise than --encoding " + given + " takes it: it looks like " +
-         guess.name + ", " + std::to_string(guess.confidence) +
-         "% confidence (--encoding " + guess.option + " reads it so)";
+         guess.name + ", " + std::to_string(guess.confidence) + "% confidence (--encoding " +
+         guess.option + " reads it so)";
 }
 
 std::string EncodingHint(const EncodingGuess& guess) {

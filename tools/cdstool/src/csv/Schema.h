@@ -25,6 +25,10 @@ struct CsvColumn {
   // "1e+16" (the spelling of Python and pandas). Empty: the
   // default (the shortest text that reads back as the value).
   std::string textForm;
+  // The SQLite type export declares for a float column read from a SQLite
+  // one: "NUMERIC" when its whole values were integers there. Empty: the
+  // field type's own.
+  std::string sqliteType;
 };
 
 // The largest sizes the dataset holds: bytes of a string, UTF-16 units of

@@ -66,8 +66,11 @@ void FillTable(sqlite3* db, const std::string& path, data::TClientDataSet& dataS
       }
       ++options.changed;
     }
+    const bool numeric = columns[i].type == TFieldType::ftFloat &&
+                         columns[i].sqliteType == kNumericDeclared && !negativeZero[i];
     create += (i ? ", " : "") + QuotedName(columns[i].utf8Name) + " " +
-              SqliteDeclaredType(columns[i].type, columns[i].size, negativeZero[i]);
+              (numeric ? std::string(kNumericDeclared)
+                       : SqliteDeclaredType(columns[i].type, columns[i].size, negativeZero[i]));
     insertSql += i ? ",?" : "?";
   }
   Exec(db, path, create + ")", kWriteFailed);

@@ -107,7 +107,7 @@ void ChooseTypes(sqlite3* db, const std::string& shown, sqlite3_stmt* select,
           survey.AddInteger(sqlite3_column_int64(select, i), row);
           break;
         case SQLITE_FLOAT:
-          survey.AddReal(row);
+          survey.AddReal(sqlite3_column_double(select, i), row);
           break;
         case SQLITE_BLOB:
           survey.AddBlob(row);
@@ -134,6 +134,7 @@ void ChooseTypes(sqlite3* db, const std::string& shown, sqlite3_stmt* select,
     column.type = choice.type.type;
     column.size = choice.type.size;
     column.textForm = choice.type.textForm;
+    if (choice.wholeAsInteger) column.sqliteType = kNumericDeclared;
     if (choice.fellBackToText) {
       result.notes.push_back(where + ", column " + std::to_string(i + 1) + " (" + column.utf8Name +
                              "): declared " + declared[i] + ", taken as " + ColumnTypeText(column) +
