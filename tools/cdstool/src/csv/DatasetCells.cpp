@@ -12,7 +12,7 @@ using data::TFieldType;
 
 // The field properties that keep a column's text form and its SQLite type
 // (Schema.h).
-const core::String kTextFormProperty("csvtext");
+const core::String kTextForm(kTextFormProperty);
 const core::String kSqliteTypeProperty("sqltype");
 
 }  // namespace
@@ -39,7 +39,7 @@ std::unique_ptr<data::TClientDataSet> CreateDataset(const std::vector<CsvColumn>
       value.text = core::String(text);
       dataSet->SetFieldProperty(static_cast<int>(i), property, value);
     };
-    keep(kTextFormProperty, columns[i].textForm);
+    keep(kTextForm, columns[i].textForm);
     keep(kSqliteTypeProperty, columns[i].sqliteType);
   }
   return dataSet;
@@ -54,7 +54,7 @@ std::vector<CsvColumn> DatasetColumns(const data::TClientDataSet& dataSet) {
     column.utf8Name = Utf8(field.FieldName());
     column.type = field.DataType();
     column.size = field.Size();
-    const data::TClientDataSet::ParamValue form = dataSet.GetFieldProperty(i, kTextFormProperty);
+    const data::TClientDataSet::ParamValue form = dataSet.GetFieldProperty(i, kTextForm);
     if (form.kind == data::TClientDataSet::ParamValue::kText &&
         IsTextForm(column.type, form.text.view())) {
       column.textForm = std::string(form.text.view());
