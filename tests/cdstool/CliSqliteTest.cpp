@@ -189,6 +189,17 @@ TEST(CliSqliteTest, ValuesNoFieldHoldsAreRefusedNamingTheRow) {
 
 // Views read as tables do; SQLite's own tables (sqlite_stat1 after ANALYZE)
 // are read too but never written, and lists of tables leave them out.
+TEST(CliSqliteTest, ADatabaseWithoutTableListsItsTables) {
+  ScratchFolder folder;
+  Sql(folder / "two.db", "CREATE TABLE b (x); CREATE TABLE a (y); CREATE VIEW v AS SELECT 1;");
+  const ToolResult listed = RunTool(folder, {"import", "two.db", "x.cds"});
+  EXPECT_EQ(listed.exitCode, 2);
+  EXPECT_NE(listed.err.find("two.db is a SQLite database: --table names the table (its tables "
+                            "and views: a, b, v)"),
+            std::string::npos)
+      << listed.err;
+}
+
 TEST(CliSqliteTest, ViewsAndSqlitesOwnTables) {
   ScratchFolder folder;
   Sql(folder / "in.db",

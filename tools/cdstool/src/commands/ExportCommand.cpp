@@ -37,7 +37,8 @@ class ExportCommand : public DatasetCommand {
         sub->add_option("--out", out_, "The CSV file to write (default and -: standard output)");
     sub->add_option("--delimiter", delimiter_,
                     "The value separator: any single byte (a space, : ...), \\t or tab for a "
-                    "tab; default a comma, a tab when --out ends in .tsv");
+                    "tab; default a comma, a tab when --out ends in .tsv")
+        ->check(kDelimiterGiven);
     CLI::Option* header =
         sub->add_option("--header", header_,
                         "typed (the default): name:type values, which import reads back into the "

@@ -1,4 +1,5 @@
-// cdstool import INPUT OUT [--schema COLUMNS] [--delimiter D] [--no-header] [--comment C]
+// cdstool import INPUT OUT [--schema COLUMNS] [--delimiter D] [--header typed|plain]
+//                          [--no-header] [--comment C]
 //                          [--encoding NAME] [--fill-missing] [--lossy] [--allow-empty]
 //                          [--print-schema] [--table NAME] [--force]
 
@@ -94,7 +95,14 @@ class ImportCommand : public Command {
         "(\"\"\"a,b\"\":integer\")");
     sub->add_option("--delimiter", delimiter_,
                     "The value separator: any single byte (a space, : ...), \\t or tab for a "
-                    "tab; default a comma, a tab for a .tsv file");
+                    "tab; default a comma, a tab for a .tsv file")
+        ->check(kDelimiterGiven);
+    sub->add_option("--header", header_,
+                    "typed (the default): a first row with a cell of the shape name:type "
+                    "(v:string(10)) is a header of name:type values, and a type it cannot read "
+                    "is an error; plain: its cells are names, colons and all, as in "
+                    "--header plain of export")
+        ->check(CLI::IsMember({"typed", "plain"}));
     sub->add_flag("--no-header", noHeader_,
                   "The first row is data: the fields are c1, c2, ... (or --schema's), their "
                   "types chosen from the values");
@@ -139,7 +147,8 @@ class ImportCommand : public Command {
  private:
   int ImportTable(InputFile& in, OutputFile* out) {
     if (tableOption_->count() == 0)
-      throw UsageError(in.Name() + " is a SQLite database: --table names the table");
+      throw UsageError(in.Name() + " is a SQLite database: --table names the table" +
+                       SqliteTableNames(in.Path()));
     if (table_.empty()) throw UsageError("--table needs a name");
     std::optional<std::vector<CsvColumn>> schema;
     if (!schema_.empty()) schema = ParseSchema(schema_);
@@ -235,6 +244,7 @@ class ImportCommand : public Command {
     options.lossy = lossy_;
     options.allowEmpty = allowEmpty_;
     options.fillMissing = fillMissing_;
+    options.plainHeader = header_ == "plain";
     return options;
   }
 
@@ -292,6 +302,7 @@ class ImportCommand : public Command {
   std::string comment_;
   std::string encoding_;
   std::string table_;
+  std::string header_ = "typed";
   bool noHeader_ = false;
   bool lossy_ = false;
   bool allowEmpty_ = false;

@@ -65,6 +65,11 @@ bool IsTextForm(data::TFieldType type, std::string_view form);
 // code page 950 form.
 CsvColumn ParseCsvColumn(std::string_view text);
 
+// True when a header cell has the shape of name:type: a word of letters
+// after its last colon, with what follows in parentheses ("v:string(0)",
+// "a:strng(10)"), so that a type it cannot read is an error and not a name.
+bool HasTypeShape(std::string_view text);
+
 // Checks a plain field name (a header cell without a type). Throws
 // std::invalid_argument as ParseCsvColumn does; the type is left unknown.
 CsvColumn ParseCsvName(std::string_view text);

@@ -145,6 +145,11 @@ void ChooseTypes(sqlite3* db, const std::string& shown, sqlite3_stmt* select,
 
 }  // namespace
 
+std::string SqliteTableNames(const std::string& path) {
+  Db db = OpenDb(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+  return TableList(db.get());
+}
+
 bool IsSqliteFile(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return false;

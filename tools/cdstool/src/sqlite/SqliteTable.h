@@ -16,6 +16,10 @@ namespace cdstool {
 // header bytes; false when it does not or cannot be read.
 bool IsSqliteFile(const std::string& path);
 
+// " (its tables and views: a, b)", or " (the database has no tables)", for
+// a message that needs a table's name.
+std::string SqliteTableNames(const std::string& path);
+
 // True for a name SQLite keeps for its own tables ("sqlite_stat1"), which
 // no table of ours may take.
 bool IsSqliteOwnName(const std::string& table);
