@@ -73,12 +73,14 @@ class ExportCommand : public DatasetCommand {
     reading->Waiting("export: reading");
     data::TClientDataSet& dataSet = Dataset().DataSet();
     if (toSqlite) {
-      reading->Waiting("export: writing the table");
+      reading.reset();
+      Progress writing("export", static_cast<std::size_t>(dataSet.RecordCount()));
       const std::string table = tableOption_->count() > 0 ? table_ : core::StemOf(InputGiven());
       if (table.empty()) throw UsageError("--table needs a name (FILE's name gives none)");
       SqliteExportOptions options;
       options.replace = force_;
       options.lossy = lossy_;
+      options.progress = &writing;
       if (!ExportSqliteTable(dataSet, sqlite_, table, options)) {
         PrintNotice(sqlite_ + ": table " + table +
                     " skipped: names beginning with sqlite_ are SQLite's own");

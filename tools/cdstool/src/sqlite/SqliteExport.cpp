@@ -96,7 +96,9 @@ void FillTable(sqlite3* db, const std::string& path, data::TClientDataSet& dataS
     }
     if (sqlite3_step(insert.get()) != SQLITE_DONE) FailDb(db, path, kWriteFailed);
     sqlite3_reset(insert.get());
+    if (options.progress) options.progress->Update(record);
   }
+  if (options.progress) options.progress->Waiting("export: saving the database");
 }
 
 // Moves the finished database into place, unless a file took the name

@@ -9,6 +9,7 @@
 
 #include "csv/CsvImport.h"
 #include "data/TClientDataSet.h"
+#include "text/Progress.h"
 
 namespace cdstool {
 
@@ -65,6 +66,8 @@ struct SqliteExportOptions {
   bool replace = false;
   bool lossy = false;
   std::size_t changed = 0;
+  // Told the records written, and the wait for the commit.
+  Progress* progress = nullptr;
 };
 bool ExportSqliteTable(data::TClientDataSet& dataSet, const std::string& path,
                        const std::string& table, SqliteExportOptions& options);
