@@ -66,6 +66,9 @@ TEST(CliEncodingTest, AnEncodingThatReadsOtherCharactersIsQuestionedOrRefusedWit
                   "euc-jp.csv: the text reads otherwise than --encoding big5 takes it: it looks "
                   "like EUC-JP, "))
       << misread.err;
+  const ToolResult printed = Succeeds(folder, {"import", kSamples + "euc-jp.csv", "--print-schema",
+                                               "--no-header", "--encoding", "big5"});
+  EXPECT_TRUE(Has(printed.err, "it looks like EUC-JP, ")) << printed.err;
   // Big5 read as EUC-JP is refused at its first foreign bytes, with the
   // guess; the encoding that failed is never the one suggested.
   const ToolResult refused = RunTool(

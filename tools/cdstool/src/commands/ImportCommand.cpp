@@ -194,17 +194,17 @@ class ImportCommand : public Command {
     if (!printSchema_) sink.emplace(out_);
     const CsvImportResult result =
         StoreRows(in, file, open, options, sink ? &*sink : nullptr, encoding_.empty());
-    if (printSchema_) {
-      WriteStandardOutput(SchemaText(result.columns) + "\n");
-      return 0;
-    }
-    ReportImport(in, result, decoder.get());
     // A file read without a fault in the encoding named may still have been
     // another's: the characters stored would then be wrong without a word.
     if (!encoding_.empty()) {
       const std::string doubt = EncodingDoubt(EncodingSample(file.Fd()), encoding_);
       if (!doubt.empty()) PrintNotice(in.Name() + ": " + doubt);
     }
+    if (printSchema_) {
+      WriteStandardOutput(SchemaText(result.columns) + "\n");
+      return 0;
+    }
+    ReportImport(in, result, decoder.get());
     progress.Waiting("import: saving");
     out->Save(sink->DataSet(), /*mergeChanges=*/true);
     return 0;
