@@ -9,6 +9,7 @@ CDS_PACKAGES=(
   qt6-base-dev qt6-base-private-dev libgl-dev
   qt6-charts-dev qt6-svg-dev libqt6opengl6-dev  # cdstool study's chart; Charts' CMake files need OpenGL's
   libexpat1-dev libcli11-dev nlohmann-json3-dev  # cdstool: its --json output
+  libicu-dev  # cdstool: the guess of a CSV file's encoding
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3
   clang libclang-rt-14-dev clang-format
   fonts-arphic-uming

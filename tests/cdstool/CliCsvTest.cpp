@@ -164,9 +164,9 @@ TEST(CliCsvTest, ForeignSqliteTableTakesItsDeclaredTypes) {
   Succeeds(folder, {"import", "shop.db", "shop.cds", "--table", "items"});
   EXPECT_EQ(Succeeds(folder, {"export", "shop.cds"}).out,
             "id:largeint,name:string(3),label:widestring(5),price:float,picture:blob,added:date,"
-            "seen:datetime,code:string(6)\r\n"
+            "seen:string(25),code:string(6)\r\n"
             "1,Tea,\xC3\x85land,2.5,0102,2024-01-31,2024-01-31 13:45:00,004\r\n"
-            "2,\xE8\x8C\xB6,,3,,,2024-01-31 12:45:00,\r\n");
+            "2,\xE8\x8C\xB6,,3,,,2024-01-31T13:45:00+01:00,\r\n");
 
   const ToolResult noTable = RunTool(folder, {"import", "shop.db", "x.cds"});
   EXPECT_EQ(noTable.exitCode, 2);

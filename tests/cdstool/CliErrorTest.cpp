@@ -276,7 +276,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadCsvFile{"TooLong", kHeader + "1,abcde\n",
                    "line 2, column 2 (name): the text is 5 bytes"},
         BadCsvFile{"OutOfRange", kHeader + "1,a\n99999999999,b\n", "line 3, column 1 (id): "},
-        BadCsvFile{"LateFault", kHeader + "1,a\n2,b\n3,c\nx,d\n", "line 5, column 1 (id): "}),
+        BadCsvFile{"LateFault", kHeader + "1,a\n2,b\n3,c\nx,d\n", "line 5, column 1 (id): "},
+        // A header cell of the shape name:type is a type, even when every
+        // cell is one it cannot read.
+        BadCsvFile{"HeaderSizeZero", "v:string(0)\nx\n", "line 1, column 1: the header needs"},
+        BadCsvFile{"HeaderSizeTooLarge", "v:string(70000)\nx\n", "line 1, column 1: the header"},
+        BadCsvFile{"HeaderBooleanOrder", "v:boolean(0/1)\n1\n", "line 1, column 1: the header"},
+        BadCsvFile{"HeaderFloatForm", "v:float(.1)\n1\n", "line 1, column 1: the header"},
+        BadCsvFile{"HeaderDateTimeForm", "v:datetime(X)\nx\n", "line 1, column 1: the header"},
+        BadCsvFile{"HeaderUnknownType", "id,a:strng(10)\n1,x\n",
+                   "line 1, column 2: the header needs name:type values: unknown type "
+                   "\"strng(10)\""}),
     [](const ::testing::TestParamInfo<BadCsvFile>& info) { return std::string(info.param.name); });
 
 }  // namespace

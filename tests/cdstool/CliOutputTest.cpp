@@ -8,9 +8,19 @@
 #include <nlohmann/json.hpp>
 
 #include "ToolRunner.h"
+#include "core/String.h"
+#include "data/TClientDataSet.h"
 
 namespace cdstool::testing {
 namespace {
+
+// Sets dataset parameter `name` (code page 950 bytes as they are) to an integer.
+void ParamValueOf(data::TClientDataSet& dataSet, const std::string& name, int value) {
+  data::TClientDataSet::ParamValue param;
+  param.kind = data::TClientDataSet::ParamValue::kInteger;
+  param.integer = value;
+  dataSet.SetOptionalParam(core::String(name), param);
+}
 
 std::string Hex(const std::string& bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -93,19 +103,84 @@ TEST(CliInfoTest, TheDescriptionWithoutTheRecords) {
   EXPECT_EQ(xml.substr(xml.find("records:")), whole.substr(whole.find("records:")));
 }
 
-TEST(CliInfoTest, SaysWhenThereIsNoFieldT1) {
+TEST(CliInfoTest, SaysWhenThereIsNoFieldT1ForTheProgramsFileOrWhenAsked) {
   ScratchFolder folder;
   WriteFile(folder / "a.csv", "a,b\n1,x\n");
   Ok(folder, {"import", "a.csv", "a.cds", "--schema", "a:integer,b:string(4)"});
+  Ok(folder, {"import", "a.csv", "xxx.cds", "--schema", "a:integer,b:string(4)"});
   Ok(folder, {"generate", "d.cds", "--records", "5"});
   const std::string note =
       "note: no field t1, which the program's 有加索引 orders the records on\n";
-  EXPECT_NE(Ok(folder, {"info", "a.cds"}).out.find(note), std::string::npos);
-  EXPECT_EQ(Ok(folder, {"info", "d.cds"}).out.find(note), std::string::npos);
+  EXPECT_EQ(Ok(folder, {"info", "a.cds"}).out.find(note), std::string::npos);
+  EXPECT_NE(Ok(folder, {"info", "a.cds", "--index-note"}).out.find(note), std::string::npos);
+  EXPECT_NE(Ok(folder, {"info", "xxx.cds"}).out.find(note), std::string::npos);
+  EXPECT_EQ(Ok(folder, {"info", "d.cds", "--index-note"}).out.find(note), std::string::npos);
   EXPECT_EQ(nlohmann::json::parse(Ok(folder, {"info", "--json", "a.cds"}).out)["index_field"],
             false);
   EXPECT_EQ(nlohmann::json::parse(Ok(folder, {"info", "--json", "d.cds"}).out)["index_field"],
             true);
+}
+
+// The type as --schema takes it, the text form within it.
+TEST(CliInfoTest, ShowsTheTypeWithItsTextFormAsTheSchemaTakesIt) {
+  ScratchFolder folder;
+  WriteFile(folder / "a.csv", "at,ok\n2024-01-31T13:45:00,yes\n");
+  Succeeds(folder, {"import", "a.csv", "a.cds"});
+  const std::string info = Ok(folder, {"info", "a.cds"}).out;
+  EXPECT_NE(info.find("  1. at datetime(T) flags: -\n  2. ok boolean(yes/no) flags: -\n"),
+            std::string::npos)
+      << info;
+  const auto json = nlohmann::json::parse(Ok(folder, {"info", "a.cds", "--json"}).out);
+  EXPECT_EQ(json["fields"][0]["type"], "datetime(T)");
+  EXPECT_EQ(json["fields"][0]["properties"]["csvtext"], "T");
+  // What info shows is what --schema takes back.
+  Ok(folder, {"import", "a.csv", "b.cds", "--schema", "at:datetime(T),ok:boolean(yes/no)"});
+  EXPECT_EQ(Ok(folder, {"info", "b.cds"}).out.substr(info.find("fields:")),
+            info.substr(info.find("fields:")));
+}
+
+// Names that are not code page 950 text (FF, FE) are kept by their bytes,
+// each apart, beside the ones that have text.
+TEST(CliInfoTest, JsonKeepsEveryNameWithoutTextByItsBytes) {
+  ScratchFolder folder;
+  {
+    data::TClientDataSet dataSet(nullptr);
+    dataSet.FieldDefs().Add(core::String("t1"), data::TFieldType::ftInteger, 0);
+    dataSet.CreateDataSet();
+    ParamValueOf(dataSet, "\xFF", 1);
+    ParamValueOf(dataSet, "\xFE", 2);
+    ParamValueOf(dataSet, "OK", 3);
+    data::TClientDataSet::ParamValue width;
+    width.kind = data::TClientDataSet::ParamValue::kInteger;
+    width.integer = 8;
+    dataSet.SetFieldProperty(0, core::String("\xFF"), width);
+    dataSet.SaveToFile(core::String(folder / "n.cds"));
+  }
+  const auto json = nlohmann::json::parse(Ok(folder, {"info", "n.cds", "--json"}).out);
+  EXPECT_EQ(json["parameters"], nlohmann::json::parse(R"({"OK":3})"));
+  EXPECT_EQ(
+      json["parameters_bytes"],
+      nlohmann::json::parse(R"([{"name_bytes":"ff","value":1},{"name_bytes":"fe","value":2}])"));
+  EXPECT_EQ(json["fields"][0]["properties_bytes"],
+            nlohmann::json::parse(R"([{"name_bytes":"ff","value":8}])"));
+}
+
+// A file that cannot be read still gives one JSON object, as verify's.
+TEST(CliInfoTest, JsonForAFileThatCannotBeRead) {
+  ScratchFolder folder;
+  WriteFile(folder / "bad.cds", "neither form");
+  for (const char* file : {"bad.cds", "missing.cds"}) {
+    const ToolResult info = RunTool(folder, {"info", file, "--json"});
+    const ToolResult verify = RunTool(folder, {"verify", file, "--json"});
+    EXPECT_EQ(info.exitCode, 1) << file;
+    EXPECT_EQ(info.out, verify.out) << file;
+    const auto json = nlohmann::json::parse(info.out);
+    EXPECT_EQ(json["ok"], false);
+    EXPECT_EQ(json["file"], file);
+    EXPECT_NE(info.err.find(json["error"].get<std::string>()), std::string::npos) << info.err;
+  }
+  Ok(folder, {"generate", "d.cds", "--records", "2"});
+  EXPECT_EQ(nlohmann::json::parse(Ok(folder, {"info", "d.cds", "--json"}).out)["ok"], true);
 }
 
 TEST(CliMessagesTest, NameTheFileAndSayWhatToDo) {

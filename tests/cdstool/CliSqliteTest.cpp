@@ -189,6 +189,17 @@ TEST(CliSqliteTest, ValuesNoFieldHoldsAreRefusedNamingTheRow) {
 
 // Views read as tables do; SQLite's own tables (sqlite_stat1 after ANALYZE)
 // are read too but never written, and lists of tables leave them out.
+TEST(CliSqliteTest, ADatabaseWithoutTableListsItsTables) {
+  ScratchFolder folder;
+  Sql(folder / "two.db", "CREATE TABLE b (x); CREATE TABLE a (y); CREATE VIEW v AS SELECT 1;");
+  const ToolResult listed = RunTool(folder, {"import", "two.db", "x.cds"});
+  EXPECT_EQ(listed.exitCode, 2);
+  EXPECT_NE(listed.err.find("two.db is a SQLite database: --table names the table (its tables "
+                            "and views: a, b, v)"),
+            std::string::npos)
+      << listed.err;
+}
+
 TEST(CliSqliteTest, ViewsAndSqlitesOwnTables) {
   ScratchFolder folder;
   Sql(folder / "in.db",
@@ -276,6 +287,40 @@ TEST(CliSqliteTest, LossyImportSaysHowManyValuesItChanged) {
 
 // -0 survives in float and currency fields (a REAL column would store the
 // integer 0), and a string longer than 32767 bytes stays a string.
+// As GeoPackages and QGIS's databases hold them: date-time texts that
+// export would spell otherwise, and integers beside reals in NUMERIC
+// columns. Each value comes back with its text and its storage class.
+TEST(CliSqliteTest, RoundTripKeepsDateTimeTextsAndIntegersBesideReals) {
+  ScratchFolder folder;
+  Sql(folder / "geo.gpkg",
+      "CREATE TABLE contents (table_name TEXT, last_change DATETIME, stamp DATETIME, "
+      "p1 NUMERIC, p2 DECIMAL(10,4), plain);"
+      "INSERT INTO contents VALUES ('a', '2016-09-28T14:57:13.000Z', '2016-09-28T14:57:13', "
+      "-168, 0.5, 7);"
+      "INSERT INTO contents VALUES ('b', '2016-09-28T15:00:00.000Z', '2024-01-31T00:00:00', "
+      "-0.25, 12, 1.25);"
+      "INSERT INTO contents VALUES ('c', NULL, NULL, NULL, 9007199254740992, NULL);");
+  const std::string values =
+      "SELECT typeof(last_change) || ':' || quote(last_change), typeof(stamp) || ':' || "
+      "quote(stamp), typeof(p1) || ':' || quote(p1), typeof(p2) || ':' || quote(p2), "
+      "typeof(plain) || ':' || quote(plain) FROM contents ORDER BY table_name";
+  const ToolResult imported =
+      Succeeds(folder, {"import", "geo.gpkg", "geo.cds", "--table", "contents"});
+  // The texts a date-time field would write otherwise are kept as texts, and said so.
+  EXPECT_NE(imported.err.find("column 2 (last_change): declared DATETIME, taken as string(24)"),
+            std::string::npos)
+      << imported.err;
+  EXPECT_EQ(Header(folder, "geo.cds"),
+            "table_name:string(1),last_change:string(24),stamp:datetime(T),p1:float,p2:float,"
+            "plain:float");
+  Ok(folder, {"export", "geo.cds", "--sqlite", "back.gpkg", "--table", "contents"});
+  EXPECT_EQ(Rows(folder / "back.gpkg", values), Rows(folder / "geo.gpkg", values));
+  // And again from our own table.
+  Ok(folder, {"import", "back.gpkg", "again.cds", "--table", "contents"});
+  Ok(folder, {"export", "again.cds", "--sqlite", "again.gpkg", "--table", "contents"});
+  EXPECT_EQ(Rows(folder / "again.gpkg", values), Rows(folder / "geo.gpkg", values));
+}
+
 TEST(CliSqliteTest, RoundTripKeepsMinusZeroAndLongStrings) {
   ScratchFolder folder;
   WriteFile(folder / "z.csv", "f:float,c:currency,g:float\r\n-0,-0,1.5\r\n0,2.5,-0.25\r\n,,\r\n");

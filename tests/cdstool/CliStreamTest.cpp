@@ -140,12 +140,12 @@ TEST(CliStreamTest, InfoJson) {
   EXPECT_EQ(std::count(json.begin(), json.end(), '\n'), 1) << json;
   EXPECT_EQ(json.front(), '{');
   EXPECT_EQ(json.substr(json.size() - 2), "}\n");
-  for (const char* part :
-       {"{\"file\":\"good.cds\",\"form\":\"binary\",\"size\":", ",\"records\":20,\"changes\":0,",
-        "{\"name\":\"t1\",\"type\":\"integer\",\"flags\":[],\"properties\":{}}",
-        "{\"name\":\"name\",\"type\":\"string(24)\",\"flags\":[],"
-        "\"properties\":{\"label\":\"Full name\",\"width\":12}}",
-        "\"parameters\":{", "\"NOTE\":\"say \\\"hi\\\"\"", "\"LEVEL\":3"}) {
+  for (const char* part : {"{\"file\":\"good.cds\",\"ok\":true,\"form\":\"binary\",\"size\":",
+                           ",\"records\":20,\"changes\":0,",
+                           "{\"name\":\"t1\",\"type\":\"integer\",\"flags\":[],\"properties\":{}}",
+                           "{\"name\":\"name\",\"type\":\"string(24)\",\"flags\":[],"
+                           "\"properties\":{\"label\":\"Full name\",\"width\":12}}",
+                           "\"parameters\":{", "\"NOTE\":\"say \\\"hi\\\"\"", "\"LEVEL\":3"}) {
     EXPECT_NE(json.find(part), std::string::npos) << part << "\n" << json;
   }
 }

@@ -62,6 +62,7 @@ TEST(CliTerminalTest, EveryLongCommandShowsAFittedLineAndErasesIt) {
   const std::vector<Case> cases = {
       {{"verify", "d.cds"}, "verify"},
       {{"export", "d.cds", "--out", "out.csv"}, "export"},
+      {{"export", "d.cds", "--sqlite", "out.db", "--force"}, "export"},
       {{"convert", "d.cds", "d.xml", "--force"}, "convert: "},
       {{"import", "in.csv", "new.cds", "--force"}, "import"},
       {{"info", "d.xml"}, "info: reading"},  // the XML form, read whole
@@ -107,6 +108,18 @@ TEST(CliTerminalTest, AWideLineShowsTheCountRateAndTimeLeft) {
               (line.find(" MB/") != std::string::npos && line.find("MB/s") != std::string::npos);
   }
   EXPECT_TRUE(counted) << result.terminal;
+
+  // The table written to SQLite counts its records and the time left.
+  const TerminalResult table =
+      RunOnTerminal(f.folder, {"export", "d.cds", "--sqlite", "t.db"}, Width(160));
+  ASSERT_EQ(table.exitCode, 0) << table.terminal;
+  bool records = false;
+  for (const std::string& line : Drawn(table.terminal)) {
+    records =
+        records || (line.rfind("export [", 0) == 0 && line.find("/20.0k") != std::string::npos &&
+                    line.find(" left") != std::string::npos);
+  }
+  EXPECT_TRUE(records) << table.terminal;
 }
 
 TEST(CliTerminalTest, AMessageStartsOnAClearedLine) {

@@ -15,7 +15,9 @@
 namespace cdstool {
 namespace {
 
-struct Real {};
+struct Real {
+  double value = 0.5;
+};
 struct Blob {};
 using Value = std::variant<std::int64_t, Real, std::string, Blob>;
 
@@ -25,6 +27,7 @@ struct SurveyCase {
   std::vector<Value> values;  // rows 1, 2, ...
   const char* chosen;         // ColumnTypeText of the choice
   bool fellBack = false;
+  bool wholeAsInteger = false;
 };
 
 void PrintTo(const SurveyCase& c, std::ostream* os) { *os << c.name; }
@@ -39,7 +42,7 @@ ColumnSurvey Survey(const char* declared, const std::vector<Value>& values) {
     } else if (const auto* text = std::get_if<std::string>(&value)) {
       survey.AddText(*text, row);
     } else if (std::holds_alternative<Real>(value)) {
-      survey.AddReal(row);
+      survey.AddReal(std::get<Real>(value).value, row);
     } else {
       survey.AddBlob(row);
     }
@@ -58,6 +61,7 @@ TEST_P(ColumnSurveyTest, ChoosesTheTypeThatHoldsEveryValue) {
   column.textForm = choice.type.textForm;
   EXPECT_EQ(ColumnTypeText(column), c.chosen);
   EXPECT_EQ(choice.fellBackToText, c.fellBack);
+  EXPECT_EQ(choice.wholeAsInteger, c.wholeAsInteger);
 }
 
 constexpr std::int64_t kBeyondFloat = (std::int64_t{1} << 53) + 1;
@@ -77,7 +81,11 @@ INSTANTIATE_TEST_SUITE_P(
         SurveyCase{"BooleanOfOtherIntegers", "BOOL", {0, 2}, "largeint"},
         // Numbers that a float would round stay integers, or become text.
         SurveyCase{"NumericIntegersBeyondFloat", "NUMERIC", {kBeyondFloat, kMost}, "largeint"},
-        SurveyCase{"DecimalIntegersAndReals", "DECIMAL(10,5)", {3, Real{}}, "float"},
+        // Integers beside reals that are never whole come back as integers
+        // through a NUMERIC column; beside a whole real they cannot.
+        SurveyCase{"DecimalIntegersAndReals", "DECIMAL(10,5)", {3, Real{}}, "float", false, true},
+        SurveyCase{
+            "NumericIntegersAndWholeReals", "NUMERIC", {3, Real{}, Real{4.0}}, "string(24)", true},
         SurveyCase{
             "NumericBigIntegerAndReal", "NUMERIC", {kBeyondFloat, Real{}}, "string(24)", true},
         SurveyCase{"ExportedRealOfWholeValues", "REAL", {3, -4}, "float"},
@@ -93,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A blob column holding numbers takes the numbers' type; blobs
         // beside anything else have none (CliSqliteTest checks the message).
         SurveyCase{"BlobOfIntegers", "BLOB", {5, 7}, "largeint"},
-        SurveyCase{"BlobOfReals", "BLOB", {Real{}, 2}, "float"},
+        SurveyCase{"BlobOfReals", "BLOB", {Real{}, 2}, "float", false, true},
         SurveyCase{"BlobOfBlobs", "BLOB", {Blob{}}, "blob"},
         SurveyCase{"TextOfBlobs", "TEXT", {Blob{}}, "blob"},
         // Texts: the declared size while they fit it, else measured.
@@ -109,10 +117,21 @@ INSTANTIATE_TEST_SUITE_P(
         SurveyCase{"NotADate", "DATE", {"2024-01-31", "soon"}, "string(10)", true},
         SurveyCase{"DateOfIntegers", "DATE", {20240131}, "largeint"},
         SurveyCase{"DateTimesWithT", "TIMESTAMP", {"2024-01-31T13:45:00"}, "datetime(T)"},
+        // A text that export would write otherwise stays text.
         SurveyCase{"DateTimesMixed",
                    "DATETIME",
                    {"2024-01-31T13:45:00", "2024-01-31 13:45:00"},
-                   "datetime"},
+                   "string(19)",
+                   true},
+        SurveyCase{
+            "DateTimesWithZone", "DATETIME", {"2016-09-28T14:57:13.000Z"}, "string(24)", true},
+        SurveyCase{"DateTimesWithZeroMilliseconds",
+                   "DATETIME",
+                   {"2016-09-28 14:57:13.000"},
+                   "string(23)",
+                   true},
+        SurveyCase{"DatesNotPadded", "DATE", {"2024-1-31"}, "string(9)", true},
+        SurveyCase{"TimesWithoutSeconds", "TIME", {"13:45"}, "string(5)", true},
         SurveyCase{"Times", "TIME", {"13:45:00.250"}, "time"}),
     [](const ::testing::TestParamInfo<SurveyCase>& info) { return std::string(info.param.name); });
 

@@ -59,6 +59,7 @@ expect "integer string " generate x.cds --t1 ""
 expect "plain typed " export x.cds --header ""
 expect "plain " export x.cds --header p
 expect "BIG5 " import a.csv a.cds --encoding BI
+expect "EUC-JP EUC-KR " import a.csv a.cds --encoding EUC
 expect ", : \\  \\; \\\\t \\| " import a.csv a.cds --delimiter ""
 if command -v sqlite3 >/dev/null; then
   sqlite3 "$WORK/shop.db" "CREATE TABLE items(a); CREATE TABLE people(b); CREATE VIEW cheap AS SELECT * FROM items;"
@@ -74,6 +75,10 @@ expect "id name " diff "$WORK/k.cds" "$WORK/k.cds" --key ""
 expect "name " changes "$WORK/k.cds" --key n
 # Options' names are still offered from --help.
 complete_words "$TOOL" import a.csv --ta | grep -qx -- --table || fail "completing '--ta' lacks --table"
+complete_words "$TOOL" import a.csv --hea | grep -qx -- --header || fail "completing '--hea' lacks --header"
+complete_words "$TOOL" info a.cds --index | grep -qx -- --index-note ||
+  fail "completing '--index' lacks --index-note"
+expect "plain typed " import a.csv a.cds --header ""
 
 [ "$failures" -eq 0 ] || exit 1
 echo "all checks passed"

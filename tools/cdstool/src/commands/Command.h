@@ -28,6 +28,15 @@ class Command {
   FailureFile failureFile_;
 };
 
+// Refuses an empty --delimiter on the command line (a usage error), which
+// would otherwise read as the option not given.
+inline const CLI::Validator kDelimiterGiven(
+    [](const std::string& text) {
+      return text.empty() ? std::string("needs a byte (\\t or tab for a tab), not the empty text")
+                          : std::string();
+    },
+    "BYTE");
+
 // Every command of the tool, in the order --help lists them.
 std::vector<std::unique_ptr<Command>> MakeCommands();
 

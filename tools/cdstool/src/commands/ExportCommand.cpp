@@ -37,7 +37,8 @@ class ExportCommand : public DatasetCommand {
         sub->add_option("--out", out_, "The CSV file to write (default and -: standard output)");
     sub->add_option("--delimiter", delimiter_,
                     "The value separator: any single byte (a space, : ...), \\t or tab for a "
-                    "tab; default a comma, a tab when --out ends in .tsv");
+                    "tab; default a comma, a tab when --out ends in .tsv")
+        ->check(kDelimiterGiven);
     CLI::Option* header =
         sub->add_option("--header", header_,
                         "typed (the default): name:type values, which import reads back into the "
@@ -72,12 +73,14 @@ class ExportCommand : public DatasetCommand {
     reading->Waiting("export: reading");
     data::TClientDataSet& dataSet = Dataset().DataSet();
     if (toSqlite) {
-      reading->Waiting("export: writing the table");
+      reading.reset();
+      Progress writing("export", static_cast<std::size_t>(dataSet.RecordCount()));
       const std::string table = tableOption_->count() > 0 ? table_ : core::StemOf(InputGiven());
       if (table.empty()) throw UsageError("--table needs a name (FILE's name gives none)");
       SqliteExportOptions options;
       options.replace = force_;
       options.lossy = lossy_;
+      options.progress = &writing;
       if (!ExportSqliteTable(dataSet, sqlite_, table, options)) {
         PrintNotice(sqlite_ + ": table " + table +
                     " skipped: names beginning with sqlite_ are SQLite's own");

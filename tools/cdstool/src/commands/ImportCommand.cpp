@@ -1,4 +1,5 @@
-// cdstool import INPUT OUT [--schema COLUMNS] [--delimiter D] [--no-header] [--comment C]
+// cdstool import INPUT OUT [--schema COLUMNS] [--delimiter D] [--header typed|plain]
+//                          [--no-header] [--comment C]
 //                          [--encoding NAME] [--fill-missing] [--lossy] [--allow-empty]
 //                          [--print-schema] [--table NAME] [--force]
 
@@ -18,6 +19,7 @@
 #include "csv/CsvWriter.h"
 #include "csv/DatasetCells.h"
 #include "csv/DecodedInput.h"
+#include "csv/EncodingGuess.h"
 #include "csv/PipelinedSink.h"
 #include "files/InputFile.h"
 #include "files/OutputFile.h"
@@ -93,7 +95,14 @@ class ImportCommand : public Command {
         "(\"\"\"a,b\"\":integer\")");
     sub->add_option("--delimiter", delimiter_,
                     "The value separator: any single byte (a space, : ...), \\t or tab for a "
-                    "tab; default a comma, a tab for a .tsv file");
+                    "tab; default a comma, a tab for a .tsv file")
+        ->check(kDelimiterGiven);
+    sub->add_option("--header", header_,
+                    "typed (the default): a first row with a cell of the shape name:type "
+                    "(v:string(10)) is a header of name:type values, and a type it cannot read "
+                    "is an error; plain: its cells are names, colons and all, as in "
+                    "--header plain of export")
+        ->check(CLI::IsMember({"typed", "plain"}));
     sub->add_flag("--no-header", noHeader_,
                   "The first row is data: the fields are c1, c2, ... (or --schema's), their "
                   "types chosen from the values");
@@ -138,7 +147,8 @@ class ImportCommand : public Command {
  private:
   int ImportTable(InputFile& in, OutputFile* out) {
     if (tableOption_->count() == 0)
-      throw UsageError(in.Name() + " is a SQLite database: --table names the table");
+      throw UsageError(in.Name() + " is a SQLite database: --table names the table" +
+                       SqliteTableNames(in.Path()));
     if (table_.empty()) throw UsageError("--table needs a name");
     std::optional<std::vector<CsvColumn>> schema;
     if (!schema_.empty()) schema = ParseSchema(schema_);
@@ -182,7 +192,14 @@ class ImportCommand : public Command {
     };
     std::optional<DatasetSink> sink;
     if (!printSchema_) sink.emplace(out_);
-    const CsvImportResult result = StoreRows(in, open, options, sink ? &*sink : nullptr);
+    const CsvImportResult result =
+        StoreRows(in, file, open, options, sink ? &*sink : nullptr, encoding_.empty());
+    // A file read without a fault in the encoding named may still have been
+    // another's: the characters stored would then be wrong without a word.
+    if (!encoding_.empty()) {
+      const std::string doubt = EncodingDoubt(EncodingSample(file.Fd()), encoding_);
+      if (!doubt.empty()) PrintNotice(in.Name() + ": " + doubt);
+    }
     if (printSchema_) {
       WriteStandardOutput(SchemaText(result.columns) + "\n");
       return 0;
@@ -227,13 +244,15 @@ class ImportCommand : public Command {
     options.lossy = lossy_;
     options.allowEmpty = allowEmpty_;
     options.fillMissing = fillMissing_;
+    options.plainHeader = header_ == "plain";
     return options;
   }
 
   // Reads every row, handing them to `sink` (none: the schema alone) on a
-  // second thread.
-  static CsvImportResult StoreRows(InputFile& in, const CsvOpener& open,
-                                   const CsvImportOptions& options, DatasetSink* sink) {
+  // second thread. A refusal of text that is not UTF-8, when no encoding was
+  // named, says which encoding the file looks like.
+  static CsvImportResult StoreRows(InputFile& in, InputDescriptor& file, const CsvOpener& open,
+                                   const CsvImportOptions& options, DatasetSink* sink, bool utf8) {
     std::optional<PipelinedSink> pipeline;
     if (sink) pipeline.emplace(*sink);
     try {
@@ -249,7 +268,11 @@ class ImportCommand : public Command {
       if (pipeline) pipeline->Finish();
       return result;
     } catch (const InputError& e) {
-      throw ToolError(in.Name() + ": " + e.what());
+      std::string message = in.Name() + ": " + e.what();
+      if (utf8 && SaysNotUtf8(e.what())) {
+        message += EncodingHint(GuessEncoding(EncodingSample(file.Fd())));
+      }
+      throw ToolError(message);
     }
   }
 
@@ -279,6 +302,7 @@ class ImportCommand : public Command {
   std::string comment_;
   std::string encoding_;
   std::string table_;
+  std::string header_ = "typed";
   bool noHeader_ = false;
   bool lossy_ = false;
   bool allowEmpty_ = false;

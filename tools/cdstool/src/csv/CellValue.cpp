@@ -88,7 +88,7 @@ bool ParseText(const CsvColumn& column, std::string_view text, bool lossy, CellV
   // ASCII is the same bytes in UTF-8 and in code page 950.
   const bool ascii = IsAscii(text);
   if (!ascii && !IsValidUtf8(text)) {
-    throw ValueError("the text is not valid UTF-8" + NotUtf8Hint(text));
+    throw ValueError("the text is not valid UTF-8");
   }
   if (column.type == TFieldType::ftWideString) {
     const std::size_t units = ascii ? text.size() : Utf16Length(text);

@@ -27,16 +27,20 @@ class NameSet {
   std::unordered_set<std::string> names_;
 };
 
-// A header of name:type values when any cell is one (then all must be);
-// otherwise plain names, whose types are inferred. Sets `typed`.
-std::vector<CsvColumn> HeaderColumns(const std::vector<CsvCell>& cells, bool& typed) {
+// A header of name:type values when any cell has that shape (then all must
+// be, and a type it cannot read is an error at its cell); otherwise, or when
+// `plain`, names whose types are inferred. Sets `typed`.
+std::vector<CsvColumn> HeaderColumns(const std::vector<CsvCell>& cells, bool plain, bool& typed) {
   typed = false;
-  for (const CsvCell& cell : cells) {
+  for (std::size_t i = 0; i < cells.size() && !plain; ++i) {
+    if (!HasTypeShape(cells[i].text)) continue;
     try {
-      ParseCsvColumn(cell.text);
+      ParseCsvColumn(cells[i].text);
       typed = true;
-      break;
-    } catch (const std::invalid_argument&) {
+    } catch (const std::invalid_argument& e) {
+      throw InputError(cells[i].line, static_cast<int>(i + 1),
+                       std::string("the header needs name:type values: ") + e.what() +
+                           " (--header plain takes the cells as names)");
     }
   }
   std::vector<CsvColumn> columns;
@@ -71,13 +75,15 @@ bool IsHeaderOf(const std::vector<CsvColumn>& schema, const std::vector<CsvCell>
   return true;
 }
 
-// Refuses a row of another width than the header's; a shorter one is
-// filled with nulls when `fill` allows it. Returns true when it was short.
-bool CheckColumnCount(std::vector<CsvCell>& cells, std::size_t expected, int line, bool fill) {
+// Refuses a row of another width than the fields' (`fields` says where they
+// come from: "the header", "the schema"); a shorter one is filled with
+// nulls when `fill` allows it. Returns true when it was short.
+bool CheckColumnCount(std::vector<CsvCell>& cells, std::size_t expected, int line, bool fill,
+                      std::string_view fields) {
   if (cells.size() == expected) return false;
   const std::string counts = "the row has " + std::to_string(cells.size()) +
-                             (cells.size() == 1 ? " value" : " values") + ", the " + "header " +
-                             std::to_string(expected);
+                             (cells.size() == 1 ? " value" : " values") + ", " +
+                             std::string(fields) + " " + std::to_string(expected);
   if (cells.size() > expected) {
     throw InputError(cells[expected].line, static_cast<int>(expected + 1),
                      "one value too many: " + counts);
@@ -147,6 +153,12 @@ class ImportRun {
 
  private:
   // Opens the input and takes its first row, a header or not.
+  // Where the fields come from, for a row of another width.
+  std::string_view FieldsFrom() const {
+    if (options_.schema) return "the schema";
+    return options_.noHeader ? "the widest row" : "the header";
+  }
+
   std::unique_ptr<CsvReader> Start() {
     std::unique_ptr<CsvReader> reader = open_();
     // The header is checked for the field limit as it is read, and its
@@ -187,7 +199,7 @@ class ImportRun {
       pending_ = true;
     } else {
       bool typed = false;
-      result_.columns = HeaderColumns(cells_, typed);
+      result_.columns = HeaderColumns(cells_, options_.plainHeader, typed);
     }
     result_.inferred = std::any_of(
         result_.columns.begin(), result_.columns.end(),
@@ -206,7 +218,8 @@ class ImportRun {
       if (widens) [[unlikely]] {
         Widen(inference, firstLineOfWidth, reader.RecordLine());
       }
-      CheckColumnCount(cells_, result_.columns.size(), reader.RecordLine(), options_.fillMissing);
+      CheckColumnCount(cells_, result_.columns.size(), reader.RecordLine(), options_.fillMissing,
+                       FieldsFrom());
       inference.Add(cells_);
       Report(reader, ++seen_);
     }
@@ -221,7 +234,7 @@ class ImportRun {
       }
       if (line > 0) {
         cells_.resize(width);
-        CheckColumnCount(cells_, result_.columns.size(), line, false);  // throws
+        CheckColumnCount(cells_, result_.columns.size(), line, false, FieldsFrom());  // throws
       }
     }
     result_.columns = inference.Columns();
@@ -248,7 +261,7 @@ class ImportRun {
     while (pending_ || reader.Next(cells_)) {
       pending_ = false;
       const int line = reader.RecordLine();
-      if (CheckColumnCount(cells_, columns.size(), line, options_.fillMissing)) {
+      if (CheckColumnCount(cells_, columns.size(), line, options_.fillMissing, FieldsFrom())) {
         ++result_.filledRows;
       }
       for (std::size_t i = 0; i < columns.size(); ++i) {

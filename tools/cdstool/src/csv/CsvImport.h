@@ -47,6 +47,8 @@ struct CsvImportOptions {
   bool allowEmpty = false;
   // Take a row with fewer values than the header, the missing ones null.
   bool fillMissing = false;
+  // The header's cells are names, colons and all, their types inferred.
+  bool plainHeader = false;
   // Called now and then with the share of the work done, 0 to 1.
   std::function<void(double done)> progress;
   // The size of the input in bytes, for the progress share (0: unknown).

@@ -10,8 +10,10 @@ namespace {
 
 using data::TFieldType;
 
-// The field property that keeps a column's text form (Schema.h).
-const core::String kTextFormProperty("csvtext");
+// The field properties that keep a column's text form and its SQLite type
+// (Schema.h).
+const core::String kTextForm(kTextFormProperty);
+const core::String kSqliteTypeProperty("sqltype");
 
 }  // namespace
 
@@ -30,11 +32,15 @@ std::unique_ptr<data::TClientDataSet> CreateDataset(const std::vector<CsvColumn>
   }
   dataSet->CreateDataSet();
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    if (columns[i].textForm.empty()) continue;
-    data::TClientDataSet::ParamValue form;
-    form.kind = data::TClientDataSet::ParamValue::kText;
-    form.text = core::String(columns[i].textForm);
-    dataSet->SetFieldProperty(static_cast<int>(i), kTextFormProperty, form);
+    const auto keep = [&](const core::String& property, const std::string& text) {
+      if (text.empty()) return;
+      data::TClientDataSet::ParamValue value;
+      value.kind = data::TClientDataSet::ParamValue::kText;
+      value.text = core::String(text);
+      dataSet->SetFieldProperty(static_cast<int>(i), property, value);
+    };
+    keep(kTextForm, columns[i].textForm);
+    keep(kSqliteTypeProperty, columns[i].sqliteType);
   }
   return dataSet;
 }
@@ -48,10 +54,15 @@ std::vector<CsvColumn> DatasetColumns(const data::TClientDataSet& dataSet) {
     column.utf8Name = Utf8(field.FieldName());
     column.type = field.DataType();
     column.size = field.Size();
-    const data::TClientDataSet::ParamValue form = dataSet.GetFieldProperty(i, kTextFormProperty);
+    const data::TClientDataSet::ParamValue form = dataSet.GetFieldProperty(i, kTextForm);
     if (form.kind == data::TClientDataSet::ParamValue::kText &&
         IsTextForm(column.type, form.text.view())) {
       column.textForm = std::string(form.text.view());
+    }
+    const data::TClientDataSet::ParamValue sqlite =
+        dataSet.GetFieldProperty(i, kSqliteTypeProperty);
+    if (sqlite.kind == data::TClientDataSet::ParamValue::kText) {
+      column.sqliteType = std::string(sqlite.text.view());
     }
     columns.push_back(std::move(column));
   }

@@ -23,6 +23,9 @@ std::unique_ptr<data::TClientDataSet> NewDataset(const std::string& path);
 std::unique_ptr<data::TClientDataSet> CreateDataset(const std::vector<CsvColumn>& columns,
                                                     const std::string& path);
 
+// The field property that keeps a column's text form.
+inline constexpr char kTextFormProperty[] = "csvtext";
+
 // The columns of an open dataset's fields.
 std::vector<CsvColumn> DatasetColumns(const data::TClientDataSet& dataSet);
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "ToolError.h"
+#include "csv/EncodingGuess.h"
 #include "text/Utf8Text.h"
 
 namespace cdstool {
@@ -108,7 +109,8 @@ bool DecodedInput::Decode() {
       CountLines(decoded_.data(), decoded_.data() + decoded_.size());
       const std::string bytes = raw_.substr(rawStart_, std::min<std::size_t>(srcLeft, 2));
       throw InputError(line_, 0,
-                       "the bytes " + HexBytes(bytes) + " are not " + encoding_ + " text");
+                       "the bytes " + HexBytes(bytes) + " are not " + encoding_ + " text" +
+                           EncodingHint(GuessEncoding(EncodingSample(fd_), encoding_)));
     }
     if (rc == static_cast<std::size_t>(-1) && error == EINVAL && ended_ && decoded_.empty()) {
       CountLines(decoded_.data(), decoded_.data() + decoded_.size());

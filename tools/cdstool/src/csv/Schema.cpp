@@ -122,12 +122,26 @@ std::string ColumnTypeName(TFieldType type, int size) {
   return "unknown";
 }
 
+bool HasTypeShape(std::string_view text) {
+  const std::size_t colon = text.rfind(':');
+  if (colon == std::string_view::npos || colon == 0) return false;
+  const std::string_view type = text.substr(colon + 1);
+  std::size_t letters = 0;
+  while (letters < type.size() && ((type[letters] >= 'a' && type[letters] <= 'z') ||
+                                   (type[letters] >= 'A' && type[letters] <= 'Z'))) {
+    ++letters;
+  }
+  if (letters == 0) return false;
+  const std::string_view rest = type.substr(letters);
+  return rest.empty() || (rest.front() == '(' && rest.back() == ')');
+}
+
 CsvColumn ParseCsvName(std::string_view text) {
   CsvColumn column;
   column.utf8Name = std::string(text);
   if (column.utf8Name.empty()) throw std::invalid_argument("a field name is empty");
   if (!IsValidUtf8(column.utf8Name)) {
-    throw std::invalid_argument("a field name is not valid UTF-8" + NotUtf8Hint(column.utf8Name));
+    throw std::invalid_argument("a field name is not valid UTF-8");
   }
   if (!core::TryFromUtf8(column.utf8Name, column.name)) {
     throw std::invalid_argument("the field name \"" + column.utf8Name +

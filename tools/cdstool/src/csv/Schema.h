@@ -25,6 +25,10 @@ struct CsvColumn {
   // "1e+16" (the spelling of Python and pandas). Empty: the
   // default (the shortest text that reads back as the value).
   std::string textForm;
+  // The SQLite type export declares for a float column read from a SQLite
+  // one: "NUMERIC" when its whole values were integers there. Empty: the
+  // field type's own.
+  std::string sqliteType;
 };
 
 // The largest sizes the dataset holds: bytes of a string, UTF-16 units of
@@ -60,6 +64,11 @@ bool IsTextForm(data::TFieldType type, std::string_view form);
 // with the reason when the text is not one, or the name is empty or has no
 // code page 950 form.
 CsvColumn ParseCsvColumn(std::string_view text);
+
+// True when a header cell has the shape of name:type: a word of letters
+// after its last colon, with what follows in parentheses ("v:string(0)",
+// "a:strng(10)"), so that a type it cannot read is an error and not a name.
+bool HasTypeShape(std::string_view text);
 
 // Checks a plain field name (a header cell without a type). Throws
 // std::invalid_argument as ParseCsvColumn does; the type is left unknown.

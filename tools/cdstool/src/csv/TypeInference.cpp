@@ -186,8 +186,7 @@ ColumnType TextExtent::Type() const {
 
 // The import's own refusal, before any type is chosen.
 void TypeInference::RefuseNotUtf8(const CsvCell& cell, std::size_t column) const {
-  throw InputError(cell.line, static_cast<int>(column + 1),
-                   "the text is not valid UTF-8" + NotUtf8Hint(cell.text),
+  throw InputError(cell.line, static_cast<int>(column + 1), "the text is not valid UTF-8",
                    columns_[column].utf8Name);
 }
 

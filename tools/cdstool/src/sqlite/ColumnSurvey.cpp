@@ -1,6 +1,7 @@
 #include "sqlite/ColumnSurvey.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "text/IsoDateText.h"
@@ -68,8 +69,10 @@ void ColumnSurvey::AddInteger(std::int64_t value, std::size_t row) {
   if (!firstOther_) firstOther_ = row;
 }
 
-void ColumnSurvey::AddReal(std::size_t row) {
+void ColumnSurvey::AddReal(double value, std::size_t row) {
   ++reals_;
+  // 2^63 is the first double beyond SQLite's integers.
+  if (value == std::trunc(value) && std::fabs(value) < 9223372036854775808.0) ++wholeReals_;
   if (!firstOther_) firstOther_ = row;
 }
 
@@ -85,20 +88,34 @@ void ColumnSurvey::AddText(std::string_view text, std::size_t row) {
     extent_.Add(text_);
   }
   if (!textsAreCalendar_) return;
+  // A text is taken as a date or time only when export writes it back the
+  // same: "2016-09-28T14:57:13.000Z" or "13:45" stay texts.
+  std::string back;
   switch (declared_.type.type) {
-    case TFieldType::ftDate:
-      textsAreCalendar_ = ParseIsoDate(text).has_value();
+    case TFieldType::ftDate: {
+      const std::optional<std::int64_t> day = ParseIsoDate(text);
+      textsAreCalendar_ = day && AppendIsoDate(*day, back);
       break;
-    case TFieldType::ftTime:
-      textsAreCalendar_ = ParseIsoTime(text).has_value();
+    }
+    case TFieldType::ftTime: {
+      const std::optional<std::int64_t> ms = ParseIsoTime(text);
+      textsAreCalendar_ = ms && AppendIsoTime(*ms, back);
       break;
-    case TFieldType::ftDateTime:
-      textsAreCalendar_ = ParseIsoDateTime(text).has_value();
-      textsHaveT_ = textsHaveT_ && text.size() > 10 && text[10] == 'T';
+    }
+    case TFieldType::ftDateTime: {
+      const std::optional<double> value = ParseIsoDateTime(text);
+      textsAreCalendar_ = value && AppendIsoDateTime(*value, back);
+      const bool t = text.size() > 10 && text[10] == 'T';
+      if (textsAreCalendar_ && t) back[10] = 'T';
+      // One separator for the whole column, as its text form writes it.
+      textsAreCalendar_ = textsAreCalendar_ && (texts_ == 1 || t == textsHaveT_);
+      textsHaveT_ = t;
       break;
+    }
     default:
       textsAreCalendar_ = false;
   }
+  textsAreCalendar_ = textsAreCalendar_ && back == text;
 }
 
 void ColumnSurvey::AddBlob(std::size_t row) {
@@ -181,9 +198,16 @@ ColumnChoice ColumnSurvey::Choose() const {
   }
   if (!texts_) {
     if (!reals_) return {IntegerType()};
-    // Reals, and integers that a double holds exactly beside them.
-    if (!integers_ || (min_ >= -kMostExactInFloat && max_ <= kMostExactInFloat)) {
-      return {family == Family::kFloat ? hint : ColumnType{TFieldType::ftFloat, 0, {}}};
+    const ColumnType real =
+        family == Family::kFloat ? hint : ColumnType{TFieldType::ftFloat, 0, {}};
+    if (!integers_) return {real};
+    // Reals, and integers that a double holds exactly beside them. Export's
+    // own float and currency columns hold whole values as integers; in any
+    // other column the integers come back as integers only when no real is
+    // whole: export then declares NUMERIC, which stores whole values so.
+    if (min_ >= -kMostExactInFloat && max_ <= kMostExactInFloat) {
+      if (declared_.exact && family == Family::kFloat) return {hint};
+      if (wholeReals_ == 0) return {real, false, true};
     }
     return TextOfEveryValue();
   }

@@ -33,6 +33,9 @@ struct ColumnChoice {
   // The values overruled a declared type that is not text and made the
   // column a string.
   bool fellBackToText = false;
+  // A float column whose whole values were all integers and its other
+  // values reals: export declares it NUMERIC, which keeps them so.
+  bool wholeAsInteger = false;
 };
 
 class ColumnSurvey {
@@ -41,7 +44,7 @@ class ColumnSurvey {
 
   // One non-null value each, `row` counted from 1.
   void AddInteger(std::int64_t value, std::size_t row);
-  void AddReal(std::size_t row);
+  void AddReal(double value, std::size_t row);
   void AddText(std::string_view text, std::size_t row);
   void AddBlob(std::size_t row);
 
@@ -56,6 +59,7 @@ class ColumnSurvey {
 
   DeclaredType declared_;
   std::size_t integers_ = 0, reals_ = 0, texts_ = 0, blobs_ = 0;
+  std::size_t wholeReals_ = 0;                  // reals with an integer's value
   std::size_t firstBlob_ = 0, firstOther_ = 0;  // rows, 0 for none
   std::int64_t min_ = 0, max_ = 0;
   TextExtent extent_;             // of the texts beyond ASCII

@@ -66,8 +66,11 @@ void FillTable(sqlite3* db, const std::string& path, data::TClientDataSet& dataS
       }
       ++options.changed;
     }
+    const bool numeric = columns[i].type == TFieldType::ftFloat &&
+                         columns[i].sqliteType == kNumericDeclared && !negativeZero[i];
     create += (i ? ", " : "") + QuotedName(columns[i].utf8Name) + " " +
-              SqliteDeclaredType(columns[i].type, columns[i].size, negativeZero[i]);
+              (numeric ? std::string(kNumericDeclared)
+                       : SqliteDeclaredType(columns[i].type, columns[i].size, negativeZero[i]));
     insertSql += i ? ",?" : "?";
   }
   Exec(db, path, create + ")", kWriteFailed);
@@ -93,7 +96,9 @@ void FillTable(sqlite3* db, const std::string& path, data::TClientDataSet& dataS
     }
     if (sqlite3_step(insert.get()) != SQLITE_DONE) FailDb(db, path, kWriteFailed);
     sqlite3_reset(insert.get());
+    if (options.progress) options.progress->Update(record);
   }
+  if (options.progress) options.progress->Waiting("export: saving the database");
 }
 
 // Moves the finished database into place, unless a file took the name

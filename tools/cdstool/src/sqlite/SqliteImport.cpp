@@ -107,7 +107,7 @@ void ChooseTypes(sqlite3* db, const std::string& shown, sqlite3_stmt* select,
           survey.AddInteger(sqlite3_column_int64(select, i), row);
           break;
         case SQLITE_FLOAT:
-          survey.AddReal(row);
+          survey.AddReal(sqlite3_column_double(select, i), row);
           break;
         case SQLITE_BLOB:
           survey.AddBlob(row);
@@ -134,6 +134,7 @@ void ChooseTypes(sqlite3* db, const std::string& shown, sqlite3_stmt* select,
     column.type = choice.type.type;
     column.size = choice.type.size;
     column.textForm = choice.type.textForm;
+    if (choice.wholeAsInteger) column.sqliteType = kNumericDeclared;
     if (choice.fellBackToText) {
       result.notes.push_back(where + ", column " + std::to_string(i + 1) + " (" + column.utf8Name +
                              "): declared " + declared[i] + ", taken as " + ColumnTypeText(column) +
@@ -143,6 +144,11 @@ void ChooseTypes(sqlite3* db, const std::string& shown, sqlite3_stmt* select,
 }
 
 }  // namespace
+
+std::string SqliteTableNames(const std::string& path) {
+  Db db = OpenDb(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+  return TableList(db.get());
+}
 
 bool IsSqliteFile(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");

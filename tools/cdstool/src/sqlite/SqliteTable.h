@@ -9,12 +9,17 @@
 
 #include "csv/CsvImport.h"
 #include "data/TClientDataSet.h"
+#include "text/Progress.h"
 
 namespace cdstool {
 
 // True when the file at `path` (system encoding) starts with SQLite's
 // header bytes; false when it does not or cannot be read.
 bool IsSqliteFile(const std::string& path);
+
+// " (its tables and views: a, b)", or " (the database has no tables)", for
+// a message that needs a table's name.
+std::string SqliteTableNames(const std::string& path);
 
 // True for a name SQLite keeps for its own tables ("sqlite_stat1"), which
 // no table of ours may take.
@@ -61,6 +66,8 @@ struct SqliteExportOptions {
   bool replace = false;
   bool lossy = false;
   std::size_t changed = 0;
+  // Told the records written, and the wait for the commit.
+  Progress* progress = nullptr;
 };
 bool ExportSqliteTable(data::TClientDataSet& dataSet, const std::string& path,
                        const std::string& table, SqliteExportOptions& options);

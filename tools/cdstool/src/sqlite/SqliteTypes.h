@@ -18,6 +18,11 @@ namespace cdstool {
 // as the integer 0, and one that names BLOB keeps each value as it is bound.
 std::string SqliteDeclaredType(data::TFieldType type, int size, bool keepsNegativeZero = false);
 
+// A float column read from SQLite whose whole values were integers and its
+// others reals is declared so: SQLite stores a whole value bound to it as an
+// integer, the others as reals, as they were (CsvColumn::sqliteType).
+inline constexpr char kNumericDeclared[] = "NUMERIC";
+
 struct DeclaredType {
   // A string type of size 0 (TEXT, no declared type at all) means "as the
   // longest value needs".

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 #include "text/ParamText.h"
 
@@ -21,6 +22,9 @@ Json JsonValue(const ParamValue& value);
 
 // Adds `key`: `name`, and `key`_bytes when `name` is not valid UTF-8.
 void AddJsonName(Json& object, const std::string& key, const std::string& name);
+
+// Bytes as lower-case hex digits, as the NAME_bytes keys give them.
+std::string JsonHex(std::string_view bytes);
 
 // The value as one line of JSON and a newline.
 std::string JsonLine(const Json& value);

@@ -262,16 +262,8 @@ std::optional<Cp950Loss> FirstCp950Loss(std::string_view cp950) {
   return loss;
 }
 
-std::string NotUtf8Hint(std::string_view bytes) {
-  // Big5 text pairs high bytes (most Chinese characters have both bytes
-  // above 0xA0); Latin-1 has them alone between ASCII letters.
-  bool highPair = false;
-  for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
-    highPair = highPair || (static_cast<unsigned char>(bytes[i]) >= 0xA1 &&
-                            static_cast<unsigned char>(bytes[i + 1]) >= 0xA1);
-  }
-  if (highPair && Cp950RoundTrips(bytes)) return " (it looks like Big5: try --encoding big5)";
-  return " (it looks like Latin-1: try --encoding latin1, or windows-1252)";
+bool SaysNotUtf8(std::string_view message) {
+  return message.find("is not valid UTF-8") != std::string_view::npos;
 }
 
 std::string HexBytes(std::string_view bytes) {

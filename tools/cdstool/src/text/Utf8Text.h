@@ -43,9 +43,9 @@ struct Cp950Loss {
   std::string back;
 };
 std::optional<Cp950Loss> FirstCp950Loss(std::string_view cp950);
-// For a message on text that is not UTF-8: what it looks like, and the
-// option that reads it ("" when it looks like nothing in particular).
-std::string NotUtf8Hint(std::string_view bytes);
+// True for a refusal of text that is not UTF-8 (a value or a field name):
+// the command that holds the file adds which encoding it looks like.
+bool SaysNotUtf8(std::string_view message);
 
 // Bytes as hex digits in pairs, "F9 F9", for messages.
 std::string HexBytes(std::string_view bytes);
