@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "binary_read_util.h"
-#include "field_types.h"
 #include "packet_format.h"
 #include "packet_io.h"
 
@@ -224,27 +223,16 @@ Status ParseProperties(const std::vector<uint8_t>& s, uint32_t count, Dataset& d
 }
 
 // The counts against the sizes of the sections that hold them, as far as
-// they can be judged before the records are read: the columns of fixed
-// width from the first on, each a null bitmap and its values, then the log.
-// Each text is the one the whole read gives when it comes to that damage.
+// the whole read would come to them first: the first column's null bitmap,
+// which it checks before any record byte, and the log, whose size depends
+// on nothing else. Each text is the whole read's.
 Status CheckCountsFitSections(const PacketOutline& o, const Dataset& data) {
   const auto& records = o.sections[format::kRecords];
-  const uint64_t end = records.offset + records.size;
   const uint64_t bitmap = Column::BitmapBytes(o.rows);
-  uint64_t pos = records.offset;
-  auto runs_past = [&](size_t f, const char* what, uint64_t need, uint64_t at) {
-    return Status::Corruption(binary_read::FieldWhere(data.column(f).def(), f) + " " + what +
-                              " of " + Num(need) + " bytes at offset " + Num(at) +
-                              " runs past the end of the records section");
-  };
-  for (size_t f = 0; f < data.field_count(); ++f) {
-    if (bitmap > end - pos) return runs_past(f, "null bitmap", bitmap, pos);
-    const cds_field_type type = data.column(f).def().type;
-    if (IsVariable(type) || IsSizedString(type)) break;  // sizes told by the records
-    const uint64_t values = uint64_t{o.rows} * data.column(f).width();
-    if (values > end - pos - bitmap) return runs_past(f, "values", values, pos + bitmap);
-    pos = AlignUp(pos + bitmap + values);
-    if (pos > end) break;  // damaged padding: the whole read tells it
+  if (bitmap > records.size) {
+    return Status::Corruption(binary_read::FieldWhere(data.column(0).def(), 0) +
+                              " null bitmap of " + Num(bitmap) + " bytes at offset " +
+                              Num(records.offset) + " runs past the end of the records section");
   }
   // The log's size does not depend on the records: a count it cannot hold
   // is refused here whatever they hold.

@@ -182,12 +182,12 @@ TEST(EnginePacketProbeTest, ProbeRefusesCountsTheSectionsCannotHold) {
     size_t offset;
     uint32_t value;
     const char* text;
-    bool smallOnly;  // the fixed-width column first: its values are judged too
+    bool smallOnly;  // a records section smaller than the bitmap
   };
   const Case cases[] = {
       {fmt::kOffLogCount, 0xFFFFFFFFu, "log section of ", false},
       {fmt::kOffRowCount, 1u << 31, "null bitmap of 268435456 bytes at offset ", false},
-      {fmt::kOffRowCount, 100, "values of 400 bytes at offset ", true},
+      {fmt::kOffRowCount, 1000, "null bitmap of 128 bytes at offset ", true},
   };
   DataPtr small = Create({{"t1", CDS_FT_INT32}, {"s", CDS_FT_STRING, 10}});
   Append(small.get(), {Int(1), Bytes("a")});
