@@ -275,22 +275,26 @@ typedef struct cds_api {
    * (used when a dataset is made, never on the program's command path). */
   cds_status (*merge_changes)(cds_data* data);
 
-  /* Tells which form a packet is in by its first bytes, without loading it;
+  /* Tells which form a packet is in by its first bytes (at most
+   * CDS_SIZE_CHECK_PREFIX are looked at), without loading it;
    * CDS_CORRUPTION when it is neither. */
   cds_status (*detect_form)(const void* packet, size_t size, cds_packet_form* form);
 
   /* Checks a packet's first bytes (at most CDS_SIZE_CHECK_PREFIX are looked
    * at) against the size of the whole packet, before the rest is read:
-   * CDS_CORRUPTION, last_error() telling, when the header declares another
-   * size, with the text load would give; CDS_OK otherwise, also when the
-   * first bytes declare no size (the XML form) and load must judge. */
+   * CDS_CORRUPTION, last_error() telling, when they start neither form or
+   * the header declares another size, with the text load would give;
+   * CDS_OK otherwise, also when the first bytes declare no size (the XML
+   * form) and load must judge, and for no bytes at all. */
   cds_status (*check_size)(const void* prefix, size_t prefix_size, uint64_t packet_size);
 
   /* -- Version 2: a packet read in pieces, so that memory does not grow with
    * its records. `packet_size` is the size of the whole packet; `read`
    * gives its bytes in order (see cds_read_fn). Both serve the binary form
-   * only: for the XML form they return CDS_UNSUPPORTED, having read at most
-   * its first bytes, and the caller loads the packet whole. -- */
+   * only: for the XML form, and for a packet of no bytes, they return
+   * CDS_UNSUPPORTED, having read at most its first CDS_SIZE_CHECK_PREFIX
+   * bytes, and the caller loads the packet whole; bytes that start neither
+   * form are CDS_CORRUPTION, with load's text. -- */
 
   /* Reads the header, the fields and the properties, checking them as load
    * does, and stops before the records: *out gets data with the fields,

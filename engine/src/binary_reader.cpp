@@ -60,16 +60,10 @@ class BinaryReader {
   }
 
   Status CheckSignatureAndLength() const {
-    constexpr size_t kMinimum = format::kHeaderSize + format::kTrailerSize;
     if (n_ < sizeof format::kMagic || std::memcmp(p_, format::kMagic, sizeof format::kMagic) != 0) {
       return Status::Corruption("the data does not start with the packet signature");
     }
-    if (n_ < kMinimum) {
-      return Status::Corruption("the packet has " + Num(n_) +
-                                " bytes, fewer than its header and trailer (" + Num(kMinimum) +
-                                ")");
-    }
-    return Status::OK();
+    return CheckPacketLength(p_, n_, n_);
   }
 
   // The version, the header's own size, the flags and reserved words, and

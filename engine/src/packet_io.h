@@ -12,10 +12,16 @@
 
 namespace engine {
 
+// From the first CDS_SIZE_CHECK_PREFIX bytes at most; Corruption when
+// they start neither form.
 Status DetectForm(const uint8_t* packet, size_t size, cds_packet_form* form);
-// Refuses, from its first bytes, a packet whose header declares a size
-// other than `packet_size`.
+// Refuses, from its first bytes, a packet that starts neither form, or
+// whose header declares a size other than `packet_size`.
 Status CheckDeclaredSize(const uint8_t* prefix, size_t prefix_size, uint64_t packet_size);
+// For bytes that start the binary form: the header's declared size
+// against `packet_size` (where `first` holds it), then the least size a
+// packet has. The one check of a packet's length every reader makes.
+Status CheckPacketLength(const uint8_t* first, size_t first_size, uint64_t packet_size);
 
 // Each reader checks everything before it is used; a damaged packet gives a
 // Corruption status that says where and what.

@@ -3,12 +3,14 @@
 // bytes come.
 #include "packet_probe.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "binary_read_util.h"
 #include "packet_format.h"
+#include "packet_io.h"
 
 namespace engine {
 namespace {
@@ -84,19 +86,28 @@ Status CheckDirectory(const uint8_t* h, uint64_t n, PacketOutline* o) {
   return Status::OK();
 }
 
+// Bytes that do not start the binary form: the first ones tell the XML
+// form (Unsupported: the caller loads it whole) from neither.
+Status ReadOtherForm(PacketStream& in, const uint8_t* first, size_t got) {
+  std::vector<uint8_t> prefix(first, first + got);
+  prefix.resize(static_cast<size_t>(std::min<uint64_t>(in.size(), CDS_SIZE_CHECK_PREFIX)));
+  CDS_RETURN_IF_ERROR(in.Read(prefix.data() + got, prefix.size() - got));
+  cds_packet_form form = CDS_FORM_BINARY;
+  CDS_RETURN_IF_ERROR(DetectForm(prefix.data(), prefix.size(), &form));
+  return Status::Unsupported("not the binary form");
+}
+
 Status ReadHeader(PacketStream& in, PacketOutline* o) {
   const uint64_t n = in.size();
   uint8_t h[format::kHeaderSize];
-  if (n < sizeof format::kMagic) return Status::Unsupported("not the binary form");
-  CDS_RETURN_IF_ERROR(in.Read(h, sizeof format::kMagic));
-  if (std::memcmp(h, format::kMagic, sizeof format::kMagic) != 0)
-    return Status::Unsupported("not the binary form");
-  constexpr size_t kMinimum = format::kHeaderSize + format::kTrailerSize;
-  if (n < kMinimum) {
-    return Status::Corruption("the packet has " + Num(n) +
-                              " bytes, fewer than its header and trailer (" + Num(kMinimum) + ")");
-  }
-  CDS_RETURN_IF_ERROR(in.Read(h + sizeof format::kMagic, sizeof h - sizeof format::kMagic));
+  if (n == 0) return Status::Unsupported("not the binary form");
+  const size_t magic = static_cast<size_t>(std::min<uint64_t>(n, sizeof format::kMagic));
+  CDS_RETURN_IF_ERROR(in.Read(h, magic));
+  if (magic < sizeof format::kMagic || std::memcmp(h, format::kMagic, magic) != 0)
+    return ReadOtherForm(in, h, magic);
+  const size_t head = static_cast<size_t>(std::min<uint64_t>(n, sizeof h));
+  CDS_RETURN_IF_ERROR(in.Read(h + magic, head - magic));
+  CDS_RETURN_IF_ERROR(CheckPacketLength(h, head, n));
   CDS_RETURN_IF_ERROR(CheckCounts(h, n, o));
   return CheckDirectory(h, n, o);
 }
@@ -211,6 +222,29 @@ Status ParseProperties(const std::vector<uint8_t>& s, uint32_t count, Dataset& d
   return Status::OK();
 }
 
+// The counts against the sizes of the sections that hold them, as far as
+// the whole read would come to them first: the first column's null bitmap,
+// which it checks before any record byte, and the log, whose size depends
+// on nothing else. Each text is the whole read's.
+Status CheckCountsFitSections(const PacketOutline& o, const Dataset& data) {
+  const auto& records = o.sections[format::kRecords];
+  const uint64_t bitmap = Column::BitmapBytes(o.rows);
+  if (bitmap > records.size) {
+    return Status::Corruption(binary_read::FieldWhere(data.column(0).def(), 0) +
+                              " null bitmap of " + Num(bitmap) + " bytes at offset " +
+                              Num(records.offset) + " runs past the end of the records section");
+  }
+  // The log's size does not depend on the records: a count it cannot hold
+  // is refused here whatever they hold.
+  const uint64_t log = o.sections[format::kLog].size;
+  if (log != uint64_t{o.log_count} * format::kLogEntrySize) {
+    return Status::Corruption("log section of " + Num(log) + " bytes does not hold " +
+                              Num(o.log_count) + " entries of " + Num(format::kLogEntrySize) +
+                              " bytes");
+  }
+  return Status::OK();
+}
+
 }  // namespace
 
 Status ProbePacket(PacketStream& in, PacketOutline* outline,
@@ -222,6 +256,7 @@ Status ProbePacket(PacketStream& in, PacketOutline* outline,
   CDS_RETURN_IF_ERROR(ParseFields(section, outline->field_count, &data));
   CDS_RETURN_IF_ERROR(ReadSection(in, *outline, format::kProps, &section));
   CDS_RETURN_IF_ERROR(ParseProperties(section, outline->prop_count, *data));
+  CDS_RETURN_IF_ERROR(CheckCountsFitSections(*outline, *data));
   data->FinishLoad(0, 0, {});
   *description = std::move(data);
   return Status::OK();

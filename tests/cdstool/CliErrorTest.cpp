@@ -208,14 +208,24 @@ TEST(CliVerifyTest, OkOrTheEnginesText) {
   EXPECT_EQ(good.exitCode, 0);
   EXPECT_EQ(good.out, "ok\n");
   EXPECT_EQ(good.err, "");
-  for (const char* bad : {"junk.cds", "truncated.cds"}) {
+  // Cut inside its header, and a header whose count of logged changes its
+  // log section cannot hold.
+  const std::string packet = ReadFile(folder / "good.cds");
+  WriteFile(folder / "cut.cds", packet.substr(0, 60));
+  std::string changes = packet;
+  changes.replace(40, 4, "\xff\xff\xff\xff");
+  WriteFile(folder / "changes.cds", changes);
+  for (const char* bad : {"junk.cds", "truncated.cds", "cut.cds", "changes.cds"}) {
+    SCOPED_TRACE(bad);
     const ToolResult result = RunTool(folder, {"verify", bad});
     EXPECT_EQ(result.exitCode, 1) << bad;
     EXPECT_EQ(result.out, "") << bad;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     EXPECT_GT(result.err.size(), std::string("cdstool: \n").size()) << bad;
-    // The same file through info gives the same engine text.
+    // The same file through info, export and convert gives the same text.
     EXPECT_EQ(RunTool(folder, {"info", bad}).err, result.err);
+    EXPECT_EQ(RunTool(folder, {"export", bad}).err, result.err);
+    EXPECT_EQ(RunTool(folder, {"convert", bad, "out.cds"}).err, result.err);
   }
 }
 

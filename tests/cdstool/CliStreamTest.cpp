@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 #include "ToolRunner.h"
@@ -86,6 +87,53 @@ TEST(CliStreamTest, StandardInputAndOutputGiveTheFilesBytes) {
   writer.join();
   EXPECT_EQ(fromPipe.exitCode, 0) << fromPipe.err;
   EXPECT_EQ(fromPipe.out, csv);
+}
+
+// A stream that starts no packet is refused from its first bytes, before
+// any more of it is copied: the writer of an endless stream of zeros is cut
+// off long before its 64 MiB (read whole, they would all be taken first).
+TEST(CliStreamTest, AStreamThatStartsNoPacketIsRefusedBeforeItIsCopied) {
+  ScratchFolder folder;
+  ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+  struct sigaction ignore {
+  }, before{};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(sigaction(SIGPIPE, &ignore, &before), 0);
+  const std::vector<std::vector<std::string>> commands = {{"info", "pipe"},
+                                                          {"verify", "pipe"},
+                                                          {"export", "pipe", "--out", "-"},
+                                                          {"convert", "pipe", "out.cds"}};
+  constexpr std::size_t kStream = std::size_t{64} << 20;
+  for (const std::vector<std::string>& command : commands) {
+    SCOPED_TRACE(command[0]);
+    std::atomic<bool> toolEnded{false};
+    std::size_t written = 0;
+    std::thread writer([&] {
+      int fd = -1;
+      while ((fd = open((folder / "pipe").c_str(), O_WRONLY | O_NONBLOCK)) < 0 && !toolEnded) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      if (fd < 0) return;
+      fcntl(fd, F_SETFL, 0);
+      const std::string zeros(1 << 16, '\0');
+      while (written < kStream) {
+        const ssize_t n = write(fd, zeros.data(), zeros.size());
+        if (n <= 0) break;  // the tool has closed its end
+        written += static_cast<std::size_t>(n);
+      }
+      close(fd);
+    });
+    const ToolResult result = RunTool(folder, command);
+    toolEnded = true;
+    writer.join();
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err,
+              "cdstool: pipe: Invalid data packet: the data is neither a binary nor an XML data "
+              "packet\n");
+    EXPECT_LT(written, kStream / 4);
+    EXPECT_FALSE(Exists(folder / "out.cds"));
+  }
+  sigaction(SIGPIPE, &before, nullptr);
 }
 
 TEST(CliStreamTest, ForceReplacesAnExistingOut) {

@@ -151,9 +151,9 @@ TEST(EnginePacketProbeTest, TruncationsChecksumsAndOtherFormsAreTold) {
     DataPtr d = Load(p, &error, &status);
     ASSERT_FALSE(d);
     const std::string checked = Check(p, 13, &status);
-    // Too short for the signature: not the binary form, so the caller
-    // loads it whole and load says why.
-    if (size < 8) {
+    // No bytes: the caller loads it whole and load says why. Any other
+    // cut has load's text, the one of a packet cut short.
+    if (size == 0) {
       EXPECT_EQ(status, CDS_UNSUPPORTED);
     } else {
       EXPECT_EQ(status, CDS_CORRUPTION);
@@ -172,6 +172,44 @@ TEST(EnginePacketProbeTest, TruncationsChecksumsAndOtherFormsAreTold) {
   Reader failing{&valid, 64, 200};
   cds_packet_summary summary{};
   EXPECT_EQ(Api().check_packet(Reader::Read, &failing, valid.size(), &summary), CDS_UNSUPPORTED);
+}
+
+// Counts the sections cannot hold are refused by the probe, which reads
+// no record, with the text of the whole read: so a description never shows
+// a count its own header contradicts.
+TEST(EnginePacketProbeTest, ProbeRefusesCountsTheSectionsCannotHold) {
+  struct Case {
+    size_t offset;
+    uint32_t value;
+    const char* text;
+    bool smallOnly;  // a records section smaller than the bitmap
+  };
+  const Case cases[] = {
+      {fmt::kOffLogCount, 0xFFFFFFFFu, "log section of ", false},
+      {fmt::kOffRowCount, 1u << 31, "null bitmap of 268435456 bytes at offset ", false},
+      {fmt::kOffRowCount, 1000, "null bitmap of 128 bytes at offset ", true},
+  };
+  DataPtr small = Create({{"t1", CDS_FT_INT32}, {"s", CDS_FT_STRING, 10}});
+  Append(small.get(), {Int(1), Bytes("a")});
+  const Packet smallPacket = Save(small.get(), CDS_FORM_BINARY);
+  for (const Packet& base : {smallPacket, ValidPacket()}) {
+    for (const Case& c : cases) {
+      if (c.smallOnly && base != smallPacket) continue;
+      SCOPED_TRACE(c.offset * 1000 + c.value);
+      Packet p = base;
+      std::memcpy(p.data() + c.offset, &c.value, sizeof c.value);
+      testsupport::FixChecksum(p);
+      std::string error;
+      ASSERT_FALSE(Load(p, &error));
+      EXPECT_NE(error.find(c.text), std::string::npos) << error;
+      Reader reader{&p, 64, RecordsOffset(p)};
+      cds_data* probed = nullptr;
+      cds_packet_summary summary{};
+      ASSERT_EQ(Api().probe_packet(Reader::Read, &reader, p.size(), &probed, &summary),
+                CDS_CORRUPTION);
+      EXPECT_EQ(testsupport::LastError(), error);
+    }
+  }
 }
 
 TEST(EnginePacketProbeTest, VersionOneTableEndsBeforeThePieceReaders) {

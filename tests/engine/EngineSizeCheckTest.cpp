@@ -1,6 +1,7 @@
 // The header-first size check: from a packet's first bytes and the size of
 // the whole, a packet whose header declares another size is refused with
-// the text the load gives; anything else is left to the load.
+// the text the load gives, and so is one that starts neither form; the
+// XML form is left to the load.
 
 #include "EngineTestUtil.h"
 
@@ -45,10 +46,55 @@ TEST(EngineSizeCheckTest, WhatDeclaresNoSizeIsLeftToTheLoad) {
   const std::vector<uint8_t> xml = Save(data.get(), CDS_FORM_XML);
   EXPECT_EQ(Api().check_size(xml.data(), xml.size(), uint64_t{1} << 40), CDS_OK);
   const std::vector<uint8_t> binary = Save(data.get(), CDS_FORM_BINARY);
-  // Too few bytes to hold the size, and bytes that are no packet at all.
+  // Too few bytes to hold the size, and no bytes at all (an empty file).
   EXPECT_EQ(Api().check_size(binary.data(), 20, 1 << 20), CDS_OK);
+  EXPECT_EQ(Api().check_size(nullptr, 0, 0), CDS_OK);
+}
+
+// Bytes that start neither form are refused from the prefix, whatever size
+// the file claims, with the text the load gives them.
+TEST(EngineSizeCheckTest, WhatStartsNeitherFormIsRefusedFromItsFirstBytes) {
+  std::vector<uint8_t> random(4096);
+  uint32_t seed = 7;
+  for (uint8_t& b : random) b = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 24);
+  random[0] = 'x';
+  std::vector<uint8_t> blanks(CDS_SIZE_CHECK_PREFIX, ' ');
+  const std::string xmlStart = "<?xml version=\"1.0\"?>";
+  blanks.insert(blanks.end(), xmlStart.begin(), xmlStart.end());
   const std::string junk = "not a packet";
-  EXPECT_EQ(Api().check_size(junk.data(), junk.size(), 1 << 20), CDS_OK);
+  const std::vector<std::vector<uint8_t>> cases = {std::vector<uint8_t>(CDS_SIZE_CHECK_PREFIX, 0),
+                                                   random, blanks,
+                                                   std::vector<uint8_t>(junk.begin(), junk.end())};
+  for (const std::vector<uint8_t>& bytes : cases) {
+    SCOPED_TRACE(bytes.size());
+    const size_t prefix = std::min<size_t>(bytes.size(), CDS_SIZE_CHECK_PREFIX);
+    for (const uint64_t size : {uint64_t{bytes.size()}, uint64_t{2} << 30, uint64_t{0}}) {
+      ASSERT_EQ(Api().check_size(bytes.data(), prefix, size), CDS_CORRUPTION);
+      EXPECT_EQ(Api().last_error(), LoadError(bytes));
+    }
+  }
+}
+
+// A binary packet cut anywhere short of its header and trailer is told by
+// the size its header gives where the cut keeps that word, by the least
+// size where it does not: the same text from every reader.
+TEST(EngineSizeCheckTest, APacketCutShortIsWordedAsTheLoadWordsIt) {
+  DataPtr data = Create({{"t1", CDS_FT_INT32}});
+  const std::vector<uint8_t> packet = Save(data.get(), CDS_FORM_BINARY);
+  for (const size_t size : {size_t{8}, size_t{23}, size_t{24}, size_t{60}, size_t{119}}) {
+    SCOPED_TRACE(size);
+    const std::vector<uint8_t> cut(packet.begin(), packet.begin() + size);
+    const std::string loaded = LoadError(cut);
+    const std::string expected =
+        size >= 24 ? "the header gives a size of " + std::to_string(packet.size()) +
+                         " bytes but the packet has " + std::to_string(size)
+                   : "fewer than its header and trailer";
+    EXPECT_NE(loaded.find(expected), std::string::npos) << loaded;
+    if (size >= 24) {
+      ASSERT_EQ(Api().check_size(cut.data(), cut.size(), cut.size()), CDS_CORRUPTION);
+      EXPECT_EQ(Api().last_error(), loaded);
+    }
+  }
 }
 
 }  // namespace

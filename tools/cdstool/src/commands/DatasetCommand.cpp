@@ -1,5 +1,7 @@
 #include "commands/DatasetCommand.h"
 
+#include "data/PacketStart.h"
+
 namespace cdstool {
 
 void DatasetCommand::AddInput(CLI::App* sub, const std::string& name, const std::string& help) {
@@ -7,12 +9,18 @@ void DatasetCommand::AddInput(CLI::App* sub, const std::string& name, const std:
 }
 
 InputFile& DatasetCommand::Input() {
-  if (!input_) input_ = std::make_unique<InputFile>(given_);
+  // A stream that starts no packet is refused before it is copied whole.
+  if (!input_) {
+    input_ = std::make_unique<InputFile>(
+        given_, StreamStart{data::PacketStartSize(), data::CheckPacketStart});
+  }
   return *input_;
 }
 
 const std::string& DatasetCommand::InputPath() {
   InputFile& in = Input();
+  // Named before the copy, which may refuse a stream from its first bytes.
+  failureFile_.Set(in.Name(), given_);
   failureFile_.Set(in);
   return in.Path();
 }

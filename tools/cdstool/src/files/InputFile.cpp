@@ -13,8 +13,11 @@
 
 namespace cdstool {
 
-InputFile::InputFile(const std::string& given)
-    : name_(given == "-" ? "standard input" : given), path_(given), isStdin_(given == "-") {
+InputFile::InputFile(const std::string& given, StreamStart start)
+    : name_(given == "-" ? "standard input" : given),
+      path_(given),
+      isStdin_(given == "-"),
+      start_(start) {
   struct stat st {};
   const int found = isStdin_ ? fstat(STDIN_FILENO, &st) : stat(given.c_str(), &st);
   if (found == 0 && S_ISREG(st.st_mode)) {
@@ -40,6 +43,14 @@ const std::string& InputFile::Path() {
   }
   const int in = isStdin_ ? STDIN_FILENO : open(path_.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) throw ToolError("Cannot open file " + name_ + ": " + Reason(errno));
+  std::vector<char> head;
+  bool ended = false;
+  try {
+    head = ReadStart(in, ended);
+  } catch (...) {
+    if (in != STDIN_FILENO) close(in);
+    throw;
+  }
   copy_ = std::make_unique<ScratchFolder>();
   // The dataset names itself after the last part of its file, so the copy
   // is named as the messages name the input.
@@ -47,8 +58,16 @@ const std::string& InputFile::Path() {
   const int out = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   std::string failure;
   if (out < 0) failure = "cannot make a copy of " + name_ + ": " + Reason(errno);
+  if (failure.empty() && !head.empty()) {
+    try {
+      WriteAll(out, head.data(), head.size(), "the copy of " + name_);
+    } catch (const ToolError& e) {
+      failure = e.what();
+    }
+  }
   char buffer[1 << 16];
-  while (failure.empty()) {
+  // A terminal reads on after its end of input: the end is read once.
+  while (failure.empty() && !ended) {
     const ssize_t n = ::read(in, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) failure = name_ + ": cannot read: " + Reason(errno);
@@ -65,6 +84,24 @@ const std::string& InputFile::Path() {
   }
   if (!failure.empty()) throw ToolError(failure);
   return path_;
+}
+
+std::vector<char> InputFile::ReadStart(int in, bool& ended) const {
+  std::vector<char> head(start_.check ? start_.size : 0);
+  std::size_t filled = 0;
+  while (filled < head.size()) {
+    const ssize_t n = ::read(in, head.data() + filled, head.size() - filled);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw ToolError(name_ + ": cannot read: " + Reason(errno));
+    if (n == 0) {
+      ended = true;
+      break;
+    }
+    filled += static_cast<std::size_t>(n);
+  }
+  head.resize(filled);
+  if (start_.check) start_.check(reinterpret_cast<const std::uint8_t*>(head.data()), filled);
+  return head;
 }
 
 bool InputFile::IsFile(const struct stat& st) const {
