@@ -4,10 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <cstdint>
 
 #include "ToolError.h"
 #include "core/Paths.h"
+#include "data/PacketProbe.h"
 #include "files/FileReasons.h"
 #include "text/Progress.h"
 
@@ -72,15 +73,12 @@ bool InputFile::IsFile(const struct stat& st) const {
 }
 
 void RefuseDatasetAsCsv(InputFile& input) {
-  static constexpr char kSignature[] =
-      "\x89"
-      "CDS\r\n\x1a\n";
-  char head[sizeof kSignature - 1] = {};
+  std::uint8_t head[64] = {};
   const int fd = open(input.Path().c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return;  // the reader tells why
   const ssize_t n = ::read(fd, head, sizeof head);
   close(fd);
-  if (n == static_cast<ssize_t>(sizeof head) && std::memcmp(head, kSignature, sizeof head) == 0) {
+  if (n > 0 && data::StartsAsBinaryPacket(head, static_cast<std::size_t>(n))) {
     throw ToolError(input.Name() +
                     ": this is a dataset file, not CSV (cdstool export writes its records as "
                     "CSV; cdstool convert rewrites it in another form)");

@@ -39,8 +39,9 @@ class InputFile {
   std::unique_ptr<ScratchFolder> copy_;
 };
 
-// Throws ToolError when the input starts as a dataset file does, naming it
-// and the commands that read one: CSV was expected.
+// Throws ToolError when the input starts as a dataset file does, as the
+// data layer tells by its first bytes, naming it and the commands that read
+// one: CSV was expected.
 void RefuseDatasetAsCsv(InputFile& input);
 
 }  // namespace cdstool
