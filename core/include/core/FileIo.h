@@ -30,6 +30,8 @@ class FileIo {
   // Gives a replacement file the permission bits of the file it replaces.
   virtual int Fchmod(int fd, mode_t mode);
   virtual int Close(int fd);
+  // lseek: where the next read of `fd` starts.
+  virtual off_t Seek(int fd, off_t offset, int whence);
   virtual int Rename(const char* from, const char* to);
   virtual int Unlink(const char* path);
   virtual int Stat(const char* path, struct stat* out);

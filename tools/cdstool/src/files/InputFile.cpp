@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 
 #include "ToolError.h"
 #include "core/Paths.h"
@@ -72,13 +71,8 @@ bool InputFile::IsFile(const struct stat& st) const {
   return regular_ && S_ISREG(st.st_mode) && st.st_dev == dev_ && st.st_ino == ino_;
 }
 
-void RefuseDatasetAsCsv(InputFile& input) {
-  std::uint8_t head[64] = {};
-  const int fd = open(input.Path().c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;  // the reader tells why
-  const ssize_t n = ::read(fd, head, sizeof head);
-  close(fd);
-  if (n > 0 && data::StartsAsBinaryPacket(head, static_cast<std::size_t>(n))) {
+void RefuseDatasetAsCsv(const InputFile& input, const std::vector<std::uint8_t>& head) {
+  if (data::StartsAsBinaryPacket(head.data(), head.size())) {
     throw ToolError(input.Name() +
                     ": this is a dataset file, not CSV (cdstool export writes its records as "
                     "CSV; cdstool convert rewrites it in another form)");

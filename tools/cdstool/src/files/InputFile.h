@@ -3,8 +3,10 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "files/ScratchFolder.h"
 
@@ -39,9 +41,9 @@ class InputFile {
   std::unique_ptr<ScratchFolder> copy_;
 };
 
-// Throws ToolError when the input starts as a dataset file does, as the
-// data layer tells by its first bytes, naming it and the commands that read
-// one: CSV was expected.
-void RefuseDatasetAsCsv(InputFile& input);
+// Throws ToolError when the input's first bytes `head` start a dataset
+// file, as the data layer tells by them, naming it and the commands that
+// read one: CSV was expected.
+void RefuseDatasetAsCsv(const InputFile& input, const std::vector<std::uint8_t>& head);
 
 }  // namespace cdstool

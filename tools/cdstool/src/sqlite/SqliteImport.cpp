@@ -147,10 +147,16 @@ void ChooseTypes(sqlite3* db, const std::string& shown, sqlite3_stmt* select,
 bool IsSqliteFile(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return false;
-  char header[sizeof kSqliteHeader] = {};
-  const bool full = std::fread(header, 1, sizeof header, file) == sizeof header;
+  std::uint8_t header[sizeof kSqliteHeader] = {};
+  const std::size_t got = std::fread(header, 1, sizeof header, file);
   std::fclose(file);
-  return full && std::equal(header, header + sizeof header, kSqliteHeader);
+  return IsSqliteHeader(header, got);
+}
+
+bool IsSqliteHeader(const std::uint8_t* head, std::size_t size) {
+  return size >= sizeof kSqliteHeader &&
+         std::equal(head, head + sizeof kSqliteHeader,
+                    reinterpret_cast<const std::uint8_t*>(kSqliteHeader));
 }
 
 bool IsSqliteOwnName(const std::string& table) {

@@ -4,6 +4,7 @@
 // is quoted and every value bound, never spliced into SQL.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ namespace cdstool {
 // True when the file at `path` (system encoding) starts with SQLite's
 // header bytes; false when it does not or cannot be read.
 bool IsSqliteFile(const std::string& path);
+// The same for a file's first bytes.
+bool IsSqliteHeader(const std::uint8_t* head, std::size_t size);
 
 // True for a name SQLite keeps for its own tables ("sqlite_stat1"), which
 // no table of ours may take.
