@@ -81,19 +81,10 @@ std::string RowWhere(const std::string& where, std::size_t row, std::size_t i,
          column.utf8Name + ")";
 }
 
-// Reads every row once to see what each column holds, and chooses the
-// fields (`columns` has the names; a type already known is kept).
-void ChooseTypes(sqlite3* db, const std::string& shown, sqlite3_stmt* select,
-                 const std::string& where, std::vector<CsvColumn>& columns,
-                 SqliteImportResult& result) {
-  std::vector<ColumnSurvey> surveys;
-  std::vector<std::string> declared;
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    const char* text = sqlite3_column_decltype(select, static_cast<int>(i));
-    declared.emplace_back(text ? text : "");
-    surveys.emplace_back(FieldTypeOfDeclared(declared.back()));
-  }
-  const int count = static_cast<int>(columns.size());
+// Reads every row once to see what each of `surveys`' columns holds.
+void SurveyRows(sqlite3* db, const std::string& shown, sqlite3_stmt* select,
+                std::vector<ColumnSurvey>& surveys) {
+  const int count = static_cast<int>(surveys.size());
   std::size_t row = 0;
   int rc;
   while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
@@ -122,6 +113,21 @@ void ChooseTypes(sqlite3* db, const std::string& shown, sqlite3_stmt* select,
   }
   if (rc != SQLITE_DONE) FailDb(db, shown, "cannot read the table");
   sqlite3_reset(select);
+}
+
+// Reads every row once to see what each column holds, and chooses the
+// fields (`columns` has the names; a type already known is kept).
+void ChooseTypes(sqlite3* db, const std::string& shown, sqlite3_stmt* select,
+                 const std::string& where, std::vector<CsvColumn>& columns,
+                 SqliteImportResult& result) {
+  std::vector<ColumnSurvey> surveys;
+  std::vector<std::string> declared;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const char* text = sqlite3_column_decltype(select, static_cast<int>(i));
+    declared.emplace_back(text ? text : "");
+    surveys.emplace_back(FieldTypeOfDeclared(declared.back()));
+  }
+  SurveyRows(db, shown, select, surveys);
   for (std::size_t i = 0; i < columns.size(); ++i) {
     CsvColumn& column = columns[i];
     if (column.type != TFieldType::ftUnknown) continue;
@@ -140,6 +146,26 @@ void ChooseTypes(sqlite3* db, const std::string& shown, sqlite3_stmt* select,
                              " for the values it holds");
     }
   }
+}
+
+// The fields: the table's names with --schema's fields or the types its
+// declarations and values give.
+void ChooseColumns(sqlite3* db, const std::string& shown, sqlite3_stmt* select,
+                   const std::string& where, const SqliteImportOptions& options,
+                   SqliteImportResult& result) {
+  std::vector<CsvColumn>& columns = result.columns;
+  columns = NamedColumns(select, where);
+  if (options.schema) {
+    if (options.schema->size() != columns.size()) {
+      throw ToolError(where + " has " + Counted(columns.size(), "column") + ", --schema " +
+                      Counted(options.schema->size(), "field"));
+    }
+    columns = *options.schema;
+  }
+  const bool choose = std::any_of(columns.begin(), columns.end(), [](const CsvColumn& column) {
+    return column.type == TFieldType::ftUnknown;
+  });
+  if (choose) ChooseTypes(db, shown, select, where, columns, result);
 }
 
 }  // namespace
@@ -174,18 +200,7 @@ SqliteImportResult ImportSqliteTable(const std::string& path, const std::string&
   const std::string where = shown + ": table " + table;
   SqliteImportResult result;
   std::vector<CsvColumn>& columns = result.columns;
-  columns = NamedColumns(select.get(), where);
-  if (options.schema) {
-    if (options.schema->size() != columns.size()) {
-      throw ToolError(where + " has " + Counted(columns.size(), "column") + ", --schema " +
-                      Counted(options.schema->size(), "field"));
-    }
-    columns = *options.schema;
-  }
-  const bool choose = std::any_of(columns.begin(), columns.end(), [](const CsvColumn& column) {
-    return column.type == TFieldType::ftUnknown;
-  });
-  if (choose) ChooseTypes(db.get(), shown, select.get(), where, columns, result);
+  ChooseColumns(db.get(), shown, select.get(), where, options, result);
   if (!sink) return result;
 
   sink->Begin(columns);
