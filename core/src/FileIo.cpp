@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace core {
 namespace {
@@ -47,6 +48,7 @@ ssize_t FileIo::ReadFolder(int fd, void* buffer, std::size_t size) {
 ssize_t FileIo::Readlink(const char* path, char* buffer, std::size_t size) {
   return ::readlink(path, buffer, size);
 }
+char* FileIo::MakeTemporaryFolder(char* pattern) { return ::mkdtemp(pattern); }
 
 FileIo& CurrentFileIo() {
   static FileIo posix;

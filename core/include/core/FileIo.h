@@ -1,7 +1,8 @@
 #pragma once
 // The I/O seam: every system call of a file read, a file's locks and a
-// file save (the sweep of stale temporary files included) goes through one
-// FileIo object, so tests can fail, log or count each step in-process. The
+// file save (the sweep of stale temporary files included), and the tool's
+// own reads, writes and scratch folders, go through one FileIo object, so
+// tests can fail, log or count each step in-process. The
 // default object calls the system directly. Only the holds that free a
 // replaced file's pages on a thread of their own pass by it; they read and
 // write nothing.
@@ -45,6 +46,8 @@ class FileIo {
   // getdents64: the next entries of an open folder.
   virtual ssize_t ReadFolder(int fd, void* buffer, std::size_t size);
   virtual ssize_t Readlink(const char* path, char* buffer, std::size_t size);
+  // mkdtemp: a new folder named after `pattern`, whose XXXXXX it fills in.
+  virtual char* MakeTemporaryFolder(char* pattern);
 };
 
 // The object in force; never null.

@@ -1,13 +1,12 @@
 #include "csv/DecodedInput.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
 
 #include "ToolError.h"
+#include "core/FileIo.h"
 #include "text/Utf8Text.h"
 
 namespace cdstool {
@@ -66,7 +65,7 @@ void DecodedInput::ReadRaw() {
   raw_.resize(had + kRawChunk);
   ssize_t got;
   do {
-    got = ::read(fd_, raw_.data() + had, kRawChunk);
+    got = core::CurrentFileIo().Read(fd_, raw_.data() + had, kRawChunk);
   } while (got < 0 && errno == EINTR);
   if (got < 0) throw ToolError(std::string("cannot read the input: ") + std::strerror(errno));
   raw_.resize(had + static_cast<std::size_t>(got));

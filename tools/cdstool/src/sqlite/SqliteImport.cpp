@@ -1,9 +1,11 @@
+#include <fcntl.h>
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
 
 #include "ToolError.h"
+#include "core/FileIo.h"
 #include "sqlite/ColumnSurvey.h"
 #include "sqlite/SqliteDb.h"
 #include "sqlite/SqliteTable.h"
@@ -171,11 +173,18 @@ void ChooseColumns(sqlite3* db, const std::string& shown, sqlite3_stmt* select,
 }  // namespace
 
 bool IsSqliteFile(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
+  core::FileIo& io = core::CurrentFileIo();
+  const int fd = io.Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+  if (fd < 0) return false;
   std::uint8_t header[sizeof kSqliteHeader] = {};
-  const std::size_t got = std::fread(header, 1, sizeof header, file);
-  std::fclose(file);
+  std::size_t got = 0;
+  while (got < sizeof header) {
+    const ssize_t n = io.Read(fd, header + got, sizeof header - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  io.Close(fd);
   return IsSqliteHeader(header, got);
 }
 
