@@ -21,6 +21,7 @@
 #include "data/TClientDataSet.h"
 #include "data/TDataSource.h"
 #include "data/TField.h"
+#include "data/TimedReopen.h"
 #include "ui/TDBGrid.h"
 #include "ui/TDBNavigator.h"
 #include "ui/TForm.h"
@@ -98,9 +99,7 @@ struct Window {
   }
   // The command of the two buttons, without its status text.
   void Command(const char* indexFieldNames) {
-    dataSet->Close();
-    dataSet->SetIndexFieldNames(indexFieldNames);
-    dataSet->Open();
+    data::TimedReopen(*dataSet, core::String(indexFieldNames));
   }
   std::unique_ptr<ui::TForm> form;
   data::TClientDataSet* dataSet = nullptr;

@@ -18,6 +18,7 @@
 #include "data/EngineLibrary.h"
 #include "data/TClientDataSet.h"
 #include "data/TField.h"
+#include "data/TimedReopen.h"
 
 namespace {
 
@@ -128,11 +129,7 @@ void CloseAndOpen(benchmark::State& state, const char* indexFieldNames) {
   dataSet.SetFileName(work);
   dataSet.SetIndexFieldNames(indexFieldNames);
   dataSet.Open();
-  for (auto _ : state) {
-    dataSet.Close();
-    dataSet.SetIndexFieldNames(indexFieldNames);
-    dataSet.Open();
-  }
+  for (auto _ : state) data::TimedReopen(dataSet, core::String(indexFieldNames));
   if (dataSet.RecordCount() != count) state.SkipWithError("record count changed");
   state.SetItemsProcessed(state.iterations() * count);
   dataSet.Close();

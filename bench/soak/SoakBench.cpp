@@ -21,6 +21,7 @@
 
 #include "core/Exceptions.h"
 #include "data/TClientDataSet.h"
+#include "data/TimedReopen.h"
 
 namespace {
 
@@ -146,9 +147,7 @@ void BM_Soak(benchmark::State& state) {
     state.ResumeTiming();
     try {
       for (int n = 0; n < commands && failure.empty(); ++n) {
-        ds.Close();
-        ds.SetIndexFieldNames(n % 2 == 0 ? core::String("t1") : core::String());
-        ds.Open();
+        data::TimedReopen(ds, n % 2 == 0 ? core::String("t1") : core::String());
         if (ds.ChangeCount() != changes) {
           failure = "after command " + std::to_string(n) + " the change log holds " +
                     std::to_string(ds.ChangeCount()) + " changes, " + std::to_string(changes) +

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace core {
 namespace {
@@ -28,6 +29,7 @@ int FileIo::StartWriteBack(int fd, off_t offset, off_t size) {
 }
 int FileIo::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 int FileIo::Close(int fd) { return ::close(fd); }
+off_t FileIo::Seek(int fd, off_t offset, int whence) { return ::lseek(fd, offset, whence); }
 int FileIo::Rename(const char* from, const char* to) { return ::rename(from, to); }
 int FileIo::Unlink(const char* path) { return ::unlink(path); }
 int FileIo::Stat(const char* path, struct stat* out) { return ::stat(path, out); }
@@ -46,6 +48,7 @@ ssize_t FileIo::ReadFolder(int fd, void* buffer, std::size_t size) {
 ssize_t FileIo::Readlink(const char* path, char* buffer, std::size_t size) {
   return ::readlink(path, buffer, size);
 }
+char* FileIo::MakeTemporaryFolder(char* pattern) { return ::mkdtemp(pattern); }
 
 FileIo& CurrentFileIo() {
   static FileIo posix;

@@ -13,10 +13,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <system_error>
-#include <thread>
 #include <utility>
 
+#include "BackgroundClose.h"
 #include "core/Exceptions.h"
 #include "core/FileIo.h"
 #include "core/Messages.h"
@@ -143,12 +142,7 @@ OpenedFile::~OpenedFile() {
 
 void OpenedFile::CloseReplaced(std::unique_ptr<OpenedFile> file) {
   if (!file || !UsesSystemFileIo()) return;  // the destructor closes it here
-  const int fd = std::exchange(file->fd_, -1);
-  try {
-    std::thread([fd] { ::close(fd); }).detach();
-  } catch (const std::system_error&) {
-    ::close(fd);  // no thread to spare: close here
-  }
+  CloseInBackground(std::exchange(file->fd_, -1));
 }
 
 std::size_t OpenedFile::ReadUpTo(std::uint8_t* into, std::size_t size) {

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <system_error>
-#include <thread>
+
+#include "BackgroundClose.h"
 
 namespace core {
 namespace {
@@ -46,13 +46,8 @@ void ReplacedFile::DropCache(off_t offset, off_t size) {
 
 void ReplacedFile::ReleaseInBackground() {
   if (fd_ < 0) return;
-  const int fd = fd_;
+  CloseInBackground(fd_);
   fd_ = -1;
-  try {
-    std::thread([fd] { ::close(fd); }).detach();
-  } catch (const std::system_error&) {
-    ::close(fd);  // no thread to spare: close here
-  }
 }
 
 int WriteReplacement(FileIo& io, int fd, const std::uint8_t* data, std::size_t size,

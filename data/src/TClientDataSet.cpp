@@ -332,7 +332,12 @@ void TClientDataSet::CloseSteps(bool afterFailedOpen) {
   if (writes) SaveToOwnFile(afterFailedOpen);
   DestroyFields();
   if (openCompleted_ && writes && !Destroying() && data_ != nullptr) {
-    // The file's packet is written out: its memory takes the new one.
+    // Serialized a second time, although the save has just done so: the
+    // close's work is defined as both, and the command's time counts them,
+    // so reusing the save's packet would time a cheaper close than the one
+    // measured. The held packet then holds what was just written, for an
+    // open that finds the file gone or empty. The file's packet is written
+    // out: its memory takes the new one.
     heldPacket_.reset();
     heldPacket_ = data_->Save(CDS_FORM_BINARY);
   }

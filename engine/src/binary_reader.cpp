@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "binary_header.h"
 #include "binary_read_util.h"
 #include "crc32c.h"
 #include "field_types.h"
@@ -54,9 +55,19 @@ class BinaryReader {
 
   Status ReadHeader() {
     CDS_RETURN_IF_ERROR(CheckSignatureAndLength());
-    CDS_RETURN_IF_ERROR(CheckHeaderWords());
-    CDS_RETURN_IF_ERROR(ReadCounts());
-    return ReadDirectory();
+    PacketOutline o;
+    CDS_RETURN_IF_ERROR(binary_read::CheckCounts(p_, n_, &o));
+    CDS_RETURN_IF_ERROR(binary_read::CheckDirectory(p_, n_, &o, p_));
+    version_ = o.version;
+    field_count_ = o.field_count;
+    prop_count_ = o.prop_count;
+    rows_ = o.rows;
+    live_ = o.live;
+    log_count_ = o.log_count;
+    for (size_t s = 0; s < format::kSectionCount; ++s) {
+      sections_[s] = {o.sections[s].offset, o.sections[s].size};
+    }
+    return Status::OK();
   }
 
   Status CheckSignatureAndLength() const {
@@ -64,83 +75,6 @@ class BinaryReader {
       return Status::Corruption("the data does not start with the packet signature");
     }
     return CheckPacketLength(p_, n_, n_);
-  }
-
-  // The version, the header's own size, the flags and reserved words, and
-  // the total size.
-  Status CheckHeaderWords() {
-    version_ = Load<uint16_t>(p_ + format::kOffVersion);
-    if (version_ != format::kVersion && version_ != format::kSlotStringsVersion) {
-      return Status::Corruption(
-          "version " + Num(version_) + " is not supported (this engine reads versions " +
-          Num(format::kSlotStringsVersion) + " and " + Num(format::kVersion) + ")");
-    }
-    const uint16_t header_size = Load<uint16_t>(p_ + format::kOffHeaderSize);
-    if (header_size != format::kHeaderSize) {
-      return Status::Corruption("header size " + Num(header_size) + " (expected " +
-                                Num(format::kHeaderSize) + ")");
-    }
-    if (Load<uint32_t>(p_ + format::kOffFlags) != 0 ||
-        Load<uint32_t>(p_ + format::kOffReserved) != 0) {
-      return Status::Corruption("reserved header bits are set");
-    }
-    const uint64_t total = Load<uint64_t>(p_ + format::kOffTotalSize);
-    if (total != n_) {
-      return Status::Corruption("the header gives a size of " + Num(total) +
-                                " bytes but the packet has " + Num(n_));
-    }
-    return Status::OK();
-  }
-
-  Status ReadCounts() {
-    field_count_ = Load<uint32_t>(p_ + format::kOffFieldCount);
-    prop_count_ = Load<uint32_t>(p_ + format::kOffPropCount);
-    rows_ = Load<uint32_t>(p_ + format::kOffRowCount);
-    live_ = Load<uint32_t>(p_ + format::kOffRecordCount);
-    log_count_ = Load<uint32_t>(p_ + format::kOffLogCount);
-    if (field_count_ == 0 || field_count_ > format::kMaxFields) {
-      return Status::Corruption("field count " + Num(field_count_) + " (1 to " +
-                                Num(format::kMaxFields) + " allowed)");
-    }
-    if (rows_ == format::kNoRow)
-      return Status::Corruption("row count " + Num(rows_) + " is too large");
-    if (live_ > rows_) {
-      return Status::Corruption("record count " + Num(live_) + " exceeds the row count " +
-                                Num(rows_));
-    }
-    return Status::OK();
-  }
-
-  // The sections lie in order, each at the 8-byte boundary after the one
-  // before, with zeros between, and the last ends where the trailer starts.
-  Status ReadDirectory() {
-    static const char* const kNames[] = {"fields", "properties", "records", "log"};
-    uint64_t expected = format::kHeaderSize;
-    const uint64_t body_end = n_ - format::kTrailerSize;
-    for (size_t s = 0; s < format::kSectionCount; ++s) {
-      const uint8_t* entry = p_ + format::kOffDirectory + s * format::kSectionEntrySize;
-      sections_[s] = {Load<uint64_t>(entry), Load<uint64_t>(entry + 8)};
-      if (sections_[s].offset != expected) {
-        return Status::Corruption(std::string(kNames[s]) + " section at offset " +
-                                  Num(sections_[s].offset) + " (expected " + Num(expected) + ")");
-      }
-      if (sections_[s].size > body_end - expected) {
-        return Status::Corruption(std::string(kNames[s]) + " section of " + Num(sections_[s].size) +
-                                  " bytes at offset " + Num(expected) +
-                                  " runs past the end of the packet");
-      }
-      const uint64_t end = expected + sections_[s].size;
-      const uint64_t padded = AlignUp(end);
-      if (padded > body_end || !AllZero(p_ + end, padded - end)) {
-        return Status::Corruption(std::string(kNames[s]) + " section padding is damaged");
-      }
-      expected = padded;
-    }
-    if (expected != body_end) {
-      return Status::Corruption("the sections end at offset " + Num(expected) +
-                                " but the trailer starts at " + Num(body_end));
-    }
-    return Status::OK();
   }
 
   Status ReadFields() {

@@ -20,72 +20,6 @@ using binary_read::Load;
 using binary_read::Num;
 using format::AlignUp;
 
-constexpr const char* kSectionNames[] = {"fields", "properties", "records", "log"};
-
-Status CheckCounts(const uint8_t* h, uint64_t n, PacketOutline* o) {
-  o->version = Load<uint16_t>(h + format::kOffVersion);
-  if (o->version != format::kVersion && o->version != format::kSlotStringsVersion) {
-    return Status::Corruption(
-        "version " + Num(o->version) + " is not supported (this engine reads versions " +
-        Num(format::kSlotStringsVersion) + " and " + Num(format::kVersion) + ")");
-  }
-  const uint16_t header_size = Load<uint16_t>(h + format::kOffHeaderSize);
-  if (header_size != format::kHeaderSize) {
-    return Status::Corruption("header size " + Num(header_size) + " (expected " +
-                              Num(format::kHeaderSize) + ")");
-  }
-  if (Load<uint32_t>(h + format::kOffFlags) != 0 || Load<uint32_t>(h + format::kOffReserved) != 0)
-    return Status::Corruption("reserved header bits are set");
-  const uint64_t total = Load<uint64_t>(h + format::kOffTotalSize);
-  if (total != n) {
-    return Status::Corruption("the header gives a size of " + Num(total) +
-                              " bytes but the packet has " + Num(n));
-  }
-  o->field_count = Load<uint32_t>(h + format::kOffFieldCount);
-  o->prop_count = Load<uint32_t>(h + format::kOffPropCount);
-  o->rows = Load<uint32_t>(h + format::kOffRowCount);
-  o->live = Load<uint32_t>(h + format::kOffRecordCount);
-  o->log_count = Load<uint32_t>(h + format::kOffLogCount);
-  if (o->field_count == 0 || o->field_count > format::kMaxFields) {
-    return Status::Corruption("field count " + Num(o->field_count) + " (1 to " +
-                              Num(format::kMaxFields) + " allowed)");
-  }
-  if (o->rows == format::kNoRow)
-    return Status::Corruption("row count " + Num(o->rows) + " is too large");
-  if (o->live > o->rows) {
-    return Status::Corruption("record count " + Num(o->live) + " exceeds the row count " +
-                              Num(o->rows));
-  }
-  return Status::OK();
-}
-
-Status CheckDirectory(const uint8_t* h, uint64_t n, PacketOutline* o) {
-  uint64_t expected = format::kHeaderSize;
-  const uint64_t body_end = n - format::kTrailerSize;
-  for (size_t s = 0; s < format::kSectionCount; ++s) {
-    const uint8_t* entry = h + format::kOffDirectory + s * format::kSectionEntrySize;
-    o->sections[s] = {Load<uint64_t>(entry), Load<uint64_t>(entry + 8)};
-    const std::string name = kSectionNames[s];
-    if (o->sections[s].offset != expected) {
-      return Status::Corruption(name + " section at offset " + Num(o->sections[s].offset) +
-                                " (expected " + Num(expected) + ")");
-    }
-    if (o->sections[s].size > body_end - expected) {
-      return Status::Corruption(name + " section of " + Num(o->sections[s].size) +
-                                " bytes at offset " + Num(expected) +
-                                " runs past the end of the packet");
-    }
-    const uint64_t padded = AlignUp(expected + o->sections[s].size);
-    if (padded > body_end) return Status::Corruption(name + " section padding is damaged");
-    expected = padded;
-  }
-  if (expected != body_end) {
-    return Status::Corruption("the sections end at offset " + Num(expected) +
-                              " but the trailer starts at " + Num(body_end));
-  }
-  return Status::OK();
-}
-
 // Bytes that do not start the binary form: the first ones tell the XML
 // form (Unsupported: the caller loads it whole) from neither.
 Status ReadOtherForm(PacketStream& in, const uint8_t* first, size_t got) {
@@ -108,8 +42,8 @@ Status ReadHeader(PacketStream& in, PacketOutline* o) {
   const size_t head = static_cast<size_t>(std::min<uint64_t>(n, sizeof h));
   CDS_RETURN_IF_ERROR(in.Read(h + magic, head - magic));
   CDS_RETURN_IF_ERROR(CheckPacketLength(h, head, n));
-  CDS_RETURN_IF_ERROR(CheckCounts(h, n, o));
-  return CheckDirectory(h, n, o);
+  CDS_RETURN_IF_ERROR(binary_read::CheckCounts(h, n, o));
+  return binary_read::CheckDirectory(h, n, o, nullptr);
 }
 
 // Reads section `s` whole, then its padding.
@@ -119,7 +53,8 @@ Status ReadSection(PacketStream& in, const PacketOutline& o, size_t s, std::vect
   bool zero = true;
   CDS_RETURN_IF_ERROR(in.ReadPadding(AlignUp(in.pos()) - in.pos(), &zero));
   if (!zero)
-    return Status::Corruption(std::string(kSectionNames[s]) + " section padding is damaged");
+    return Status::Corruption(std::string(binary_read::kSectionNames[s]) +
+                              " section padding is damaged");
   return Status::OK();
 }
 

@@ -7,20 +7,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "binary_header.h"
 #include "dataset.h"
 #include "packet_stream.h"
 #include "status.h"
 
 namespace engine {
-
-struct PacketOutline {
-  uint16_t version = 0;
-  uint32_t field_count = 0, prop_count = 0, rows = 0, live = 0, log_count = 0;
-  struct Section {
-    uint64_t offset = 0;
-    uint64_t size = 0;
-  } sections[4];
-};
 
 // Reads the packet from its start to the end of the properties section and
 // its padding. Unsupported, having read at most the header, when the packet

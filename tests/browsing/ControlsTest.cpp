@@ -542,24 +542,33 @@ void ControlsTest::navigatorMovesThroughRecords() {
 }
 
 void ControlsTest::heldNextRepeatsUntilTheEnd() {
+  // The first repeat comes after 400 ms, then one each 100 ms; held here
+  // with a tenth of both, so that the test does not wait on them.
+  const auto repeatFast = [](QAbstractButton* button) {
+    button->setAutoRepeatDelay(40);
+    button->setAutoRepeatInterval(10);
+  };
   ControlsFixture f(browsing_test::SampleFile(1000));
   f.Open();
   QAbstractButton* next = f.navigator->Button(TNavigateBtn::nbNext);
+  QCOMPARE(next->autoRepeatDelay(), 400);
+  QCOMPARE(next->autoRepeatInterval(), 100);
+  repeatFast(next);
   QTest::mousePress(next, Qt::LeftButton);
-  QTest::qWait(1500);  // the first repeat comes after 400 ms, then one each 100 ms
+  QTRY_VERIFY_WITH_TIMEOUT(f.dataSet->RecNo() >= 4, 10000);
   QTest::mouseRelease(next, Qt::LeftButton);
   const int reached = f.dataSet->RecNo();
-  QVERIFY2(reached >= 4, qPrintable(QString::number(reached)));
-  QTest::qWait(300);
+  QTest::qWait(100);                      // ten intervals
   QCOMPARE(f.dataSet->RecNo(), reached);  // released: no more moves
   // Held at the end, the button turns itself off and the repeat stops.
   ControlsFixture small(browsing_test::SampleFile(3));
   small.Open();
   next = small.navigator->Button(TNavigateBtn::nbNext);
+  repeatFast(next);
   QTest::mousePress(next, Qt::LeftButton);
-  QTest::qWait(1500);
+  QTRY_VERIFY_WITH_TIMEOUT(!next->isEnabled(), 10000);
+  QTest::qWait(100);
   QCOMPARE(small.dataSet->RecNo(), 3);
-  QVERIFY(!next->isEnabled());
   QVERIFY(!next->isDown());
 }
 

@@ -5,17 +5,16 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <memory>
 #include <optional>
 #include <string>
 
-#include "TempFolder.h"
+#include "TestLocales.h"
 #include "core/FormatSettings.h"
 
 namespace {
 
 // A locale whose decimal separator is ",": an installed one if there is
-// one, otherwise one compiled with localedef into a temporary folder, found
+// one, otherwise the build's compiled de_DE.UTF-8 (TestLocales.h), found
 // through LOCPATH.
 class CommaLocale {
  public:
@@ -27,14 +26,14 @@ class CommaLocale {
   const std::string& name() const { return name_; }
   const std::string& whyMissing() const { return whyMissing_; }
 
-  // Runs `read` in a child process, with LOCPATH set when the locale was
-  // built here, and returns the separator it read. A child, because glibc's
+  // Runs `read` in a child process, with LOCPATH set when the locale is
+  // the build's, and returns the separator it read. A child, because glibc's
   // newlocale keeps its copy of LOCPATH for good, which the leak checker of
   // this process would report.
   char Read(char (*read)()) const {
     pid_t child = fork();
     if (child == 0) {
-      if (folder_) setenv("LOCPATH", folder_->path().c_str(), 1);
+      if (!locPath_.empty()) setenv("LOCPATH", locPath_.c_str(), 1);
       _exit(static_cast<unsigned char>(read()));
     }
     int status = 0;
@@ -51,13 +50,12 @@ class CommaLocale {
         return;
       }
     }
-    folder_ = std::make_unique<testing_support::TempFolder>();
-    std::string command =
-        "localedef -i de_DE -f UTF-8 '" + (*folder_ / "de_DE.UTF-8") + "' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) {
+    const testing_support::TestLocales& built = testing_support::TestLocales::Get();
+    if (!built.Has("de_DE.UTF-8")) {
       whyMissing_ = "no installed locale uses \",\" and localedef could not build de_DE.UTF-8";
       return;
     }
+    locPath_ = built.folder();
     name_ = "de_DE.UTF-8";
     if (Read([] { return core::DecimalSeparatorOfLocale("de_DE.UTF-8"); }) != ',') {
       name_.clear();
@@ -65,7 +63,7 @@ class CommaLocale {
     }
   }
 
-  std::unique_ptr<testing_support::TempFolder> folder_;
+  std::string locPath_;
   std::string name_;
   std::string whyMissing_;
 };

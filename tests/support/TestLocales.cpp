@@ -1,26 +1,14 @@
 #include "TestLocales.h"
 
-#include <sys/wait.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
-#include <memory>
-
-#include "TempFolder.h"
 
 namespace testing_support {
 namespace {
 
-struct Wanted {
-  const char* name;
-  const char* source;
-  const char* charmap;
-};
-
-constexpr Wanted kWanted[] = {
-    {"C.UTF-8", "C", "UTF-8"},
-    {"zh_TW.UTF-8", "zh_TW", "UTF-8"},
-    {"zh_TW.BIG5", "zh_TW", "BIG5"},
-};
+// Those the path tests run under; CompileLocales.cmake builds them.
+constexpr const char* kPathLocales[] = {"C.UTF-8", "zh_TW.UTF-8", "zh_TW.BIG5"};
 
 // The variables that choose the locale, cleared so that LC_ALL decides.
 constexpr const char* kVariables[] = {"LC_ALL", "LC_CTYPE", "LANG", "LOCPATH", "LSAN_OPTIONS"};
@@ -32,30 +20,21 @@ const TestLocales& TestLocales::Get() {
   return instance;
 }
 
-TestLocales::TestLocales() {
-  // Kept until the process ends: children may still be using it.
-  static std::unique_ptr<TempFolder> folder = std::make_unique<TempFolder>("cds-locales");
-  folder_ = folder->path();
-  // glibc keeps its copy of LOCPATH for good; a child's leak checker is
-  // told about that one allocation and about nothing else.
-  suppressions_ = *folder / "leak-suppressions";
-  // The pattern matches the symbol as glibc names it in any of its builds
-  // (argz_add_sep or __argz_add_sep).
-  const std::string pattern = "leak:argz_add_sep\n";
-  WriteBytes(suppressions_, std::vector<std::uint8_t>(pattern.begin(), pattern.end()));
-  for (const Wanted& wanted : kWanted) {
-    const std::string command = std::string("localedef -i ") + wanted.source + " -f " +
-                                wanted.charmap + " '" + (*folder / wanted.name) +
-                                "' >/dev/null 2>&1";
-    // localedef reports warnings with exit code 1 and still writes the locale.
-    const int status = std::system(command.c_str());
-    if (status != -1 && WIFEXITED(status) && WEXITSTATUS(status) <= 1) {
-      names_.push_back(wanted.name);
+TestLocales::TestLocales() : folder_(CDS_TEST_LOCALES) {
+  suppressions_ = folder_ + "/leak-suppressions";
+  for (const char* name : kPathLocales) {
+    if (Has(name)) {
+      names_.push_back(name);
     } else {
       whyMissing_ +=
-          std::string(whyMissing_.empty() ? "" : "; ") + "localedef could not build " + wanted.name;
+          std::string(whyMissing_.empty() ? "" : "; ") + "localedef could not build " + name;
     }
   }
+}
+
+bool TestLocales::Has(const std::string& name) const {
+  struct stat st {};
+  return ::stat((folder_ + "/" + name + "/LC_CTYPE").c_str(), &st) == 0;
 }
 
 ScopedLocaleEnvironment::ScopedLocaleEnvironment(const std::string& locale) {

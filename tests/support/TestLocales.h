@@ -1,7 +1,7 @@
 #pragma once
-// The locales the path tests run their children under, compiled once per
-// test process with localedef into a temporary folder; a child finds them
-// through LOCPATH.
+// The locales the tests run their children under, compiled once per build
+// with localedef into the build tree (CompileLocales.cmake); a child finds
+// them through LOCPATH.
 
 #include <string>
 #include <vector>
@@ -10,7 +10,7 @@ namespace testing_support {
 
 class TestLocales {
  public:
-  // Built on first use; a locale localedef could not build is missing.
+  // A locale localedef could not build is missing.
   static const TestLocales& Get();
   // The folder to give a child as LOCPATH.
   const std::string& folder() const { return folder_; }
@@ -18,8 +18,10 @@ class TestLocales {
   const std::vector<std::string>& names() const { return names_; }
   // A leak checker's suppressions for what glibc keeps of LOCPATH.
   const std::string& suppressions() const { return suppressions_; }
-  // Why a locale is missing, empty when all are there.
+  // Why one of those three is missing, empty when all are there.
   const std::string& whyMissing() const { return whyMissing_; }
+  // Whether `name` was built in folder(): the three and "de_DE.UTF-8".
+  bool Has(const std::string& name) const;
 
  private:
   TestLocales();

@@ -1,7 +1,8 @@
 #pragma once
 // The I/O seam: every system call of a file read, a file's locks and a
-// file save (the sweep of stale temporary files included) goes through one
-// FileIo object, so tests can fail, log or count each step in-process. The
+// file save (the sweep of stale temporary files included), and the tool's
+// own reads, writes and scratch folders, go through one FileIo object, so
+// tests can fail, log or count each step in-process. The
 // default object calls the system directly. Only the holds that free a
 // replaced file's pages on a thread of their own pass by it; they read and
 // write nothing.
@@ -30,6 +31,8 @@ class FileIo {
   // Gives a replacement file the permission bits of the file it replaces.
   virtual int Fchmod(int fd, mode_t mode);
   virtual int Close(int fd);
+  // lseek: where the next read of `fd` starts.
+  virtual off_t Seek(int fd, off_t offset, int whence);
   virtual int Rename(const char* from, const char* to);
   virtual int Unlink(const char* path);
   virtual int Stat(const char* path, struct stat* out);
@@ -43,6 +46,8 @@ class FileIo {
   // getdents64: the next entries of an open folder.
   virtual ssize_t ReadFolder(int fd, void* buffer, std::size_t size);
   virtual ssize_t Readlink(const char* path, char* buffer, std::size_t size);
+  // mkdtemp: a new folder named after `pattern`, whose XXXXXX it fills in.
+  virtual char* MakeTemporaryFolder(char* pattern);
 };
 
 // The object in force; never null.

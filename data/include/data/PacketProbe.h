@@ -6,6 +6,7 @@
 // form they return false having read only its first bytes, and the caller
 // opens the dataset whole.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -35,6 +36,11 @@ struct PacketDescription {
 // Throws EFOpenError "Cannot open file %s" when the file cannot be read, and
 // EDBClient with the engine's text when the packet is damaged.
 bool DescribePacketFile(const core::String& path, PacketDescription& out);
+
+// True when `head`, a file's first bytes, starts a packet of the binary
+// form, as the engine tells by them. Loads the engine library for that (so
+// "Error loading MIDAS.DLL" may come from here).
+bool StartsAsBinaryPacket(const std::uint8_t* head, std::size_t size);
 
 // Reads every byte and checks it as an open would. `progress` gets the
 // bytes read and the file's size as the check goes. Throws as above.

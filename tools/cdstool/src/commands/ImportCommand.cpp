@@ -3,14 +3,11 @@
 //                          [--encoding NAME] [--fill-missing] [--lossy] [--allow-empty]
 //                          [--print-schema] [--table NAME] [--force]
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "ToolError.h"
 #include "commands/Command.h"
@@ -22,6 +19,7 @@
 #include "csv/EncodingGuess.h"
 #include "csv/PipelinedSink.h"
 #include "files/InputFile.h"
+#include "files/OpenedInput.h"
 #include "files/OutputFile.h"
 #include "sqlite/SqliteTable.h"
 #include "text/NumberText.h"
@@ -52,23 +50,6 @@ class DatasetSink : public RowSink {
  private:
   std::string out_;
   std::unique_ptr<data::TClientDataSet> dataSet_;
-};
-
-// An open descriptor, closed when it goes.
-class InputDescriptor {
- public:
-  // `shown` names the file in messages.
-  InputDescriptor(const std::string& path, const std::string& shown)
-      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-    if (fd_ < 0) throw ToolError("Cannot open file " + shown + ": " + std::strerror(errno));
-  }
-  ~InputDescriptor() { ::close(fd_); }
-  InputDescriptor(const InputDescriptor&) = delete;
-  InputDescriptor& operator=(const InputDescriptor&) = delete;
-  int Fd() const { return fd_; }
-
- private:
-  int fd_;
 };
 
 class ImportCommand : public Command {
@@ -136,12 +117,16 @@ class ImportCommand : public Command {
     failureFile_.Set(in);
     // Choosing the types reads the input twice: standard input is kept in a
     // private file first (InputFile does it).
-    const std::string& path = in.Path();
-    if (IsSqliteFile(path)) return ImportTable(in, out ? &*out : nullptr);
+    std::optional<OpenedInput> input(std::in_place, in.Path(), in.Name());
+    const std::vector<std::uint8_t>& head = input->Head();
+    if (IsSqliteHeader(head.data(), head.size())) {
+      input.reset();  // SQLite opens the database itself
+      return ImportTable(in, out ? &*out : nullptr);
+    }
     if (tableOption_->count() > 0)
       throw UsageError(in.Name() + " is not a SQLite database (--table needs one)");
-    RefuseDatasetAsCsv(in);
-    return ImportCsvFile(in, out ? &*out : nullptr);
+    RefuseDatasetAsCsv(in, head);
+    return ImportCsvFile(in, *input, out ? &*out : nullptr);
   }
 
  private:
@@ -173,17 +158,16 @@ class ImportCommand : public Command {
     return 0;
   }
 
-  int ImportCsvFile(InputFile& in, OutputFile* out) {
+  int ImportCsvFile(InputFile& in, const OpenedInput& file, OutputFile* out) {
     std::optional<std::vector<CsvColumn>> schema;
     if (!schema_.empty()) schema = ParseSchema(schema_);
-    InputDescriptor file(in.Path(), in.Name());
-    const off_t size = ::lseek(file.Fd(), 0, SEEK_END);
+    file.Fd();  // an input that could not be opened ends here
     // The last decoder opened, for its count of changed codes.
     std::shared_ptr<DecodedInput> decoder;
     const CsvOpener open = Opener(file, decoder);
 
     // Counted in the input's bytes, the share the reader reports done.
-    const std::size_t inputSize = size > 0 ? static_cast<std::size_t>(size) : 0;
+    const std::size_t inputSize = file.Size();
     Progress progress("import", inputSize, Progress::kBytes);
     CsvImportOptions options = ImportOptions(schema ? &*schema : nullptr);
     options.inputSize = inputSize;
@@ -212,15 +196,13 @@ class ImportCommand : public Command {
 
   // Opens the input from its start for each pass, decoded when it is not
   // UTF-8; `decoder` is the last decoder made.
-  CsvOpener Opener(InputDescriptor& file, std::shared_ptr<DecodedInput>& decoder) const {
+  CsvOpener Opener(const OpenedInput& file, std::shared_ptr<DecodedInput>& decoder) const {
     const char delimiter = ChooseDelimiter(delimiter_, input_ == "-" ? "" : input_);
     const char comment = ChooseComment(comment_, delimiter);
     const std::string encoding = InputEncoding(encoding_.empty() ? "UTF-8" : encoding_);
     const bool lossy = lossy_;
     return [&file, &decoder, delimiter, comment, encoding, lossy] {
-      if (::lseek(file.Fd(), 0, SEEK_SET) != 0) {
-        throw ToolError(std::string("cannot read the input again: ") + std::strerror(errno));
-      }
+      file.Rewind();
       std::unique_ptr<CsvReader> reader;
       if (encoding.empty()) {
         reader = std::make_unique<CsvReader>(file.Fd(), delimiter);
@@ -251,7 +233,7 @@ class ImportCommand : public Command {
   // Reads every row, handing them to `sink` (none: the schema alone) on a
   // second thread. A refusal of text that is not UTF-8, when no encoding was
   // named, says which encoding the file looks like.
-  static CsvImportResult StoreRows(InputFile& in, InputDescriptor& file, const CsvOpener& open,
+  static CsvImportResult StoreRows(InputFile& in, const OpenedInput& file, const CsvOpener& open,
                                    const CsvImportOptions& options, DatasetSink* sink, bool utf8) {
     std::optional<PipelinedSink> pipeline;
     if (sink) pipeline.emplace(*sink);

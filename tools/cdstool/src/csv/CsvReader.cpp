@@ -1,12 +1,11 @@
 #include "csv/CsvReader.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "ToolError.h"
+#include "core/FileIo.h"
 
 namespace cdstool {
 
@@ -26,7 +25,7 @@ CsvReader::CsvReader(int fd, char delimiter, std::size_t chunkSize)
           [fd](char* buffer, std::size_t size) {
             ssize_t got;
             do {
-              got = ::read(fd, buffer, size);
+              got = core::CurrentFileIo().Read(fd, buffer, size);
             } while (got < 0 && errno == EINTR);
             if (got < 0) {
               throw ToolError(std::string("cannot read the input: ") + std::strerror(errno));

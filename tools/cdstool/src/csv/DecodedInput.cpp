@@ -1,13 +1,12 @@
 #include "csv/DecodedInput.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
 
 #include "ToolError.h"
+#include "core/FileIo.h"
 #include "csv/EncodingGuess.h"
 #include "text/Utf8Text.h"
 
@@ -60,23 +59,43 @@ void DecodedInput::CountLines(const char* begin, const char* end) {
   }
 }
 
+void DecodedInput::ReadRaw() {
+  raw_.erase(0, rawStart_);
+  rawStart_ = 0;
+  const std::size_t had = raw_.size();
+  raw_.resize(had + kRawChunk);
+  ssize_t got;
+  do {
+    got = core::CurrentFileIo().Read(fd_, raw_.data() + had, kRawChunk);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) throw ToolError(std::string("cannot read the input: ") + std::strerror(errno));
+  raw_.resize(had + static_cast<std::size_t>(got));
+  ended_ = got == 0;
+}
+
+void DecodedInput::CheckCp950(std::string_view consumed) {
+  const std::optional<Cp950Loss> loss = FirstCp950Loss(consumed);
+  if (!loss) return;
+  if (!lossy_) {
+    const char* at = consumed.data() + loss->offset;
+    CountLines(consumed.data(), at);
+    throw InputError(line_, 0,
+                     "the code " + HexBytes(loss->bytes) +
+                         " is a second code of its character and would be stored as " +
+                         HexBytes(loss->back) + " (--lossy stores it so)");
+  }
+  std::size_t at = 0;
+  while (const std::optional<Cp950Loss> next = FirstCp950Loss(consumed.substr(at))) {
+    ++changed_;
+    at += next->offset + next->bytes.size();
+  }
+}
+
 bool DecodedInput::Decode() {
   decoded_.clear();
   decodedStart_ = 0;
   while (decoded_.empty()) {
-    if (!ended_ && raw_.size() - rawStart_ < kRawChunk / 2) {
-      raw_.erase(0, rawStart_);
-      rawStart_ = 0;
-      const std::size_t had = raw_.size();
-      raw_.resize(had + kRawChunk);
-      ssize_t got;
-      do {
-        got = ::read(fd_, raw_.data() + had, kRawChunk);
-      } while (got < 0 && errno == EINTR);
-      if (got < 0) throw ToolError(std::string("cannot read the input: ") + std::strerror(errno));
-      raw_.resize(had + static_cast<std::size_t>(got));
-      ended_ = got == 0;
-    }
+    if (!ended_ && raw_.size() - rawStart_ < kRawChunk / 2) ReadRaw();
     if (rawStart_ == raw_.size()) return false;
     char* src = raw_.data() + rawStart_;
     std::size_t srcLeft = raw_.size() - rawStart_;
@@ -87,23 +106,7 @@ bool DecodedInput::Decode() {
     const int error = errno;
     const std::string_view consumed(raw_.data() + rawStart_, src - (raw_.data() + rawStart_));
     decoded_.resize(dst - decoded_.data());
-    if (cp950_) {
-      if (const std::optional<Cp950Loss> loss = FirstCp950Loss(consumed)) {
-        if (!lossy_) {
-          const char* at = consumed.data() + loss->offset;
-          CountLines(consumed.data(), at);
-          throw InputError(line_, 0,
-                           "the code " + HexBytes(loss->bytes) +
-                               " is a second code of its character and would be stored as " +
-                               HexBytes(loss->back) + " (--lossy stores it so)");
-        }
-        std::size_t at = 0;
-        while (const std::optional<Cp950Loss> next = FirstCp950Loss(consumed.substr(at))) {
-          ++changed_;
-          at += next->offset + next->bytes.size();
-        }
-      }
-    }
+    if (cp950_) CheckCp950(consumed);
     rawStart_ = src - raw_.data();
     if (rc == static_cast<std::size_t>(-1) && error == EILSEQ) {
       CountLines(decoded_.data(), decoded_.data() + decoded_.size());

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace cdstool {
 
@@ -37,6 +38,11 @@ class DecodedInput {
  private:
   // Converts the next raw bytes into decoded_; false at the end.
   bool Decode();
+  // Reads the next chunk of the file into raw_, after what is left of it.
+  void ReadRaw();
+  // Refuses, or counts under `lossy`, the codes of code page 950 in the
+  // bytes just converted that would be stored as another code.
+  void CheckCp950(std::string_view consumed);
   // Counts the line breaks of UTF-8 or ASCII-based text, as the reader does.
   void CountLines(const char* begin, const char* end);
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "ToolError.h"
+#include "core/FileIo.h"
 #include "core/Paths.h"
 
 namespace cdstool {
@@ -15,18 +16,19 @@ namespace cdstool {
 std::string Reason(int error) { return std::strerror(error); }
 
 std::string WhyNotReadable(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  core::FileIo& io = core::CurrentFileIo();
+  const int fd = io.Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
   if (fd < 0) return Reason(errno);
   struct stat st {};
   std::string why;
-  if (fstat(fd, &st) != 0) {
+  if (io.Fstat(fd, &st) != 0) {
     why = Reason(errno);
   } else if (S_ISDIR(st.st_mode)) {
     why = Reason(EISDIR);
   } else if (!S_ISREG(st.st_mode)) {
     why = "not a regular file";
   }
-  close(fd);
+  io.Close(fd);
   return why;
 }
 
@@ -52,7 +54,7 @@ void RefuseUnwritableDatabase(const std::string& path) {
 
 void WriteAll(int fd, const char* data, std::size_t size, const std::string& name) {
   while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
+    const ssize_t n = core::CurrentFileIo().Write(fd, data, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) throw ToolError(name + ": cannot write: " + Reason(n < 0 ? errno : EIO));
     data += n;

@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "ToolError.h"
 #include "core/Paths.h"
+#include "data/PacketProbe.h"
 #include "files/FileReasons.h"
 #include "text/Progress.h"
 
@@ -108,16 +108,8 @@ bool InputFile::IsFile(const struct stat& st) const {
   return regular_ && S_ISREG(st.st_mode) && st.st_dev == dev_ && st.st_ino == ino_;
 }
 
-void RefuseDatasetAsCsv(InputFile& input) {
-  static constexpr char kSignature[] =
-      "\x89"
-      "CDS\r\n\x1a\n";
-  char head[sizeof kSignature - 1] = {};
-  const int fd = open(input.Path().c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;  // the reader tells why
-  const ssize_t n = ::read(fd, head, sizeof head);
-  close(fd);
-  if (n == static_cast<ssize_t>(sizeof head) && std::memcmp(head, kSignature, sizeof head) == 0) {
+void RefuseDatasetAsCsv(const InputFile& input, const std::vector<std::uint8_t>& head) {
+  if (data::StartsAsBinaryPacket(head.data(), head.size())) {
     throw ToolError(input.Name() +
                     ": this is a dataset file, not CSV (cdstool export writes its records as "
                     "CSV; cdstool convert rewrites it in another form)");

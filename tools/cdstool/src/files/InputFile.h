@@ -55,8 +55,9 @@ class InputFile {
   std::unique_ptr<ScratchFolder> copy_;
 };
 
-// Throws ToolError when the input starts as a dataset file does, naming it
-// and the commands that read one: CSV was expected.
-void RefuseDatasetAsCsv(InputFile& input);
+// Throws ToolError when the input's first bytes `head` start a dataset
+// file, as the data layer tells by them, naming it and the commands that
+// read one: CSV was expected.
+void RefuseDatasetAsCsv(const InputFile& input, const std::vector<std::uint8_t>& head);
 
 }  // namespace cdstool

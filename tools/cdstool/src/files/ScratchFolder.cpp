@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ToolError.h"
+#include "core/FileIo.h"
 
 namespace cdstool {
 
@@ -16,7 +17,7 @@ ScratchFolder::ScratchFolder() {
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   const HeldSignals held;  // made and registered as one step
-  if (!mkdtemp(buffer.data())) {
+  if (!core::CurrentFileIo().MakeTemporaryFolder(buffer.data())) {
     throw ToolError("cannot make a temporary folder from " + pattern + ": " + std::strerror(errno));
   }
   path_ = buffer.data();

@@ -1,9 +1,11 @@
+#include <fcntl.h>
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
 
 #include "ToolError.h"
+#include "core/FileIo.h"
 #include "sqlite/ColumnSurvey.h"
 #include "sqlite/SqliteDb.h"
 #include "sqlite/SqliteTable.h"
@@ -81,19 +83,10 @@ std::string RowWhere(const std::string& where, std::size_t row, std::size_t i,
          column.utf8Name + ")";
 }
 
-// Reads every row once to see what each column holds, and chooses the
-// fields (`columns` has the names; a type already known is kept).
-void ChooseTypes(sqlite3* db, const std::string& shown, sqlite3_stmt* select,
-                 const std::string& where, std::vector<CsvColumn>& columns,
-                 SqliteImportResult& result) {
-  std::vector<ColumnSurvey> surveys;
-  std::vector<std::string> declared;
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    const char* text = sqlite3_column_decltype(select, static_cast<int>(i));
-    declared.emplace_back(text ? text : "");
-    surveys.emplace_back(FieldTypeOfDeclared(declared.back()));
-  }
-  const int count = static_cast<int>(columns.size());
+// Reads every row once to see what each of `surveys`' columns holds.
+void SurveyRows(sqlite3* db, const std::string& shown, sqlite3_stmt* select,
+                std::vector<ColumnSurvey>& surveys) {
+  const int count = static_cast<int>(surveys.size());
   std::size_t row = 0;
   int rc;
   while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
@@ -122,6 +115,21 @@ void ChooseTypes(sqlite3* db, const std::string& shown, sqlite3_stmt* select,
   }
   if (rc != SQLITE_DONE) FailDb(db, shown, "cannot read the table");
   sqlite3_reset(select);
+}
+
+// Reads every row once to see what each column holds, and chooses the
+// fields (`columns` has the names; a type already known is kept).
+void ChooseTypes(sqlite3* db, const std::string& shown, sqlite3_stmt* select,
+                 const std::string& where, std::vector<CsvColumn>& columns,
+                 SqliteImportResult& result) {
+  std::vector<ColumnSurvey> surveys;
+  std::vector<std::string> declared;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const char* text = sqlite3_column_decltype(select, static_cast<int>(i));
+    declared.emplace_back(text ? text : "");
+    surveys.emplace_back(FieldTypeOfDeclared(declared.back()));
+  }
+  SurveyRows(db, shown, select, surveys);
   for (std::size_t i = 0; i < columns.size(); ++i) {
     CsvColumn& column = columns[i];
     if (column.type != TFieldType::ftUnknown) continue;
@@ -143,6 +151,26 @@ void ChooseTypes(sqlite3* db, const std::string& shown, sqlite3_stmt* select,
   }
 }
 
+// The fields: the table's names with --schema's fields or the types its
+// declarations and values give.
+void ChooseColumns(sqlite3* db, const std::string& shown, sqlite3_stmt* select,
+                   const std::string& where, const SqliteImportOptions& options,
+                   SqliteImportResult& result) {
+  std::vector<CsvColumn>& columns = result.columns;
+  columns = NamedColumns(select, where);
+  if (options.schema) {
+    if (options.schema->size() != columns.size()) {
+      throw ToolError(where + " has " + Counted(columns.size(), "column") + ", --schema " +
+                      Counted(options.schema->size(), "field"));
+    }
+    columns = *options.schema;
+  }
+  const bool choose = std::any_of(columns.begin(), columns.end(), [](const CsvColumn& column) {
+    return column.type == TFieldType::ftUnknown;
+  });
+  if (choose) ChooseTypes(db, shown, select, where, columns, result);
+}
+
 }  // namespace
 
 std::string SqliteTableNames(const std::string& path) {
@@ -151,12 +179,25 @@ std::string SqliteTableNames(const std::string& path) {
 }
 
 bool IsSqliteFile(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  char header[sizeof kSqliteHeader] = {};
-  const bool full = std::fread(header, 1, sizeof header, file) == sizeof header;
-  std::fclose(file);
-  return full && std::equal(header, header + sizeof header, kSqliteHeader);
+  core::FileIo& io = core::CurrentFileIo();
+  const int fd = io.Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+  if (fd < 0) return false;
+  std::uint8_t header[sizeof kSqliteHeader] = {};
+  std::size_t got = 0;
+  while (got < sizeof header) {
+    const ssize_t n = io.Read(fd, header + got, sizeof header - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  io.Close(fd);
+  return IsSqliteHeader(header, got);
+}
+
+bool IsSqliteHeader(const std::uint8_t* head, std::size_t size) {
+  return size >= sizeof kSqliteHeader &&
+         std::equal(head, head + sizeof kSqliteHeader,
+                    reinterpret_cast<const std::uint8_t*>(kSqliteHeader));
 }
 
 bool IsSqliteOwnName(const std::string& table) {
@@ -174,18 +215,7 @@ SqliteImportResult ImportSqliteTable(const std::string& path, const std::string&
   const std::string where = shown + ": table " + table;
   SqliteImportResult result;
   std::vector<CsvColumn>& columns = result.columns;
-  columns = NamedColumns(select.get(), where);
-  if (options.schema) {
-    if (options.schema->size() != columns.size()) {
-      throw ToolError(where + " has " + Counted(columns.size(), "column") + ", --schema " +
-                      Counted(options.schema->size(), "field"));
-    }
-    columns = *options.schema;
-  }
-  const bool choose = std::any_of(columns.begin(), columns.end(), [](const CsvColumn& column) {
-    return column.type == TFieldType::ftUnknown;
-  });
-  if (choose) ChooseTypes(db.get(), shown, select.get(), where, columns, result);
+  ChooseColumns(db.get(), shown, select.get(), where, options, result);
   if (!sink) return result;
 
   sink->Begin(columns);

@@ -4,6 +4,7 @@
 // is quoted and every value bound, never spliced into SQL.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ namespace cdstool {
 // True when the file at `path` (system encoding) starts with SQLite's
 // header bytes; false when it does not or cannot be read.
 bool IsSqliteFile(const std::string& path);
+// The same for a file's first bytes.
+bool IsSqliteHeader(const std::uint8_t* head, std::size_t size);
 
 // " (its tables and views: a, b)", or " (the database has no tables)", for
 // a message that needs a table's name.

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "ToolError.h"
+#include "core/FileIo.h"
 
 namespace cdstool {
 
@@ -95,7 +96,7 @@ void BindText(sqlite3_stmt* statement, int column, std::string_view text) {
 }
 
 void Remove(const std::string& path) {
-  if (unlink(path.c_str()) != 0 && errno != ENOENT) {
+  if (core::CurrentFileIo().Unlink(path.c_str()) != 0 && errno != ENOENT) {
     throw ToolError("cannot remove " + path + ": " + std::strerror(errno));
   }
 }

@@ -22,7 +22,7 @@ namespace {
 
 using testing_support::PaintCounter;
 
-class ControlsTest : public ::testing::Test {
+class ButtonPanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Application = new TApplication();
@@ -58,7 +58,7 @@ class ControlsTest : public ::testing::Test {
   int clicks = 0;
 };
 
-TEST_F(ControlsTest, TheFocusedButtonClicksOnSpaceAndEnterButNotEscape) {
+TEST_F(ButtonPanelTest, TheFocusedButtonClicksOnSpaceAndEnterButNotEscape) {
   QWidget* widget = button->Widget();
   ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == widget; }));
   QTest::keyClick(widget, Qt::Key_Space);
@@ -73,7 +73,7 @@ TEST_F(ControlsTest, TheFocusedButtonClicksOnSpaceAndEnterButNotEscape) {
   EXPECT_EQ(clicks, 4);
 }
 
-TEST_F(ControlsTest, AFailingClickIsReportedAndTheButtonComesUp) {
+TEST_F(ButtonPanelTest, AFailingClickIsReportedAndTheButtonComesUp) {
   testing_support::BoxRecorder boxes;
   button->SetOnClick([](components::TComponent*) { throw core::Exception("Broken"); });
   QTest::mouseClick(button->Widget(), Qt::LeftButton);
@@ -82,7 +82,7 @@ TEST_F(ControlsTest, AFailingClickIsReportedAndTheButtonComesUp) {
   EXPECT_FALSE(static_cast<QPushButton*>(button->Widget())->isDown());
 }
 
-TEST_F(ControlsTest, ThePanelRepaintsOnlyForANewCaptionAndOnlyAfterTheHandler) {
+TEST_F(ButtonPanelTest, ThePanelRepaintsOnlyForANewCaptionAndOnlyAfterTheHandler) {
   PaintCounter paints(panel->Widget());
   QCoreApplication::processEvents();
   paints.count = 0;
@@ -98,7 +98,7 @@ TEST_F(ControlsTest, ThePanelRepaintsOnlyForANewCaptionAndOnlyAfterTheHandler) {
   EXPECT_EQ(panel->Caption(), core::String("0.015"));
 }
 
-TEST_F(ControlsTest, ThePanelIsARaisedBarOfBevelWidthOne) {
+TEST_F(ButtonPanelTest, ThePanelIsARaisedBarOfBevelWidthOne) {
   const QImage image = panel->Widget()->grab().toImage();
   const QPalette palette = panel->Widget()->palette();
   const int w = image.width(), h = image.height();
@@ -109,7 +109,7 @@ TEST_F(ControlsTest, ThePanelIsARaisedBarOfBevelWidthOne) {
   EXPECT_EQ(image.pixel(w / 2, 1), palette.color(QPalette::Window).rgb()) << "one pixel wide";
 }
 
-TEST_F(ControlsTest, ScreenReadersGetNamesAndTexts) {
+TEST_F(ButtonPanelTest, ScreenReadersGetNamesAndTexts) {
   panel->SetCaption("\xac\xed");  // 秒
   QAccessibleInterface* panelInfo = QAccessible::queryAccessibleInterface(panel->Widget());
   ASSERT_NE(panelInfo, nullptr);
