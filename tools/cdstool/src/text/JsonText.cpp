@@ -21,16 +21,19 @@ Json JsonValue(const ParamValue& value) {
   return nullptr;
 }
 
-void AddJsonName(Json& object, const std::string& key, const std::string& name) {
-  object[key] = name;
-  if (IsValidUtf8(name)) return;
+std::string JsonHex(const std::string& bytes) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string hex;
-  for (const char c : name) {
+  for (const char c : bytes) {
     hex += kHex[static_cast<unsigned char>(c) >> 4];
     hex += kHex[static_cast<unsigned char>(c) & 0xF];
   }
-  object[key + "_bytes"] = hex;
+  return hex;
+}
+
+void AddJsonName(Json& object, const std::string& key, const std::string& name) {
+  object[key] = name;
+  if (!IsValidUtf8(name)) object[key + "_bytes"] = JsonHex(name);
 }
 
 std::string JsonLine(const Json& value) {

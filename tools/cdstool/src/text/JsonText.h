@@ -19,6 +19,10 @@ using Json = nlohmann::ordered_json;
 // float that JSON cannot write, such as "inf").
 Json JsonValue(const ParamValue& value);
 
+// Bytes as --json gives them where a text cannot: lower-case hex digits,
+// two a byte, nothing between them.
+std::string JsonHex(const std::string& bytes);
+
 // Adds `key`: `name`, and `key`_bytes when `name` is not valid UTF-8.
 void AddJsonName(Json& object, const std::string& key, const std::string& name);
 
