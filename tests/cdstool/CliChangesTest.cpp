@@ -93,6 +93,29 @@ TEST(CliChangesTest, JsonParsesAndCsvImportsBack) {
   EXPECT_NE(Body(csv).find("3,deleted,,,id,3,\n"), std::string::npos) << csv;
 }
 
+// A text whose bytes are not code page 950 text (a lead byte without its
+// trail byte) is written as export writes it ("?"), its bytes beside it in
+// the JSON.
+TEST(CliChangesTest, JsonGivesTheBytesOfATextThatDoesNotReadBack) {
+  ScratchFolder folder;
+  WriteFile(folder / "base.csv", kBase);
+  Ok(folder, {"import", "base.csv", "odd.cds"});
+  {
+    data::TClientDataSet dataSet(nullptr);
+    dataSet.SetFileName((folder / "odd.cds").c_str());
+    dataSet.Open();
+    dataSet.Edit();
+    dataSet.Fields(1).SetAsValue(data::FieldValue::Bytes("z\xA4"));
+    dataSet.Post();
+    dataSet.Close();
+  }
+  const nlohmann::json json =
+      nlohmann::json::parse(Ok(folder, {"changes", "odd.cds", "--json"}).out);
+  EXPECT_EQ(
+      json["changes"][0]["fields"],
+      nlohmann::json::parse(R"([{"name":"name","before":"a","after":"z?","after_bytes":"7aa4"}])"));
+}
+
 TEST(CliChangesTest, MergeKeepsTheRecordsAndRevertRestoresTheBase) {
   ScratchFolder folder;
   MakeFiles(folder);

@@ -162,7 +162,7 @@ class ChangesCommand : public DatasetCommand {
     bool exact = true;
     const std::optional<std::string> text = ValueText(column, value, &exact);
     object[name] = text ? cdstool::Json(*text) : cdstool::Json(nullptr);
-    if (!exact) object[name + "_bytes"] = HexBytes(value.bytes);
+    if (!exact) object[name + "_bytes"] = JsonHex(value.bytes);
   }
 
   std::string Json(const std::vector<Change>& log) const {

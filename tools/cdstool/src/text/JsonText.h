@@ -20,11 +20,12 @@ using Json = nlohmann::ordered_json;
 // float that JSON cannot write, such as "inf").
 Json JsonValue(const ParamValue& value);
 
+// Bytes as --json gives them where a text cannot: lower-case hex digits,
+// two a byte, nothing between them.
+std::string JsonHex(std::string_view bytes);
+
 // Adds `key`: `name`, and `key`_bytes when `name` is not valid UTF-8.
 void AddJsonName(Json& object, const std::string& key, const std::string& name);
-
-// Bytes as lower-case hex digits, as the NAME_bytes keys give them.
-std::string JsonHex(std::string_view bytes);
 
 // The value as one line of JSON and a newline.
 std::string JsonLine(const Json& value);
