@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "data/Fields.h"
 #include "data/TDataSet.h"
 #include "ui/MessageBoxes.h"
+#include "ui/Translations.h"
 
 // Failures show texts as text.
 static void PrintTo(const QString& text, std::ostream* out) {
@@ -366,10 +368,11 @@ TEST_F(Form1Accessibility, TheEditorIsTheFocusedTextInsideTheCellItEdits) {
   EXPECT_EQ(focus->row, 1);
 }
 
-TEST_F(Form1Accessibility, ThePanelAnnouncesEachNewOpenTimeOnce) {
-  ScreenReader reader;
-  ASSERT_TRUE(reader.Listening());
-  WriteDataSet(DataSetPath(), 3);
+// The panel's caption is the same text in every locale; what a reader is
+// told after every press, also one whose time equals the one before, is the
+// time in the user's language, with the figure in characters its voice
+// reads as a number and no punctuation for speech to spell.
+void CheckEveryPressIsAnnounced(ScreenReader& reader, const std::vector<const char*>& spokenForms) {
   std::vector<std::uint32_t> ticks{1000, 1100, 2000, 2100, 3000, 3250};
   std::size_t next = 0;
   core::SetTickSource([&] { return ticks.at(next++); });
@@ -378,16 +381,17 @@ TEST_F(Form1Accessibility, ThePanelAnnouncesEachNewOpenTimeOnce) {
   ASSERT_EQ(status->role(), QAccessible::StatusBar);
 
   struct Command {
-    int namesHeard;  // after the command, in all
-    const char* text;
+    int namesHeard;  // of the panel, after the command, in all
+    const char* caption;
   };
   const Command commands[] = {
       {1, "開啟時間：0.1秒"},
-      {1, "開啟時間：0.1秒"},  // the same text: nothing to announce
+      {1, "開啟時間：0.1秒"},  // the same caption, still told
       {2, "開啟時間：0.25秒"},
   };
+  ASSERT_EQ(spokenForms.size(), std::size(commands));
   // The panel's one child is its notice, a notification shown afresh with
-  // each new text: what a reader speaks wherever the focus is.
+  // each press: what a reader speaks wherever the focus is.
   ASSERT_EQ(status->childCount(), 1);
   QAccessibleInterface* notice = status->child(0);
   ASSERT_NE(notice, nullptr);
@@ -396,31 +400,42 @@ TEST_F(Form1Accessibility, ThePanelAnnouncesEachNewOpenTimeOnce) {
   EXPECT_EQ(status->indexOfChild(notice), 0);
   EXPECT_TRUE(notice->state().invisible) << "nothing said yet";
   std::vector<QString> said;
-  for (const Command& command : commands) {
+  for (std::size_t i = 0; i < std::size(commands); ++i) {
+    const Command& command = commands[i];
     const std::size_t before = Heard().size();
     QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
-    const QString text = QString::fromUtf8(command.text);
-    if (said.empty() || said.back() != text) said.push_back(text);
-    EXPECT_EQ(ScreenReader::NoticesSince(0), said) << command.text;
-    EXPECT_EQ(notice->text(QAccessible::Name), text);
+    const QString caption = QString::fromUtf8(command.caption);
+    said.push_back(QString::fromUtf8(spokenForms[i]));
+    EXPECT_EQ(ScreenReader::NoticesSince(0), said) << command.caption;
+    EXPECT_EQ(notice->text(QAccessible::Name), said.back());
     EXPECT_FALSE(notice->state().invisible);
+    // A review of the screen reads the panel's caption, not the notice too:
+    // the notice has no place on the screen.
+    EXPECT_TRUE(notice->rect().isEmpty());
     // Hidden first, then named, then shown: a reader hears the show.
     std::vector<QAccessible::Event> events;
-    for (std::size_t i = before; i < Heard().size(); ++i) {
-      if (Heard()[i].role == QAccessible::Notification) events.push_back(Heard()[i].type);
+    for (std::size_t j = before; j < Heard().size(); ++j) {
+      if (Heard()[j].role == QAccessible::Notification) events.push_back(Heard()[j].type);
     }
-    if (!events.empty()) {
-      EXPECT_EQ(events.back(), QAccessible::ObjectShow) << command.text;
-      EXPECT_EQ(events.front(),
-                said.size() == 1 ? QAccessible::NameChanged : QAccessible::ObjectHide)
-          << command.text;
-    }
-    EXPECT_EQ(status->text(QAccessible::Name), text);
-    EXPECT_EQ(reader.Count(QAccessible::NameChanged, panel), command.namesHeard) << command.text;
-    EXPECT_EQ(reader.Count(QAccessible::TextUpdated, panel), command.namesHeard) << command.text;
+    ASSERT_FALSE(events.empty()) << command.caption;
+    EXPECT_EQ(events.back(), QAccessible::ObjectShow) << command.caption;
+    EXPECT_EQ(events.front(), i == 0 ? QAccessible::NameChanged : QAccessible::ObjectHide)
+        << command.caption;
+    EXPECT_EQ(status->text(QAccessible::Name), caption);
+    EXPECT_EQ(reader.Count(QAccessible::NameChanged, panel), command.namesHeard) << command.caption;
+    EXPECT_EQ(reader.Count(QAccessible::TextUpdated, panel), command.namesHeard) << command.caption;
     ASSERT_NE(status->textInterface(), nullptr);
-    EXPECT_EQ(status->textInterface()->text(0, status->textInterface()->characterCount()), text);
+    EXPECT_EQ(status->textInterface()->text(0, status->textInterface()->characterCount()), caption);
+    EXPECT_EQ(Form1->Panel1->Caption().bytes(), core::FromUtf8(command.caption).bytes());
   }
+}
+
+TEST_F(Form1Accessibility, EveryPressIsAnnouncedInWordsAReaderSays) {
+  ScreenReader reader;
+  ASSERT_TRUE(reader.Listening());
+  WriteDataSet(DataSetPath(), 3);
+  CheckEveryPressIsAnnounced(
+      reader, {"open time 0.1 seconds", "open time 0.1 seconds", "open time 0.25 seconds"});
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
@@ -814,3 +829,125 @@ TEST_F(Form1Accessibility, TheHintIsToldOnceOnEnteringAndTheRowWhenItChanges) {
 }
 
 }  // namespace
+
+TEST_F(Form1Accessibility, TheCaptionsChineseIsMarkedAsChineseForAReaderThatSwitchesVoices) {
+  const QLocale before;
+  QLocale::setDefault(QLocale::c());
+  WriteDataSet(DataSetPath(), 3);
+  core::SetTickSource([next = std::uint32_t{1000}]() mutable { return next += 100; });
+  Form1->Button1Click(Form1->Button1);
+  QAccessibleTextInterface* text =
+      QAccessible::queryAccessibleInterface(Form1->Panel1->Widget())->textInterface();
+  ASSERT_NE(text, nullptr);
+  ASSERT_EQ(text->text(0, text->characterCount()), QString::fromUtf8("開啟時間：0.1秒"));
+  struct Run {
+    int offset;
+    const char* attributes;
+    int start, end;
+  };
+  // The prefix and its full-width colon, the figure, the unit.
+  const Run runs[] = {{0, "language:zh-TW;", 0, 5},
+                      {4, "language:zh-TW;", 0, 5},
+                      {5, "language:en;", 5, 8},
+                      {8, "language:zh-TW;", 8, 9}};
+  for (const Run& run : runs) {
+    int start = -1;
+    int end = -1;
+    EXPECT_EQ(text->attributes(run.offset, &start, &end), QString::fromLatin1(run.attributes))
+        << run.offset;
+    EXPECT_EQ(start, run.start) << run.offset;
+    EXPECT_EQ(end, run.end) << run.offset;
+  }
+  QLocale::setDefault(before);
+}
+
+// Form1 for a user whose locale is Traditional Chinese: the program's own
+// words for readers come from the translation beside the program, its
+// captions and texts stay as they are.
+class Form1InTraditionalChinese : public Form1Accessibility {
+ protected:
+  void SetUp() override {
+    QLocale::setDefault(kTaiwan);
+    ASSERT_TRUE(ui::InstallTranslation(kTaiwan, QCoreApplication::applicationDirPath()));
+    Form1Accessibility::SetUp();
+  }
+  void TearDown() override {
+    Form1Accessibility::TearDown();
+    EXPECT_FALSE(ui::InstallTranslation(QLocale::c(), QCoreApplication::applicationDirPath()));
+    QLocale::setDefault(before_);
+  }
+  static QString Utf8(const char* text) { return QString::fromUtf8(text); }
+  const QLocale kTaiwan{QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan};
+  const QLocale before_;
+};
+
+TEST_F(Form1InTraditionalChinese, EveryPressIsAnnouncedInMandarinNumerals) {
+  ScreenReader reader;
+  ASSERT_TRUE(reader.Listening());
+  WriteDataSet(DataSetPath(), 3);
+  CheckEveryPressIsAnnounced(reader,
+                             {"開啟時間 零點一 秒", "開啟時間 零點一 秒", "開啟時間 零點二五 秒"});
+  // All of the caption is Chinese for a Chinese reader, figure included.
+  QAccessibleTextInterface* text =
+      QAccessible::queryAccessibleInterface(Form1->Panel1->Widget())->textInterface();
+  int start = -1;
+  int end = -1;
+  EXPECT_EQ(text->attributes(6, &start, &end), QStringLiteral("language:zh-TW;"));
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(end, text->characterCount());
+}
+
+TEST_F(Form1InTraditionalChinese, OurWordsAreTranslatedAndTheWindowsTextsAreNot) {
+  ScreenReader reader;
+  // The specified texts.
+  EXPECT_EQ(Form1->Widget()->windowTitle(), QStringLiteral("Form1"));
+  EXPECT_EQ(static_cast<QPushButton*>(Form1->Button1->Widget())->text(), Utf8("沒加索引"));
+  EXPECT_EQ(static_cast<QPushButton*>(Form1->Button2->Widget())->text(), Utf8("有加索引"));
+  EXPECT_EQ(Form1->Button1->Hint(),
+            core::String("Reopen the dataset without an index and show how long it took"));
+  // What readers are told.
+  EXPECT_EQ(Form1->Button1->Widget()->accessibleDescription(),
+            Utf8("不用索引重新開啟資料集，並顯示所花的時間"));
+  EXPECT_EQ(Form1->Button2->Widget()->accessibleDescription(),
+            Utf8("依 t1 排序重新開啟資料集，並顯示所花的時間"));
+  EXPECT_EQ(Table()->text(QAccessible::Name), Utf8("記錄"));
+  EXPECT_EQ(Table()->text(QAccessible::Description),
+            Utf8("沒有記錄，資料集已關閉，請按 沒加索引 或 有加索引"));
+  QPushButton* first = Form1->DBNavigator1->Widget()->findChild<QPushButton*>("First");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(first)->text(QAccessible::Name), Utf8("第一筆"));
+  EXPECT_EQ(first->accessibleDescription(), Utf8("移到第一筆記錄"));
+
+  Open();
+  EXPECT_EQ(
+      Table()->text(QAccessible::Description),
+      Utf8("Tab 與 Shift+Tab 在儲存格之間移動，Ctrl+Tab 離開表格，Ctrl+Shift+Tab 回到前一個"));
+  Form1->DBGrid1->Widget()->setFocus(Qt::TabFocusReason);
+  QCoreApplication::processEvents();
+  Key(Qt::Key_Down);
+  const HeardEvent* focus = reader.LastFocus();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_EQ(focus->description, Utf8("第 2 列"));
+
+  const std::size_t told = ScreenReader::NoticesSince(0).size();
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    const char* notice;
+  };
+  const Step steps[] = {
+      {"Insert", [] { Key(Qt::Key_Insert); }, "已插入記錄"},
+      {"Esc", [] { Key(Qt::Key_Escape); }, "已取消插入"},
+      {"typing", [] { QTest::keyClicks(Focus(), QStringLiteral("7")); }, "編輯中"},
+      {"Esc", [] { Key(Qt::Key_Escape); }, nullptr},
+      {"Ctrl+Delete", [] { Key(Qt::Key_Delete, Qt::ControlModifier); }, "已刪除記錄"},
+  };
+  std::vector<QString> notices = ScreenReader::NoticesSince(0);
+  for (const Step& step : steps) {
+    step.act();
+    QCoreApplication::processEvents();
+    if (step.notice != nullptr) notices.push_back(Utf8(step.notice));
+    EXPECT_EQ(ScreenReader::NoticesSince(0), notices) << step.what;
+  }
+  EXPECT_GT(ScreenReader::NoticesSince(0).size(), told);
+}

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "SpokenTexts.h"
 #include "grid/GridAccessible.h"
 #include "grid/GridText.h"
 #include "grid/GridView.h"
@@ -72,7 +73,7 @@ QString GridAccessibleCell::Description() const {
   // The current cell says which row it is in when the row has just changed,
   // and carries the table's hint when the focus has just entered the table.
   QStringList parts;
-  if (view_->RowIsNews()) parts << QStringLiteral("row %1").arg(row_ + 1);
+  if (view_->RowIsNews()) parts << Spoken(spoken::kRowNumber).arg(row_ + 1);
   if (view_->HintPending()) {
     if (QAccessibleInterface* grid = table()) parts << grid->text(QAccessible::Description);
   }

@@ -1,8 +1,11 @@
 // The grid's edit cycle: the in-place editor, starting an edit (AutoEdit),
 // and writing the editor's text into its field.
 
+#include <QAccessible>
 #include <QApplication>
 
+#include "SpokenTexts.h"
+#include "StatusNotice.h"
 #include "core/String.h"
 #include "data/TDataSet.h"
 #include "data/TField.h"
@@ -113,7 +116,11 @@ void GridView::TypeText(const QString& text) {
     return;
   }
   if (!EnsureEditing()) return;
+  const bool opening = !EditorShown();
   ShowEditor(text, true);
+  // A reader hears only the typed key: it is told that the key opened the
+  // cell's editor.
+  if (opening && QAccessible::isActive()) Announce(*this, Spoken(spoken::kEditing));
 }
 
 bool GridView::RecordModified() const {
