@@ -47,6 +47,8 @@ struct HeardEvent {
   int row = -2;  // of the cell, or of the cell the editor is in; -2: not in a cell
   int column = -2;
   QString description;
+  bool hasText = false;  // the object offered its text to the reader
+  QAccessible::Id id = 0;
 };
 
 std::vector<HeardEvent>& Heard() {
@@ -66,6 +68,8 @@ void Hear(QAccessibleEvent* event) {
                    -2,
                    -2,
                    iface->text(QAccessible::Description)};
+  heard.hasText = iface->textInterface() != nullptr;
+  heard.id = QAccessible::uniqueId(iface);
   QAccessibleInterface* cell = iface;
   if (QAccessibleInterface* parent = iface->parent()) {
     heard.parentRole = parent->role();
@@ -237,24 +241,24 @@ TEST_F(Form1Accessibility, TheWindowAndItsGridAreNamedAndTheGridSaysWhatItHolds)
   };
   const State states[] = {
       {"closed", [] {},
-       "no records: the dataset is closed; press \xe6\xb2\x92\xe5\x8a\xa0\xe7\xb4\xa2\xe5\xbc\x95 "
-       "or \xe6\x9c\x89\xe5\x8a\xa0\xe7\xb4\xa2\xe5\xbc\x95"},
+       "No records, the dataset is closed. Press \xe6\xb2\x92\xe5\x8a\xa0\xe7\xb4\xa2\xe5\xbc\x95 "
+       "or \xe6\x9c\x89\xe5\x8a\xa0\xe7\xb4\xa2\xe5\xbc\x95."},
       {"open with records", [this] { Open(); },
-       "Tab and Shift+Tab move between cells; Ctrl+Tab leaves the table, Ctrl+Shift+Tab goes "
+       "Tab and Shift+Tab move between cells. Ctrl+Tab leaves the table, Ctrl+Shift+Tab goes "
        "back."},
       {"open without records",
        [this] {
          Form1->ClientDataSet1->Close();  // which writes its records back
          Open(0);
        },
-       "no records: Insert adds one; Ctrl+Tab leaves the table, Ctrl+Shift+Tab goes back."},
+       "No records. Insert adds one. Ctrl+Tab leaves the table, Ctrl+Shift+Tab goes back."},
       {"every field hidden",
        [] {
          for (int i = 0; i < Form1->ClientDataSet1->FieldCount(); ++i) {
            Form1->ClientDataSet1->Fields(i).SetVisible(false);
          }
        },
-       "no columns: every field of the dataset is hidden; Tab leaves the table."},
+       "No columns, every field of the dataset is hidden. Tab leaves the table."},
   };
   for (const State& state : states) {
     const int told = reader.Count(QAccessible::DescriptionChanged, grid);
@@ -302,9 +306,25 @@ TEST_F(Form1Accessibility, TheEditorIsTheFocusedTextInsideTheCellItEdits) {
   Key(Qt::Key_Down);
   Key(Qt::Key_Tab);  // row 1, column "name"
 
+  const std::size_t beforeF2 = Heard().size();
   Key(Qt::Key_F2);
   ASSERT_TRUE(Form1->DBGrid1->EditorMode());
+  // The editor's text is read once, with its focus: its filling, caret and
+  // selection on the way are not offered as news (a reader would say the
+  // value before the focus and again with it).
+  // A reader asks about the selection once it comes to it, after the
+  // editor is filled: by then that object is gone, and the focused editor
+  // is another.
   focus = reader.LastFocus();
+  ASSERT_NE(focus, nullptr);
+  for (std::size_t i = beforeF2; i < Heard().size(); ++i) {
+    const HeardEvent& e = Heard()[i];
+    if (e.role != QAccessible::EditableText || e.type == QAccessible::Focus) continue;
+    EXPECT_FALSE(e.hasText) << "editor event " << std::hex << e.type;
+    if (e.type == QAccessible::TextSelectionChanged) {
+      EXPECT_NE(e.id, focus->id);
+    }
+  }
   ASSERT_NE(focus, nullptr);
   EXPECT_EQ(focus->role, QAccessible::EditableText);
   EXPECT_EQ(focus->name, QStringLiteral("name")) << "named by its column";
@@ -434,8 +454,8 @@ TEST_F(Form1Accessibility, EveryPressIsAnnouncedInWordsAReaderSays) {
   ScreenReader reader;
   ASSERT_TRUE(reader.Listening());
   WriteDataSet(DataSetPath(), 3);
-  CheckEveryPressIsAnnounced(
-      reader, {"open time 0.1 seconds", "open time 0.1 seconds", "open time 0.25 seconds"});
+  CheckEveryPressIsAnnounced(reader, {"open time 0 point 1 seconds", "open time 0 point 1 seconds",
+                                      "open time 0 point 2 5 seconds"});
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
@@ -660,6 +680,12 @@ TEST_F(Form1Accessibility, AfterEveryKindOfBoxTheFocusComesBackWhereItWas) {
       EXPECT_GT(Heard().size(), heardBefore) << c.what;
       EXPECT_EQ(focus->row, Form1->ClientDataSet1->RecNo() - 1) << c.what;
       EXPECT_EQ(focus->column, Form1->DBGrid1->SelectedIndex()) << c.what;
+      // After Cancel as after OK, the cell says where it is.
+      if (focus->role == QAccessible::Cell) {
+        EXPECT_TRUE(focus->description.contains(
+            QStringLiteral("row %1").arg(Form1->ClientDataSet1->RecNo())))
+            << c.what << ": " << focus->description.toStdString();
+      }
     }
   }
 }
@@ -775,7 +801,7 @@ TEST_F(Form1Accessibility, TheHintIsToldOnceOnEnteringAndTheRowWhenItChanges) {
     QString description;  // of the focused cell, as the reader reads it
   };
   const Step steps[] = {
-      {"entering", enter, QStringLiteral("row 1; ") + hint},
+      {"entering", enter, QStringLiteral("column t1, row 1, ") + hint},
       {"Right", [] { Key(Qt::Key_Right); }, QString()},
       {"Down", [] { Key(Qt::Key_Down); }, QStringLiteral("row 2")},
       {"Left", [] { Key(Qt::Key_Left); }, QString()},
@@ -787,7 +813,7 @@ TEST_F(Form1Accessibility, TheHintIsToldOnceOnEnteringAndTheRowWhenItChanges) {
          Key(Qt::Key_Tab, Qt::ControlModifier);
          enter();
        },
-       hint},
+       QStringLiteral("column t1, row 2, ") + hint},
       {"an edit opened and closed",
        [] {
          Key(Qt::Key_F2);
@@ -881,12 +907,12 @@ class Form1InTraditionalChinese : public Form1Accessibility {
   const QLocale before_;
 };
 
-TEST_F(Form1InTraditionalChinese, EveryPressIsAnnouncedInMandarinNumerals) {
+TEST_F(Form1InTraditionalChinese, EveryPressIsAnnouncedInChinese) {
   ScreenReader reader;
   ASSERT_TRUE(reader.Listening());
   WriteDataSet(DataSetPath(), 3);
   CheckEveryPressIsAnnounced(reader,
-                             {"開啟時間 零點一 秒", "開啟時間 零點一 秒", "開啟時間 零點二五 秒"});
+                             {"開啟時間 0 點 1 秒", "開啟時間 0 點 1 秒", "開啟時間 0 點 2 5 秒"});
   // All of the caption is Chinese for a Chinese reader, figure included.
   QAccessibleTextInterface* text =
       QAccessible::queryAccessibleInterface(Form1->Panel1->Widget())->textInterface();

@@ -1,9 +1,8 @@
 #pragma once
 // The open time as a screen reader should say it. The status panel's text
 // ("開啟時間：0.012秒") is kept as it is for the eye; speech gets its own
-// form, in the user's language, with the figure in characters the voice
-// reads as a number (a Mandarin voice drops the decimal point of "0.012"
-// but reads "零點零一二").
+// form, in the user's language, with no sign for the speech stack to spell
+// or split: "open time 0 point 0 1 2 seconds", "開啟時間 0 點 0 1 2 秒".
 
 #include <QString>
 

@@ -8,25 +8,30 @@
         <translation>記錄</translation>
     </message>
     <message>
-        <source>Tab and Shift+Tab move between cells; Ctrl+Tab leaves the table, Ctrl+Shift+Tab goes back.</source>
+        <source>Tab and Shift+Tab move between cells. Ctrl+Tab leaves the table, Ctrl+Shift+Tab goes back.</source>
         <translation>Tab 與 Shift+Tab 在儲存格之間移動，Ctrl+Tab 離開表格，Ctrl+Shift+Tab 回到前一個</translation>
     </message>
     <message>
-        <source>no records: Insert adds one; Ctrl+Tab leaves the table, Ctrl+Shift+Tab goes back.</source>
+        <source>No records. Insert adds one. Ctrl+Tab leaves the table, Ctrl+Shift+Tab goes back.</source>
         <translation>沒有記錄，Insert 新增一筆，Ctrl+Tab 離開表格，Ctrl+Shift+Tab 回到前一個</translation>
     </message>
     <message>
-        <source>no columns: every field of the dataset is hidden; Tab leaves the table.</source>
+        <source>No columns, every field of the dataset is hidden. Tab leaves the table.</source>
         <translation>沒有欄位，資料集的欄位都已隱藏，Tab 離開表格</translation>
     </message>
     <message>
-        <source>no records: the dataset is closed; press %1 or %2</source>
+        <source>No records, the dataset is closed. Press %1 or %2.</source>
         <extracomment>%1 and %2 are the two buttons' captions</extracomment>
         <translation>沒有記錄，資料集已關閉，請按 %1 或 %2</translation>
     </message>
     <message>
         <source>row %1</source>
         <translation>第 %1 列</translation>
+    </message>
+    <message>
+        <source>column %1</source>
+        <extracomment>%1 is the column&apos;s title</extracomment>
+        <translation>%1 欄</translation>
     </message>
     <message>
         <source>editing</source>
@@ -51,9 +56,9 @@
         <translation>開啟時間 %1 秒</translation>
     </message>
     <message>
-        <source>0123456789.</source>
-        <extracomment>how speech reads the figure: the ten digits, then the decimal point, one character each</extracomment>
-        <translation>零一二三四五六七八九點</translation>
+        <source>point</source>
+        <extracomment>the open time's decimal point, as a word</extracomment>
+        <translation>點</translation>
     </message>
     <message>
         <source>First</source>

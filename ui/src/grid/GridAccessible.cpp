@@ -1,6 +1,7 @@
 #include "grid/GridAccessible.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "SpokenTexts.h"
 #include "data/TDataSet.h"
@@ -90,6 +91,7 @@ void NotifyCurrentCell(GridView& view) {
   const int row = view.CurrentRow();
   view.rowNews_ = row != view.rowTold_;
   view.rowTold_ = row;
+  view.placeNews_ = std::exchange(view.placePending_, false);
   // The hint goes with the first cell told after entering, and no further.
   if (view.hintTold_) view.hintPending_ = false;
   view.hintTold_ = view.hintPending_;

@@ -3,6 +3,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QScopeGuard>
 
 #include "SpokenTexts.h"
 #include "StatusNotice.h"
@@ -53,6 +54,8 @@ void GridView::ShowEditor(const QString& text, bool modified) {
   editorModified_ = modified;
   hintPending_ = false;
   RenewEditorAccessible(*this);
+  fillingEditor_ = true;
+  const auto filled = qScopeGuard([this] { fillingEditor_ = false; });
   const bool right = columns_.At(editorColumn_).alignment == data::TAlignment::taRightJustify;
   editor_->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
   editor_->setFont(font());
@@ -63,6 +66,10 @@ void GridView::ShowEditor(const QString& text, bool modified) {
   } else {
     editor_->selectAll();
   }
+  // A reader told of the selection still takes it for news of the editor
+  // it then finds focused, and says the text before the focus does: the
+  // editor it is told of from here on is another object.
+  RenewEditorAccessible(*this);
   PlaceEditor();
   editor_->show();
   if (hasFocus()) editor_->setFocus(Qt::OtherFocusReason);
