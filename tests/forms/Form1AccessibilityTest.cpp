@@ -8,11 +8,13 @@
 #include <private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -925,7 +927,7 @@ TEST_F(Form1InTraditionalChinese, EveryPressIsAnnouncedInChinese) {
 
 TEST_F(Form1InTraditionalChinese, OurWordsAreTranslatedAndTheWindowsTextsAreNot) {
   ScreenReader reader;
-  // The specified texts.
+  // The window's own texts.
   EXPECT_EQ(Form1->Widget()->windowTitle(), QStringLiteral("Form1"));
   EXPECT_EQ(static_cast<QPushButton*>(Form1->Button1->Widget())->text(), Utf8("沒加索引"));
   EXPECT_EQ(static_cast<QPushButton*>(Form1->Button2->Widget())->text(), Utf8("有加索引"));
@@ -976,4 +978,38 @@ TEST_F(Form1InTraditionalChinese, OurWordsAreTranslatedAndTheWindowsTextsAreNot)
     EXPECT_EQ(ScreenReader::NoticesSince(0), notices) << step.what;
   }
   EXPECT_GT(ScreenReader::NoticesSince(0).size(), told);
+}
+
+TEST_F(Form1Accessibility, ARowTellsItsKeyWhenTheFirstColumnIsOutOfSight) {
+  ScreenReader reader;
+  Open();
+  // A grid so narrow that the last column pushes the first out of sight.
+  Form1->DBGrid1->SetAlign(ui::TAlign::alNone);
+  Form1->DBGrid1->SetWidth(120);
+  QCoreApplication::processEvents();
+  Form1->DBGrid1->Widget()->setFocus(Qt::TabFocusReason);
+  QCoreApplication::processEvents();
+  auto* grid = qobject_cast<QAbstractScrollArea*>(Form1->DBGrid1->Widget());
+  ASSERT_NE(grid, nullptr);
+  struct Step {
+    const char* what;
+    Qt::Key key;
+    const char* description;  // of the focused cell
+  };
+  const Step steps[] = {
+      {"End, scrolled to the right end", Qt::Key_End, ""},
+      {"Down: the row and the record's key", Qt::Key_Down, "row 2, t1 2"},
+      {"Home: the key is on the screen", Qt::Key_Home, ""},
+      {"Down: the row alone", Qt::Key_Down, "row 3"},
+  };
+  for (const Step& step : steps) {
+    Key(step.key);
+    if (step.key == Qt::Key_End) {
+      grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    }
+    QCoreApplication::processEvents();
+    const HeardEvent* focus = reader.LastFocus();
+    ASSERT_NE(focus, nullptr) << step.what;
+    EXPECT_EQ(focus->description, QString::fromLatin1(step.description)) << step.what;
+  }
 }
