@@ -67,4 +67,5 @@ void TForm1::ReopenAndShowTime(const core::String& indexFieldNames) {
       .append(kOpenTimeSuffix.bytes());
   const core::String openTimeText(std::move(joined));
   Panel1->SetCaption(openTimeText);
+  Panel1->SayOpenTime(secondsText);
 }

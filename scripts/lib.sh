@@ -16,6 +16,7 @@ CDS_PACKAGES=(
   xvfb xauth xdotool x11-utils
   help2man groff-base desktop-file-utils appstream
   locales
+  qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools  # the translations, built with lrelease
 )
 
 cds_sudo() {

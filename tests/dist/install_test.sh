@@ -53,7 +53,7 @@ mkdir -m 700 "$WORK/runtime"
 export XDG_RUNTIME_DIR=$WORK/runtime
 
 # The layout.
-for f in "$FOLDER/cdstimer" "$FOLDER/cdstool" "$FOLDER/libcdsengine.so" \
+for f in "$FOLDER/cdstimer" "$FOLDER/cdstool" "$FOLDER/libcdsengine.so" "$FOLDER/cdstimer_zh_TW.qm" \
   "$P/share/applications/$APP_ID.desktop" "$P/share/metainfo/$APP_ID.metainfo.xml" \
   "$P/share/man/man1/cdstimer.1" "$P/share/man/man1/cdstool.1" \
   "$P/share/bash-completion/completions/cdstool"; do
@@ -215,7 +215,7 @@ if cpack -G TGZ --config "$BUILD/CPackConfig.cmake" -B "$WORK/cpack" >"$WORK/cpa
   mkdir "$WORK/unpacked"
   tar -xzf "$archive" -C "$WORK/unpacked"
   top=$(ls "$WORK/unpacked")
-  [ "$(ls "$WORK/unpacked/$top" | sort | tr '\n' ' ')" = "cdstimer cdstool libcdsengine.so " ] ||
+  [ "$(ls "$WORK/unpacked/$top" | sort | tr '\n' ' ')" = "cdstimer cdstimer_zh_TW.qm cdstool libcdsengine.so " ] ||
     fail "the archive holds: $(tar -tzf "$archive" | tr '\n' ' ')"
   check "the unpacked cdstool writes a dataset" \
     "$WORK/unpacked/$top/cdstool" generate "$WORK/unpacked/$top/xxx.cds" --records 10

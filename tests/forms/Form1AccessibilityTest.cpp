@@ -8,14 +8,17 @@
 #include <private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -25,6 +28,7 @@
 #include "data/Fields.h"
 #include "data/TDataSet.h"
 #include "ui/MessageBoxes.h"
+#include "ui/Translations.h"
 
 // Failures show texts as text.
 static void PrintTo(const QString& text, std::ostream* out) {
@@ -45,6 +49,8 @@ struct HeardEvent {
   int row = -2;  // of the cell, or of the cell the editor is in; -2: not in a cell
   int column = -2;
   QString description;
+  bool hasText = false;  // the object offered its text to the reader
+  QAccessible::Id id = 0;
 };
 
 std::vector<HeardEvent>& Heard() {
@@ -64,6 +70,8 @@ void Hear(QAccessibleEvent* event) {
                    -2,
                    -2,
                    iface->text(QAccessible::Description)};
+  heard.hasText = iface->textInterface() != nullptr;
+  heard.id = QAccessible::uniqueId(iface);
   QAccessibleInterface* cell = iface;
   if (QAccessibleInterface* parent = iface->parent()) {
     heard.parentRole = parent->role();
@@ -235,24 +243,24 @@ TEST_F(Form1Accessibility, TheWindowAndItsGridAreNamedAndTheGridSaysWhatItHolds)
   };
   const State states[] = {
       {"closed", [] {},
-       "no records: the dataset is closed; press \xe6\xb2\x92\xe5\x8a\xa0\xe7\xb4\xa2\xe5\xbc\x95 "
-       "or \xe6\x9c\x89\xe5\x8a\xa0\xe7\xb4\xa2\xe5\xbc\x95"},
+       "No records, the dataset is closed. Press \xe6\xb2\x92\xe5\x8a\xa0\xe7\xb4\xa2\xe5\xbc\x95 "
+       "or \xe6\x9c\x89\xe5\x8a\xa0\xe7\xb4\xa2\xe5\xbc\x95."},
       {"open with records", [this] { Open(); },
-       "Tab and Shift+Tab move between cells; Ctrl+Tab leaves the table, Ctrl+Shift+Tab goes "
+       "Tab and Shift+Tab move between cells. Ctrl+Tab leaves the table, Ctrl+Shift+Tab goes "
        "back."},
       {"open without records",
        [this] {
          Form1->ClientDataSet1->Close();  // which writes its records back
          Open(0);
        },
-       "no records: Insert adds one; Ctrl+Tab leaves the table, Ctrl+Shift+Tab goes back."},
+       "No records. Insert adds one. Ctrl+Tab leaves the table, Ctrl+Shift+Tab goes back."},
       {"every field hidden",
        [] {
          for (int i = 0; i < Form1->ClientDataSet1->FieldCount(); ++i) {
            Form1->ClientDataSet1->Fields(i).SetVisible(false);
          }
        },
-       "no columns: every field of the dataset is hidden; Tab leaves the table."},
+       "No columns, every field of the dataset is hidden. Tab leaves the table."},
   };
   for (const State& state : states) {
     const int told = reader.Count(QAccessible::DescriptionChanged, grid);
@@ -300,9 +308,25 @@ TEST_F(Form1Accessibility, TheEditorIsTheFocusedTextInsideTheCellItEdits) {
   Key(Qt::Key_Down);
   Key(Qt::Key_Tab);  // row 1, column "name"
 
+  const std::size_t beforeF2 = Heard().size();
   Key(Qt::Key_F2);
   ASSERT_TRUE(Form1->DBGrid1->EditorMode());
+  // The editor's text is read once, with its focus: its filling, caret and
+  // selection on the way are not offered as news (a reader would say the
+  // value before the focus and again with it).
+  // A reader asks about the selection once it comes to it, after the
+  // editor is filled: by then that object is gone, and the focused editor
+  // is another.
   focus = reader.LastFocus();
+  ASSERT_NE(focus, nullptr);
+  for (std::size_t i = beforeF2; i < Heard().size(); ++i) {
+    const HeardEvent& e = Heard()[i];
+    if (e.role != QAccessible::EditableText || e.type == QAccessible::Focus) continue;
+    EXPECT_FALSE(e.hasText) << "editor event " << std::hex << e.type;
+    if (e.type == QAccessible::TextSelectionChanged) {
+      EXPECT_NE(e.id, focus->id);
+    }
+  }
   ASSERT_NE(focus, nullptr);
   EXPECT_EQ(focus->role, QAccessible::EditableText);
   EXPECT_EQ(focus->name, QStringLiteral("name")) << "named by its column";
@@ -366,10 +390,11 @@ TEST_F(Form1Accessibility, TheEditorIsTheFocusedTextInsideTheCellItEdits) {
   EXPECT_EQ(focus->row, 1);
 }
 
-TEST_F(Form1Accessibility, ThePanelAnnouncesEachNewOpenTimeOnce) {
-  ScreenReader reader;
-  ASSERT_TRUE(reader.Listening());
-  WriteDataSet(DataSetPath(), 3);
+// The panel's caption is the same text in every locale; what a reader is
+// told after every press, also one whose time equals the one before, is the
+// time in the user's language, with the figure in characters its voice
+// reads as a number and no punctuation for speech to spell.
+void CheckEveryPressIsAnnounced(ScreenReader& reader, const std::vector<const char*>& spokenForms) {
   std::vector<std::uint32_t> ticks{1000, 1100, 2000, 2100, 3000, 3250};
   std::size_t next = 0;
   core::SetTickSource([&] { return ticks.at(next++); });
@@ -378,16 +403,17 @@ TEST_F(Form1Accessibility, ThePanelAnnouncesEachNewOpenTimeOnce) {
   ASSERT_EQ(status->role(), QAccessible::StatusBar);
 
   struct Command {
-    int namesHeard;  // after the command, in all
-    const char* text;
+    int namesHeard;  // of the panel, after the command, in all
+    const char* caption;
   };
   const Command commands[] = {
       {1, "開啟時間：0.1秒"},
-      {1, "開啟時間：0.1秒"},  // the same text: nothing to announce
+      {1, "開啟時間：0.1秒"},  // the same caption, still told
       {2, "開啟時間：0.25秒"},
   };
+  ASSERT_EQ(spokenForms.size(), std::size(commands));
   // The panel's one child is its notice, a notification shown afresh with
-  // each new text: what a reader speaks wherever the focus is.
+  // each press: what a reader speaks wherever the focus is.
   ASSERT_EQ(status->childCount(), 1);
   QAccessibleInterface* notice = status->child(0);
   ASSERT_NE(notice, nullptr);
@@ -396,31 +422,42 @@ TEST_F(Form1Accessibility, ThePanelAnnouncesEachNewOpenTimeOnce) {
   EXPECT_EQ(status->indexOfChild(notice), 0);
   EXPECT_TRUE(notice->state().invisible) << "nothing said yet";
   std::vector<QString> said;
-  for (const Command& command : commands) {
+  for (std::size_t i = 0; i < std::size(commands); ++i) {
+    const Command& command = commands[i];
     const std::size_t before = Heard().size();
     QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
-    const QString text = QString::fromUtf8(command.text);
-    if (said.empty() || said.back() != text) said.push_back(text);
-    EXPECT_EQ(ScreenReader::NoticesSince(0), said) << command.text;
-    EXPECT_EQ(notice->text(QAccessible::Name), text);
+    const QString caption = QString::fromUtf8(command.caption);
+    said.push_back(QString::fromUtf8(spokenForms[i]));
+    EXPECT_EQ(ScreenReader::NoticesSince(0), said) << command.caption;
+    EXPECT_EQ(notice->text(QAccessible::Name), said.back());
     EXPECT_FALSE(notice->state().invisible);
+    // A review of the screen reads the panel's caption, not the notice too:
+    // the notice has no place on the screen.
+    EXPECT_TRUE(notice->rect().isEmpty());
     // Hidden first, then named, then shown: a reader hears the show.
     std::vector<QAccessible::Event> events;
-    for (std::size_t i = before; i < Heard().size(); ++i) {
-      if (Heard()[i].role == QAccessible::Notification) events.push_back(Heard()[i].type);
+    for (std::size_t j = before; j < Heard().size(); ++j) {
+      if (Heard()[j].role == QAccessible::Notification) events.push_back(Heard()[j].type);
     }
-    if (!events.empty()) {
-      EXPECT_EQ(events.back(), QAccessible::ObjectShow) << command.text;
-      EXPECT_EQ(events.front(),
-                said.size() == 1 ? QAccessible::NameChanged : QAccessible::ObjectHide)
-          << command.text;
-    }
-    EXPECT_EQ(status->text(QAccessible::Name), text);
-    EXPECT_EQ(reader.Count(QAccessible::NameChanged, panel), command.namesHeard) << command.text;
-    EXPECT_EQ(reader.Count(QAccessible::TextUpdated, panel), command.namesHeard) << command.text;
+    ASSERT_FALSE(events.empty()) << command.caption;
+    EXPECT_EQ(events.back(), QAccessible::ObjectShow) << command.caption;
+    EXPECT_EQ(events.front(), i == 0 ? QAccessible::NameChanged : QAccessible::ObjectHide)
+        << command.caption;
+    EXPECT_EQ(status->text(QAccessible::Name), caption);
+    EXPECT_EQ(reader.Count(QAccessible::NameChanged, panel), command.namesHeard) << command.caption;
+    EXPECT_EQ(reader.Count(QAccessible::TextUpdated, panel), command.namesHeard) << command.caption;
     ASSERT_NE(status->textInterface(), nullptr);
-    EXPECT_EQ(status->textInterface()->text(0, status->textInterface()->characterCount()), text);
+    EXPECT_EQ(status->textInterface()->text(0, status->textInterface()->characterCount()), caption);
+    EXPECT_EQ(Form1->Panel1->Caption().bytes(), core::FromUtf8(command.caption).bytes());
   }
+}
+
+TEST_F(Form1Accessibility, EveryPressIsAnnouncedInWordsAReaderSays) {
+  ScreenReader reader;
+  ASSERT_TRUE(reader.Listening());
+  WriteDataSet(DataSetPath(), 3);
+  CheckEveryPressIsAnnounced(reader, {"open time 0 point 1 seconds", "open time 0 point 1 seconds",
+                                      "open time 0 point 2 5 seconds"});
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
@@ -645,6 +682,12 @@ TEST_F(Form1Accessibility, AfterEveryKindOfBoxTheFocusComesBackWhereItWas) {
       EXPECT_GT(Heard().size(), heardBefore) << c.what;
       EXPECT_EQ(focus->row, Form1->ClientDataSet1->RecNo() - 1) << c.what;
       EXPECT_EQ(focus->column, Form1->DBGrid1->SelectedIndex()) << c.what;
+      // After Cancel as after OK, the cell says where it is.
+      if (focus->role == QAccessible::Cell) {
+        EXPECT_TRUE(focus->description.contains(
+            QStringLiteral("row %1").arg(Form1->ClientDataSet1->RecNo())))
+            << c.what << ": " << focus->description.toStdString();
+      }
     }
   }
 }
@@ -760,7 +803,7 @@ TEST_F(Form1Accessibility, TheHintIsToldOnceOnEnteringAndTheRowWhenItChanges) {
     QString description;  // of the focused cell, as the reader reads it
   };
   const Step steps[] = {
-      {"entering", enter, QStringLiteral("row 1; ") + hint},
+      {"entering", enter, QStringLiteral("column t1, row 1, ") + hint},
       {"Right", [] { Key(Qt::Key_Right); }, QString()},
       {"Down", [] { Key(Qt::Key_Down); }, QStringLiteral("row 2")},
       {"Left", [] { Key(Qt::Key_Left); }, QString()},
@@ -772,7 +815,7 @@ TEST_F(Form1Accessibility, TheHintIsToldOnceOnEnteringAndTheRowWhenItChanges) {
          Key(Qt::Key_Tab, Qt::ControlModifier);
          enter();
        },
-       hint},
+       QStringLiteral("column t1, row 2, ") + hint},
       {"an edit opened and closed",
        [] {
          Key(Qt::Key_F2);
@@ -814,3 +857,159 @@ TEST_F(Form1Accessibility, TheHintIsToldOnceOnEnteringAndTheRowWhenItChanges) {
 }
 
 }  // namespace
+
+TEST_F(Form1Accessibility, TheCaptionsChineseIsMarkedAsChineseForAReaderThatSwitchesVoices) {
+  const QLocale before;
+  QLocale::setDefault(QLocale::c());
+  WriteDataSet(DataSetPath(), 3);
+  core::SetTickSource([next = std::uint32_t{1000}]() mutable { return next += 100; });
+  Form1->Button1Click(Form1->Button1);
+  QAccessibleTextInterface* text =
+      QAccessible::queryAccessibleInterface(Form1->Panel1->Widget())->textInterface();
+  ASSERT_NE(text, nullptr);
+  ASSERT_EQ(text->text(0, text->characterCount()), QString::fromUtf8("開啟時間：0.1秒"));
+  struct Run {
+    int offset;
+    const char* attributes;
+    int start, end;
+  };
+  // The prefix and its full-width colon, the figure, the unit.
+  const Run runs[] = {{0, "language:zh-TW;", 0, 5},
+                      {4, "language:zh-TW;", 0, 5},
+                      {5, "language:en;", 5, 8},
+                      {8, "language:zh-TW;", 8, 9}};
+  for (const Run& run : runs) {
+    int start = -1;
+    int end = -1;
+    EXPECT_EQ(text->attributes(run.offset, &start, &end), QString::fromLatin1(run.attributes))
+        << run.offset;
+    EXPECT_EQ(start, run.start) << run.offset;
+    EXPECT_EQ(end, run.end) << run.offset;
+  }
+  QLocale::setDefault(before);
+}
+
+// Form1 for a user whose locale is Traditional Chinese: the program's own
+// words for readers come from the translation beside the program, its
+// captions and texts stay as they are.
+class Form1InTraditionalChinese : public Form1Accessibility {
+ protected:
+  void SetUp() override {
+    QLocale::setDefault(kTaiwan);
+    ASSERT_TRUE(ui::InstallTranslation(kTaiwan, QCoreApplication::applicationDirPath()));
+    Form1Accessibility::SetUp();
+  }
+  void TearDown() override {
+    Form1Accessibility::TearDown();
+    EXPECT_FALSE(ui::InstallTranslation(QLocale::c(), QCoreApplication::applicationDirPath()));
+    QLocale::setDefault(before_);
+  }
+  static QString Utf8(const char* text) { return QString::fromUtf8(text); }
+  const QLocale kTaiwan{QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan};
+  const QLocale before_;
+};
+
+TEST_F(Form1InTraditionalChinese, EveryPressIsAnnouncedInChinese) {
+  ScreenReader reader;
+  ASSERT_TRUE(reader.Listening());
+  WriteDataSet(DataSetPath(), 3);
+  CheckEveryPressIsAnnounced(reader,
+                             {"開啟時間 0 點 1 秒", "開啟時間 0 點 1 秒", "開啟時間 0 點 2 5 秒"});
+  // All of the caption is Chinese for a Chinese reader, figure included.
+  QAccessibleTextInterface* text =
+      QAccessible::queryAccessibleInterface(Form1->Panel1->Widget())->textInterface();
+  int start = -1;
+  int end = -1;
+  EXPECT_EQ(text->attributes(6, &start, &end), QStringLiteral("language:zh-TW;"));
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(end, text->characterCount());
+}
+
+TEST_F(Form1InTraditionalChinese, OurWordsAreTranslatedAndTheWindowsTextsAreNot) {
+  ScreenReader reader;
+  // The window's own texts.
+  EXPECT_EQ(Form1->Widget()->windowTitle(), QStringLiteral("Form1"));
+  EXPECT_EQ(static_cast<QPushButton*>(Form1->Button1->Widget())->text(), Utf8("沒加索引"));
+  EXPECT_EQ(static_cast<QPushButton*>(Form1->Button2->Widget())->text(), Utf8("有加索引"));
+  EXPECT_EQ(Form1->Button1->Hint(),
+            core::String("Reopen the dataset without an index and show how long it took"));
+  // What readers are told.
+  EXPECT_EQ(Form1->Button1->Widget()->accessibleDescription(),
+            Utf8("不用索引重新開啟資料集，並顯示所花的時間"));
+  EXPECT_EQ(Form1->Button2->Widget()->accessibleDescription(),
+            Utf8("依 t1 排序重新開啟資料集，並顯示所花的時間"));
+  EXPECT_EQ(Table()->text(QAccessible::Name), Utf8("記錄"));
+  EXPECT_EQ(Table()->text(QAccessible::Description),
+            Utf8("沒有記錄，資料集已關閉，請按 沒加索引 或 有加索引"));
+  QPushButton* first = Form1->DBNavigator1->Widget()->findChild<QPushButton*>("First");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(first)->text(QAccessible::Name), Utf8("第一筆"));
+  EXPECT_EQ(first->accessibleDescription(), Utf8("移到第一筆記錄"));
+
+  Open();
+  EXPECT_EQ(
+      Table()->text(QAccessible::Description),
+      Utf8("Tab 與 Shift+Tab 在儲存格之間移動，Ctrl+Tab 離開表格，Ctrl+Shift+Tab 回到前一個"));
+  Form1->DBGrid1->Widget()->setFocus(Qt::TabFocusReason);
+  QCoreApplication::processEvents();
+  Key(Qt::Key_Down);
+  const HeardEvent* focus = reader.LastFocus();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_EQ(focus->description, Utf8("第 2 列"));
+
+  const std::size_t told = ScreenReader::NoticesSince(0).size();
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    const char* notice;
+  };
+  const Step steps[] = {
+      {"Insert", [] { Key(Qt::Key_Insert); }, "已插入記錄"},
+      {"Esc", [] { Key(Qt::Key_Escape); }, "已取消插入"},
+      {"typing", [] { QTest::keyClicks(Focus(), QStringLiteral("7")); }, "編輯中"},
+      {"Esc", [] { Key(Qt::Key_Escape); }, nullptr},
+      {"Ctrl+Delete", [] { Key(Qt::Key_Delete, Qt::ControlModifier); }, "已刪除記錄"},
+  };
+  std::vector<QString> notices = ScreenReader::NoticesSince(0);
+  for (const Step& step : steps) {
+    step.act();
+    QCoreApplication::processEvents();
+    if (step.notice != nullptr) notices.push_back(Utf8(step.notice));
+    EXPECT_EQ(ScreenReader::NoticesSince(0), notices) << step.what;
+  }
+  EXPECT_GT(ScreenReader::NoticesSince(0).size(), told);
+}
+
+TEST_F(Form1Accessibility, ARowTellsItsKeyWhenTheFirstColumnIsOutOfSight) {
+  ScreenReader reader;
+  Open();
+  // A grid so narrow that the last column pushes the first out of sight.
+  Form1->DBGrid1->SetAlign(ui::TAlign::alNone);
+  Form1->DBGrid1->SetWidth(120);
+  QCoreApplication::processEvents();
+  Form1->DBGrid1->Widget()->setFocus(Qt::TabFocusReason);
+  QCoreApplication::processEvents();
+  auto* grid = qobject_cast<QAbstractScrollArea*>(Form1->DBGrid1->Widget());
+  ASSERT_NE(grid, nullptr);
+  struct Step {
+    const char* what;
+    Qt::Key key;
+    const char* description;  // of the focused cell
+  };
+  const Step steps[] = {
+      {"End, scrolled to the right end", Qt::Key_End, ""},
+      {"Down: the row and the record's key", Qt::Key_Down, "row 2, t1 2"},
+      {"Home: the key is on the screen", Qt::Key_Home, ""},
+      {"Down: the row alone", Qt::Key_Down, "row 3"},
+  };
+  for (const Step& step : steps) {
+    Key(step.key);
+    if (step.key == Qt::Key_End) {
+      grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    }
+    QCoreApplication::processEvents();
+    const HeardEvent* focus = reader.LastFocus();
+    ASSERT_NE(focus, nullptr) << step.what;
+    EXPECT_EQ(focus->description, QString::fromLatin1(step.description)) << step.what;
+  }
+}

@@ -3,7 +3,13 @@
 #include <QRect>
 #include <algorithm>
 
+#include "TextLanguage.h"
+
 namespace ui {
+
+QString ReadOnlyAccessibleText::attributes(int offset, int* startOffset, int* endOffset) const {
+  return LanguageAttributes(ReadOnlyText(), offset, startOffset, endOffset);
+}
 
 QString ReadOnlyAccessibleText::text(int startOffset, int endOffset) const {
   const QString all = ReadOnlyText();

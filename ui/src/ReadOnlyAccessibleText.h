@@ -24,11 +24,8 @@ class ReadOnlyAccessibleText : public QAccessibleTextInterface {
   int characterCount() const override { return static_cast<int>(ReadOnlyText().size()); }
   int offsetAtPoint(const QPoint& point) const override;
   void scrollToSubstring(int, int) override {}
-  QString attributes(int, int* startOffset, int* endOffset) const override {
-    *startOffset = 0;
-    *endOffset = characterCount();
-    return {};
-  }
+  // The one attribute is the language of the run around `offset`.
+  QString attributes(int offset, int* startOffset, int* endOffset) const override;
 
  protected:
   // The whole text, as it is shown.

@@ -12,6 +12,7 @@
 #include "ui/ErrorReport.h"
 #include "ui/MessageBoxes.h"
 #include "ui/TApplication.h"
+#include "ui/Translations.h"
 
 namespace ui {
 namespace {
@@ -64,6 +65,7 @@ void ShowStartupFailure(const std::exception& error) {
 
 int RunProgram(int& argc, char** argv, const std::function<void()>& startupBlock) {
   std::unique_ptr<QApplication> app = OpenDisplay(argc, argv);
+  InstallUserTranslation();
   int exitCode = 0;
   try {
     Application = new TApplication();

@@ -50,8 +50,10 @@ QString StatusNotice::text(QAccessible::Text type) const {
 }
 
 QRect StatusNotice::rect() const {
-  if (panel_ == nullptr) return {};
-  return QRect(panel_->mapToGlobal(QPoint(0, 0)), panel_->size());
+  // No place on the screen: the notice is heard, never read where it sits.
+  // A reader's review of the screen and of the status bar skips an object
+  // of no size, so the panel's text is what they read, once.
+  return {};
 }
 
 QAccessible::State StatusNotice::state() const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "SpokenTexts.h"
 #include "core/String.h"
 
 namespace ui {
@@ -81,7 +82,9 @@ bool TControl::Enabled() const { return widget_ == nullptr || widget_->isEnabled
 
 void TControl::SetHint(const core::String& hint) {
   hint_ = hint;
-  widget_->setAccessibleDescription(QString::fromUtf8(core::ToUtf8(hint)));
+  // The hint is never shown; it is what a screen reader says the control
+  // does, so it is said in the user's language.
+  widget_->setAccessibleDescription(Spoken(core::ToUtf8(hint).c_str()));
 }
 
 void TControl::SetEnabled(bool enabled) {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "ReadOnlyAccessibleText.h"
+#include "SpokenOpenTime.h"
 #include "StatusNotice.h"
 #include "core/String.h"
 #include "ui/Colors.h"
@@ -28,12 +29,11 @@ class PanelWidget : public QFrame {
     const QString old = std::exchange(text_, std::move(text));
     update();
     // The panel's own name and text change for whoever reads the panel;
-    // the notice is what a screen reader speaks wherever the focus is.
+    // what is spoken wherever the focus is goes through the notice (Say).
     QAccessibleEvent named(this, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&named);
     QAccessibleTextUpdateEvent replaced(this, 0, old, text_);
     QAccessible::updateAccessibility(&replaced);
-    notice_->Say(text_);
   }
   StatusNotice* Notice() const { return notice_; }
 
@@ -119,6 +119,11 @@ void TPanel::SetCaption(const core::String& caption) {
   if (caption == caption_) return;
   caption_ = caption;
   static_cast<PanelWidget*>(Widget())->SetText(QString::fromUtf8(core::ToUtf8(caption)));
+}
+
+void TPanel::SayOpenTime(const core::String& seconds) {
+  static_cast<PanelWidget*>(Widget())->Notice()->Say(
+      SpokenOpenTime(QString::fromUtf8(core::ToUtf8(seconds))));
 }
 
 }  // namespace ui

@@ -17,6 +17,10 @@ class TPanel : public TControl {
   // it and marks the panel for repainting, which happens when the event
   // loop next paints (after the running handler has returned).
   void SetCaption(const core::String& caption);
+  // Tells a screen reader, wherever the focus is, the open time whose
+  // figure `seconds` the caption shows: in the user's language and in words
+  // speech reads right. Said on every call, also when the caption stays.
+  void SayOpenTime(const core::String& seconds);
 
  private:
   core::String caption_;

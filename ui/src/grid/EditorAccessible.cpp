@@ -48,7 +48,13 @@ QAccessible::State EditorAccessible::state() const {
 }
 
 void* EditorAccessible::interface_cast(QAccessible::InterfaceType type) {
-  if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+  if (type == QAccessible::TextInterface) {
+    // While hidden, or being filled and shown for an edit, the editor's
+    // text changes are not news: a reader reads the text with the focus
+    // (else F2 says the value twice).
+    const bool quiet = !Editor().isVisible() || Editor().Grid().FillingEditor();
+    return quiet ? nullptr : static_cast<QAccessibleTextInterface*>(this);
+  }
   return QAccessibleWidget::interface_cast(type);
 }
 

@@ -1,7 +1,9 @@
 #include "grid/GridAccessible.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "SpokenTexts.h"
 #include "data/TDataSet.h"
 #include "grid/EditorAccessible.h"
 #include "grid/GridAccessibleCell.h"
@@ -14,19 +16,10 @@ namespace ui::grid {
 
 namespace {
 
-// What a screen reader says of the grid; the description follows what the
-// grid shows and tells how to leave it.
-constexpr const char* kTableName = "Records";
-constexpr const char* kCellsDescription =
-    "Tab and Shift+Tab move between cells; Ctrl+Tab leaves the table, Ctrl+Shift+Tab goes back.";
-constexpr const char* kEmptyDescription =
-    "no records: Insert adds one; Ctrl+Tab leaves the table, Ctrl+Shift+Tab goes back.";
-constexpr const char* kNoColumnsDescription =
-    "no columns: every field of the dataset is hidden; Tab leaves the table.";
-// "沒加索引" and "有加索引", the two buttons' captions, in UTF-8.
-constexpr const char* kClosedDescription =
-    "no records: the dataset is closed; press \xe6\xb2\x92\xe5\x8a\xa0\xe7\xb4\xa2\xe5\xbc\x95 "
-    "or \xe6\x9c\x89\xe5\x8a\xa0\xe7\xb4\xa2\xe5\xbc\x95";
+// "沒加索引" and "有加索引", the two buttons' captions, in UTF-8: the closed
+// grid's description names them as they are shown.
+constexpr const char* kUnindexedCaption = "\xe6\xb2\x92\xe5\x8a\xa0\xe7\xb4\xa2\xe5\xbc\x95";
+constexpr const char* kIndexedCaption = "\xe6\x9c\x89\xe5\x8a\xa0\xe7\xb4\xa2\xe5\xbc\x95";
 
 // Cells made for rows off the screen are kept, for a reader that comes back
 // to them, until there are this many; then they go.
@@ -63,12 +56,16 @@ void NotifyGridReset(GridView& view) {
 }
 
 QString GridDescription(const GridView& view) {
-  if (view.OpenDataSet() == nullptr) return QString::fromUtf8(kClosedDescription);
-  if (view.Columns().Empty()) return QString::fromLatin1(kNoColumnsDescription);
-  if (view.RowCount() == 0 || view.OpenDataSet()->IsEmpty()) {
-    return QString::fromLatin1(kEmptyDescription);
+  // The description follows what the grid shows and tells how to leave it.
+  if (view.OpenDataSet() == nullptr) {
+    return Spoken(spoken::kClosedDescription)
+        .arg(QString::fromUtf8(kUnindexedCaption), QString::fromUtf8(kIndexedCaption));
   }
-  return QString::fromLatin1(kCellsDescription);
+  if (view.Columns().Empty()) return Spoken(spoken::kNoColumnsDescription);
+  if (view.RowCount() == 0 || view.OpenDataSet()->IsEmpty()) {
+    return Spoken(spoken::kEmptyDescription);
+  }
+  return Spoken(spoken::kCellsDescription);
 }
 
 void RenewEditorAccessible(GridView& view) {
@@ -94,6 +91,7 @@ void NotifyCurrentCell(GridView& view) {
   const int row = view.CurrentRow();
   view.rowNews_ = row != view.rowTold_;
   view.rowTold_ = row;
+  view.placeNews_ = std::exchange(view.placePending_, false);
   // The hint goes with the first cell told after entering, and no further.
   if (view.hintTold_) view.hintPending_ = false;
   view.hintTold_ = view.hintPending_;
@@ -171,7 +169,7 @@ int GridAccessible::RowsShown() const {
 QString GridAccessible::text(QAccessible::Text type) const {
   switch (type) {
     case QAccessible::Name:
-      return QString::fromLatin1(kTableName);
+      return Spoken(spoken::kTableName);
     case QAccessible::Description:
       return GuardedResult(QString(), [this] { return GridDescription(View()); });
     default:

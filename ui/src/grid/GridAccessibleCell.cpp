@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "SpokenTexts.h"
 #include "grid/GridAccessible.h"
 #include "grid/GridText.h"
 #include "grid/GridView.h"
@@ -72,11 +73,22 @@ QString GridAccessibleCell::Description() const {
   // The current cell says which row it is in when the row has just changed,
   // and carries the table's hint when the focus has just entered the table.
   QStringList parts;
-  if (view_->RowIsNews()) parts << QStringLiteral("row %1").arg(row_ + 1);
+  if (view_->PlaceIsNews()) {
+    parts << Spoken(spoken::kColumnName).arg(ToQString(view_->Columns().At(column_).caption));
+  }
+  if (view_->RowIsNews()) {
+    parts << Spoken(spoken::kRowNumber).arg(row_ + 1);
+    // A reader reads the new row's cells on screen only: when the first
+    // column, the record's key, is scrolled out of sight, the cell says it.
+    if (column_ > 0 && !view_->viewport()->rect().intersects(view_->CellRect(row_, 0))) {
+      parts << QStringLiteral("%1 %2").arg(ToQString(view_->Columns().At(0).caption),
+                                           ToQString(view_->CellText(row_, 0)));
+    }
+  }
   if (view_->HintPending()) {
     if (QAccessibleInterface* grid = table()) parts << grid->text(QAccessible::Description);
   }
-  return parts.join(QStringLiteral("; "));
+  return parts.join(QStringLiteral(", "));
 }
 
 QRect GridAccessibleCell::LocalRect() const {

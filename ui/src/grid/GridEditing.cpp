@@ -1,8 +1,12 @@
 // The grid's edit cycle: the in-place editor, starting an edit (AutoEdit),
 // and writing the editor's text into its field.
 
+#include <QAccessible>
 #include <QApplication>
+#include <QScopeGuard>
 
+#include "SpokenTexts.h"
+#include "StatusNotice.h"
 #include "core/String.h"
 #include "data/TDataSet.h"
 #include "data/TField.h"
@@ -50,6 +54,8 @@ void GridView::ShowEditor(const QString& text, bool modified) {
   editorModified_ = modified;
   hintPending_ = false;
   RenewEditorAccessible(*this);
+  fillingEditor_ = true;
+  const auto filled = qScopeGuard([this] { fillingEditor_ = false; });
   const bool right = columns_.At(editorColumn_).alignment == data::TAlignment::taRightJustify;
   editor_->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
   editor_->setFont(font());
@@ -60,6 +66,10 @@ void GridView::ShowEditor(const QString& text, bool modified) {
   } else {
     editor_->selectAll();
   }
+  // A reader told of the selection still takes it for news of the editor
+  // it then finds focused, and says the text before the focus does: the
+  // editor it is told of from here on is another object.
+  RenewEditorAccessible(*this);
   PlaceEditor();
   editor_->show();
   if (hasFocus()) editor_->setFocus(Qt::OtherFocusReason);
@@ -113,7 +123,11 @@ void GridView::TypeText(const QString& text) {
     return;
   }
   if (!EnsureEditing()) return;
+  const bool opening = !EditorShown();
   ShowEditor(text, true);
+  // A reader hears only the typed key: it is told that the key opened the
+  // cell's editor.
+  if (opening && QAccessible::isActive()) Announce(*this, Spoken(spoken::kEditing));
 }
 
 bool GridView::RecordModified() const {

@@ -150,6 +150,12 @@ void GridView::focusInEvent(QFocusEvent* event) {
       hintPending_ = true;  // entering the table: its hint, once
       hintTold_ = false;
     }
+    // Coming back from elsewhere (a key, a click, a box that closed), not
+    // from the grid's own editor: the reader is told where it is again.
+    if (event->reason() != Qt::OtherFocusReason) {
+      rowTold_ = -1;
+      placePending_ = true;
+    }
     if (EditorShown()) editor_->setFocus(Qt::OtherFocusReason);
     viewport()->update();
     // Qt tells screen readers that the table has the focus once this

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "SpokenTexts.h"
 #include "StatusNotice.h"
 #include "data/TDataSet.h"
 #include "data/TField.h"
@@ -141,9 +142,9 @@ void GridView::NoteRecordChange() {
   const bool inserting = dataSet != nullptr && dataSet->State() == data::TDataSetState::dsInsert;
   const char* change = nullptr;
   if (rows == rowsSeen_ + 1 && inserting) {
-    change = "record inserted";
+    change = spoken::kRecordInserted;
   } else if (rows == rowsSeen_ - 1) {
-    change = insertingSeen_ && !inserting ? "insert cancelled" : "record deleted";
+    change = insertingSeen_ && !inserting ? spoken::kInsertCancelled : spoken::kRecordDeleted;
   }
   rowsSeen_ = rows;
   insertingSeen_ = inserting;
@@ -169,7 +170,7 @@ void GridView::TellRecordChange() {
   // is another one now, so the cell tells its row again.
   rowTold_ = -1;
   NotifyCurrentCell(*this);
-  Announce(*this, QString::fromLatin1(change));
+  Announce(*this, Spoken(change));
 }
 
 void GridView::DataSetScrolled(int /*distance*/) {

@@ -69,6 +69,12 @@ class GridView : public QAbstractScrollArea, private GridLinkListener {
   bool HintPending() const { return hintPending_; }
   // The current row was not the one of the focus told before.
   bool RowIsNews() const { return rowNews_; }
+  // The focus came back into the grid (from another control or a box):
+  // the cell told says its column as well as its row.
+  bool PlaceIsNews() const { return placeNews_; }
+  // The editor is being filled, shown and focused for an edit: readers are
+  // told of it by its focus, not of each step.
+  bool FillingEditor() const { return fillingEditor_; }
 
   // Moves the current cell as a click would: posts when the row changes.
   void SelectCell(int row, int column);
@@ -213,6 +219,9 @@ class GridView : public QAbstractScrollArea, private GridLinkListener {
   bool hintTold_ = false;  // a focus with the hint has been sent
   int rowTold_ = -1;       // the current row when the focus was last told
   bool rowNews_ = false;
+  bool placePending_ = false;  // the next focus told says the column and row
+  bool placeNews_ = false;
+  bool fillingEditor_ = false;
   bool quietFocus_ = false;  // a move in two steps tells its end only
   // What the last reset left, to tell what the next one did.
   int rowsSeen_ = 0;

@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QPushButton>
 
+#include "SpokenTexts.h"
 #include "grid/BrowsingGlyphs.h"
 #include "ui/Dispatch.h"
 
@@ -30,8 +31,8 @@ NavigatorBar::NavigatorBar(std::function<void(TNavigateBtn)> onClick, QWidget* p
     const auto which = static_cast<TNavigateBtn>(i);
     auto* button = new QPushButton(this);
     button->setObjectName(QString::fromLatin1(ButtonName(which)));
-    button->setAccessibleName(QString::fromLatin1(ButtonName(which)));
-    button->setAccessibleDescription(QString::fromLatin1(ButtonDescription(which)));
+    button->setAccessibleName(Spoken(ButtonName(which)));
+    button->setAccessibleDescription(Spoken(ButtonDescription(which)));
     button->setFocusPolicy(Qt::NoFocus);
     button->setFlat(false);
     button->setAutoDefault(false);

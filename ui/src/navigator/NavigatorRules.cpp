@@ -1,5 +1,7 @@
 #include "navigator/NavigatorRules.h"
 
+#include "SpokenTexts.h"
+
 namespace ui::navigator {
 
 ButtonStates EnabledButtons(const DataSetFlags& f) {
@@ -28,16 +30,16 @@ struct ButtonText {
 };
 
 constexpr ButtonText kButtons[kNavigateButtonCount] = {
-    {"First", "Go to the first record", "DBN_FIRST"},
-    {"Prior", "Go to the previous record", "DBN_PRIOR"},
-    {"Next", "Go to the next record", "DBN_NEXT"},
-    {"Last", "Go to the last record", "DBN_LAST"},
-    {"Insert", "Insert a new record", "DBN_INSERT"},
-    {"Delete", "Delete the current record", "DBN_DELETE"},
-    {"Edit", "Edit the current record", "DBN_EDIT"},
-    {"Post", "Post the changes to the record", "DBN_POST"},
-    {"Cancel", "Cancel the changes to the record", "DBN_CANCEL"},
-    {"Refresh", "Refresh the records", "DBN_REFRESH"},
+    {CDS_SPOKEN("First"), CDS_SPOKEN("Go to the first record"), "DBN_FIRST"},
+    {CDS_SPOKEN("Prior"), CDS_SPOKEN("Go to the previous record"), "DBN_PRIOR"},
+    {CDS_SPOKEN("Next"), CDS_SPOKEN("Go to the next record"), "DBN_NEXT"},
+    {CDS_SPOKEN("Last"), CDS_SPOKEN("Go to the last record"), "DBN_LAST"},
+    {CDS_SPOKEN("Insert"), CDS_SPOKEN("Insert a new record"), "DBN_INSERT"},
+    {CDS_SPOKEN("Delete"), CDS_SPOKEN("Delete the current record"), "DBN_DELETE"},
+    {CDS_SPOKEN("Edit"), CDS_SPOKEN("Edit the current record"), "DBN_EDIT"},
+    {CDS_SPOKEN("Post"), CDS_SPOKEN("Post the changes to the record"), "DBN_POST"},
+    {CDS_SPOKEN("Cancel"), CDS_SPOKEN("Cancel the changes to the record"), "DBN_CANCEL"},
+    {CDS_SPOKEN("Refresh"), CDS_SPOKEN("Refresh the records"), "DBN_REFRESH"},
 };
 
 }  // namespace
