@@ -22,6 +22,7 @@
 #include "core/FileIo.h"
 #include "core/Files.h"
 #include "core/Messages.h"
+#include "core/OpenedFile.h"
 #include "core/Paths.h"
 #include "core/StaleTemps.h"
 
@@ -78,6 +79,9 @@ struct ReplacingFile::State {
   // Held from before the first write, so that its cache goes to the new
   // bytes; none for a new file.
   std::optional<ReplacedFile> old;
+  // The writers' lock on the file replaced, taken here unless the caller
+  // holds the file already; none for a new file.
+  std::unique_ptr<OpenedFile> lock;
 
   // Until the rename, every failure removes the new file and leaves the
   // old one as it was. `error` is taken before the clean-up can change
@@ -90,7 +94,10 @@ struct ReplacingFile::State {
   }
 };
 
-ReplacingFile::ReplacingFile(const String& path) : state_(std::make_unique<State>()) {
+ReplacingFile::ReplacingFile(const String& path) : ReplacingFile(path, nullptr) {}
+
+ReplacingFile::ReplacingFile(const String& path, const OpenedFile* held)
+    : state_(std::make_unique<State>()) {
   State& s = *state_;
   s.path = path;
   s.target = ToSystemPath(path);
@@ -107,6 +114,12 @@ ReplacingFile::ReplacingFile(const String& path) : state_(std::make_unique<State
     ThrowCreateError(path);
   }
 
+  // A file that exists is only replaced under the writers' lock, so that
+  // no writer of ours replaces a file another program holds; a caller's
+  // own hold of it counts.
+  if (s.keptMode && (held == nullptr || !held->IsFileAt(s.target))) {
+    s.lock = OpenedFile::OpenIfPresent(path, OpenedFile::Purpose::kReplace);
+  }
   if (s.keptMode) s.old.emplace(s.target);
   s.fd = CreateTemporary(s.io, s.target, s.keptMode ? S_IRUSR | S_IWUSR : 0666, s.temporary);
   if (s.fd < 0) ThrowCreateError(path);
@@ -139,10 +152,15 @@ void ReplacingFile::Commit() {
   if (io.Rename(s.temporary.c_str(), s.target.c_str()) != 0) {
     s.Fail(messages::kCannotReplaceFile, errno);
   }
-  if (s.old) s.old->ReleaseInBackground();
   FlushFolder(io, FolderToOpen(s.target), s.path);
   // The files that killed saves of this file left behind go with this one.
   RemoveStaleTemporaries(s.target);
+  // The lock goes last and on the spot, so that an open that found the
+  // replaced file just before the rename sees it free and follows the name;
+  // the replaced file's pages go after it, with its last close, on a thread
+  // of their own.
+  s.lock.reset();
+  if (s.old) s.old->ReleaseInBackground();
 }
 
 const std::string& ReplacingFile::TemporaryName() const { return state_->temporary; }
@@ -152,7 +170,12 @@ void ReplaceFile(const String& path, const Bytes& bytes) {
 }
 
 void ReplaceFile(const String& path, const std::uint8_t* data, std::size_t size) {
-  ReplacingFile file(path);
+  ReplaceFile(path, nullptr, data, size);
+}
+
+void ReplaceFile(const String& path, const OpenedFile* held, const std::uint8_t* data,
+                 std::size_t size) {
+  ReplacingFile file(path, held);
   file.Write(data, size);
   file.Commit();
 }

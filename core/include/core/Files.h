@@ -12,6 +12,7 @@
 
 namespace core {
 
+class OpenedFile;
 using Bytes = std::vector<std::uint8_t>;
 
 // True when an entry of that name exists and is not a directory.
@@ -45,8 +46,17 @@ void ReadWholeFile(const String& path, FileBuffer& buffer);
 // rename only the folder's flush can fail, "Cannot flush the folder of file
 // %s: %s": the new content is then in place but may not survive a power cut.
 // The new file keeps the permission bits of the one it replaces.
+// A file that exists is replaced under the writers' lock of OpenedFile,
+// taken after the checks above and held until the folder is flushed: while
+// a reader or a holder of this project has it open, EFOpenError "Cannot
+// change file %s: it is open in another program" is thrown and nothing is
+// touched. A new name takes no lock. `held` is the caller's own open of the
+// file (for a change, or the program's hold), which counts as that lock when
+// the path still leads to its file; null for none.
 void ReplaceFile(const String& path, const Bytes& bytes);
 void ReplaceFile(const String& path, const std::uint8_t* data, std::size_t size);
+void ReplaceFile(const String& path, const OpenedFile* held, const std::uint8_t* data,
+                 std::size_t size);
 
 // ReplaceFile in pieces, for content made as it is written: the
 // constructor refuses as ReplaceFile does and creates the new file, Write
@@ -57,6 +67,7 @@ void ReplaceFile(const String& path, const std::uint8_t* data, std::size_t size)
 class ReplacingFile {
  public:
   explicit ReplacingFile(const String& path);
+  ReplacingFile(const String& path, const OpenedFile* held);
   ~ReplacingFile();
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
