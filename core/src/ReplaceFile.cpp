@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "SaveSteps.h"
 #include "WriteBack.h"
 #include "core/Exceptions.h"
 #include "core/FileIo.h"
@@ -40,6 +41,8 @@ constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
 [[noreturn]] void ThrowWriteError(const char* format, const String& path, int error) {
   throw EWriteError(Format(format, PathForMessage(path).c_str(), std::strerror(error)));
 }
+
+}  // namespace
 
 // Creates a new, unique file beside `target`; returns its descriptor, or -1.
 int CreateTemporary(FileIo& io, const std::string& target, mode_t mode, std::string& name) {
@@ -65,8 +68,6 @@ void FlushFolder(FileIo& io, const std::string& folder, const String& path) {
   }
   if (io.Close(fd) != 0) ThrowWriteError(messages::kCannotFlushFolder, path, errno);
 }
-
-}  // namespace
 
 struct ReplacingFile::State {
   FileIo& io = CurrentFileIo();

@@ -73,8 +73,7 @@ void DataSetFile::SaveHeldPacket(const core::String& path) {
   lockReplaced_ = lock_ != nullptr;
 }
 
-void DataSetFile::Save(const core::String& path, const std::uint8_t* data,
-                       std::size_t size) const {
+void DataSetFile::Save(const core::String& path, const std::uint8_t* data, std::size_t size) const {
   core::ReplaceFile(path, lock_.get(), data, size);
 }
 

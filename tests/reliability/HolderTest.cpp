@@ -112,8 +112,7 @@ TEST_F(HolderTest, EveryWriterOfTheToolIsRefusedWhileTheProgramHoldsTheFile) {
   ASSERT_EQ(RunTool(folder, {"generate", "in.cds", "--records", "7"}).exitCode, 0);
   ASSERT_EQ(RunTool(folder, {"convert", "in.cds", "in.xml"}).exitCode, 0);
   ASSERT_EQ(RunTool(folder, {"export", "in.cds", "--out", "in.csv"}).exitCode, 0);
-  ASSERT_EQ(RunTool(folder, {"export", "in.cds", "--sqlite", "in.db", "--table", "T"}).exitCode,
-            0);
+  ASSERT_EQ(RunTool(folder, {"export", "in.cds", "--sqlite", "in.db", "--table", "T"}).exitCode, 0);
   const std::vector<std::vector<std::string>> writers = {
       {"generate", "x.cds", "--records", "7", "--force"},
       {"import", "in.csv", "x.cds", "--force"},

@@ -31,6 +31,9 @@ class FileIo {
   virtual int Fchmod(int fd, mode_t mode);
   virtual int Close(int fd);
   virtual int Rename(const char* from, const char* to);
+  // renameat2 with RENAME_NOREPLACE: fails with EEXIST when `to` exists.
+  virtual int RenameNoReplace(const char* from, const char* to);
+  virtual int Link(const char* from, const char* to);
   virtual int Unlink(const char* path);
   virtual int Stat(const char* path, struct stat* out);
   virtual int Lstat(const char* path, struct stat* out);

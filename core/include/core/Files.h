@@ -82,4 +82,33 @@ class ReplacingFile {
   std::unique_ptr<State> state_;
 };
 
+// A new file that never replaces one ("create, never replace"): made empty
+// under a temporary name beside `path` (as TemporaryNameFor names it),
+// filled by the caller through that name, and put in place by Commit only
+// when no entry has taken the name by then. The constructor throws
+// EFCreateError "Cannot create file %s: %s" (the system's text for the
+// cause) when the temporary cannot be made. Commit flushes the new file and
+// moves it in place, throwing EFCreateError "Cannot create file %s: a file
+// of that name appeared meanwhile" or "Cannot create file %s: %s" and
+// removing it on a failure; then it flushes the folder, "Cannot flush the
+// folder of file %s: %s" (EWriteError) when that fails, with the file in
+// place. An object destroyed without its Commit removes the new file.
+class CreatingFile {
+ public:
+  explicit CreatingFile(const String& path);
+  ~CreatingFile();
+  CreatingFile(const CreatingFile&) = delete;
+  CreatingFile& operator=(const CreatingFile&) = delete;
+
+  // The new file (system path) until Commit.
+  const std::string& TemporaryName() const { return temporary_; }
+  void Commit();
+
+ private:
+  String path_;
+  std::string target_;
+  std::string temporary_;
+  bool placed_ = false;
+};
+
 }  // namespace core
