@@ -69,6 +69,25 @@ void FlushFolder(FileIo& io, const std::string& folder, const String& path) {
   if (io.Close(fd) != 0) ThrowWriteError(messages::kCannotFlushFolder, path, errno);
 }
 
+SaveRefusal WhyNoSaveAt(const std::string& path, bool folderToo) {
+  FileIo& io = CurrentFileIo();
+  struct stat st {};
+  if (io.Stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return {SaveRefusal::kDirectory, EISDIR};
+    if (!S_ISREG(st.st_mode)) return {SaveRefusal::kNotRegularFile, 0};
+    // No write bit at all is read-only even for the superuser, who would
+    // otherwise be let through.
+    if ((st.st_mode & kAnyWriteBit) == 0) return {SaveRefusal::kReadOnly, EACCES};
+    if (io.Access(path.c_str(), W_OK) != 0) return {SaveRefusal::kReadOnly, errno};
+  } else if (errno != ENOENT) {
+    return {SaveRefusal::kSystem, errno};
+  }
+  if (folderToo && io.Access(FolderToOpen(path).c_str(), W_OK | X_OK) != 0) {
+    return {SaveRefusal::kSystem, errno};
+  }
+  return {};
+}
+
 struct ReplacingFile::State {
   FileIo& io = CurrentFileIo();
   String path;
@@ -104,12 +123,10 @@ ReplacingFile::ReplacingFile(const String& path, const OpenedFile* held)
   s.target = ToSystemPath(path);
   if (!ResolveSaveTarget(s.target)) ThrowCreateError(path);
 
-  // Refuse before anything is touched. No write bit at all is read-only even
-  // for the superuser, who would otherwise be let through.
+  // Refuse before anything is touched.
+  if (WhyNoSaveAt(s.target, /*folderToo=*/false)) ThrowCreateError(path);
   struct stat st {};
   if (s.io.Stat(s.target.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode) || (st.st_mode & kAnyWriteBit) == 0) ThrowCreateError(path);
-    if (s.io.Access(s.target.c_str(), W_OK) != 0) ThrowCreateError(path);
     s.keptMode = st.st_mode & kPermissionBits;
   } else if (errno != ENOENT) {
     ThrowCreateError(path);

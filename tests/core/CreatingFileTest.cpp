@@ -63,9 +63,8 @@ TEST(CreatingFileTest, TheNewFileAppearsWholeOnlyWhereNoneIs) {
     core::CreatingFile created(other);
     WriteBytes(created.TemporaryName(), {'n', 'e', 'w'});
     WriteBytes(other, {'o', 't', 'h', 'e', 'r'});
-    EXPECT_EQ(Failure([&] { created.Commit(); }),
-              "EFCreateError: Cannot create file " + other +
-                  ": a file of that name appeared meanwhile");
+    EXPECT_EQ(Failure([&] { created.Commit(); }), "EFCreateError: Cannot create file " + other +
+                                                      ": a file of that name appeared meanwhile");
   }
   EXPECT_EQ(ReadBytes(other), (core::Bytes{'o', 't', 'h', 'e', 'r'}));
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"x.db", "y.db"}));
@@ -73,9 +72,9 @@ TEST(CreatingFileTest, TheNewFileAppearsWholeOnlyWhereNoneIs) {
   // Abandoned: nothing is left.
   { core::CreatingFile abandoned(folder / "z.db"); }
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"x.db", "y.db"}));
-  EXPECT_EQ(Failure([&] { core::CreatingFile none(folder / "no/z.db"); }),
-            "EFCreateError: Cannot create file " + folder / "no/z.db" +
-                ": No such file or directory");
+  EXPECT_EQ(
+      Failure([&] { core::CreatingFile none(folder / "no/z.db"); }),
+      "EFCreateError: Cannot create file " + folder / "no/z.db" + ": No such file or directory");
 }
 
 TEST(CreatingFileTest, AFolderThatCannotBeFlushedIsSaidWithTheFileInPlace) {
@@ -90,8 +89,8 @@ TEST(CreatingFileTest, AFolderThatCannotBeFlushedIsSaidWithTheFileInPlace) {
     failure = Failure([&] { created.Commit(); });
   }
   core::SetFileIo(nullptr);
-  EXPECT_EQ(failure, "EWriteError: Cannot flush the folder of file " + path + ": " +
-                         std::strerror(EIO));
+  EXPECT_EQ(failure,
+            "EWriteError: Cannot flush the folder of file " + path + ": " + std::strerror(EIO));
   EXPECT_EQ(ReadBytes(path), core::Bytes{'n'});
 }
 

@@ -58,6 +58,18 @@ void ReplaceFile(const String& path, const std::uint8_t* data, std::size_t size)
 void ReplaceFile(const String& path, const OpenedFile* held, const std::uint8_t* data,
                  std::size_t size);
 
+// Whether a save may put a file at `path` (a system path, its links
+// followed): create it, or replace the one there, as ReplaceFile's refusal
+// judges it; with `folderToo`, also whether the folder lets a new file be
+// made in it. Asked before any work, so that a failure names the file.
+// Through the I/O seam.
+struct SaveRefusal {
+  enum Kind { kNone, kDirectory, kNotRegularFile, kReadOnly, kSystem } kind = kNone;
+  int error = 0;  // the system's cause, for kReadOnly and kSystem
+  explicit operator bool() const { return kind != kNone; }
+};
+SaveRefusal WhyNoSaveAt(const std::string& path, bool folderToo);
+
 // ReplaceFile in pieces, for content made as it is written: the
 // constructor refuses as ReplaceFile does and creates the new file, Write
 // adds to it, and Commit does the rest. A failure of either throws as
