@@ -56,23 +56,20 @@ bool Retrying(FileIo& io, int fd, int operation) {
   }
 }
 
+bool RecordLock(FileIo& io, int fd, int command, struct flock& range) {
+  for (;;) {
+    if (io.LockRecord(fd, command, &range) == 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
 // Waits for the writers' record lock.
 bool LockForWriters(FileIo& io, int fd) {
   struct flock range {};
   range.l_type = F_WRLCK;
   range.l_whence = SEEK_SET;
   range.l_len = kHolderRangeStart;
-  for (;;) {
-    if (io.LockRecord(fd, F_OFD_SETLKW, &range) == 0) return true;
-    if (errno != EINTR) return false;
-  }
-}
-
-bool RecordLock(FileIo& io, int fd, int command, struct flock& range) {
-  for (;;) {
-    if (io.LockRecord(fd, command, &range) == 0) return true;
-    if (errno != EINTR) return false;
-  }
+  return RecordLock(io, fd, F_OFD_SETLKW, range);
 }
 
 // Takes the holders' range without waiting; false while another holder has
