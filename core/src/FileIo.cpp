@@ -31,6 +31,10 @@ int FileIo::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 int FileIo::Close(int fd) { return ::close(fd); }
 off_t FileIo::Seek(int fd, off_t offset, int whence) { return ::lseek(fd, offset, whence); }
 int FileIo::Rename(const char* from, const char* to) { return ::rename(from, to); }
+int FileIo::RenameNoReplace(const char* from, const char* to) {
+  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+int FileIo::Link(const char* from, const char* to) { return ::link(from, to); }
 int FileIo::Unlink(const char* path) { return ::unlink(path); }
 int FileIo::Stat(const char* path, struct stat* out) { return ::stat(path, out); }
 int FileIo::Access(const char* path, int mode) {

@@ -2,7 +2,9 @@
 // queue on a record lock of the open file, and a reader's presence is a
 // shared flock. A writer that holds the record lock is the only one that
 // may test for the flock, so two writers never take each other for a
-// reader.
+// reader. A holder also takes a record lock of its own, on a range far past
+// any data and apart from the writers' one, which only holders take: two
+// holders exclude each other there, and neither waits for the other.
 
 #include "core/OpenedFile.h"
 
@@ -28,9 +30,22 @@ constexpr std::size_t kFirstReadSize = 64 * 1024;
 // and its check; so many in a row mean something is wrong.
 constexpr int kOpenAttempts = 100;
 constexpr int kOpenFlags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+// The holders' range starts here; the writers' range is everything before.
+// Record locks may lie past the end of a file, and no file gets this long.
+constexpr off_t kHolderRangeStart = off_t{1} << 62;
 
 [[noreturn]] void ThrowOpenError(const String& path) {
   throw EFOpenError(Format(messages::kCannotOpenFile, PathForMessage(path).c_str()));
+}
+
+// A replace's failures are those of a save that cannot create its file,
+// but for the file's being in use; the others' are EFOpenError.
+[[noreturn]] void ThrowRefusal(OpenedFile::Purpose purpose, const char* format,
+                               const String& path) {
+  if (purpose == OpenedFile::Purpose::kReplace && format != messages::kFileInUse) {
+    throw EFCreateError(Format(messages::kCannotCreateFile, PathForMessage(path).c_str()));
+  }
+  throw EFOpenError(Format(format, PathForMessage(path).c_str()));
 }
 
 bool Retrying(FileIo& io, int fd, int operation) {
@@ -40,22 +55,39 @@ bool Retrying(FileIo& io, int fd, int operation) {
   }
 }
 
-// Waits for the writers' record lock on the whole file.
-bool LockForWriters(FileIo& io, int fd) {
-  struct flock range {};
-  range.l_type = F_WRLCK;
-  range.l_whence = SEEK_SET;
+bool RecordLock(FileIo& io, int fd, int command, struct flock& range) {
   for (;;) {
-    if (io.LockRecord(fd, F_OFD_SETLKW, &range) == 0) return true;
+    if (io.LockRecord(fd, command, &range) == 0) return true;
     if (errno != EINTR) return false;
   }
 }
 
-// The name still leads to the file `opened` describes.
-bool StillTheSameFile(FileIo& io, const std::string& name, const struct stat& opened) {
-  struct stat now {};
-  return io.Stat(name.c_str(), &now) == 0 && now.st_dev == opened.st_dev &&
-         now.st_ino == opened.st_ino;
+// Waits for the writers' record lock.
+bool LockForWriters(FileIo& io, int fd) {
+  struct flock range {};
+  range.l_type = F_WRLCK;
+  range.l_whence = SEEK_SET;
+  range.l_len = kHolderRangeStart;
+  return RecordLock(io, fd, F_OFD_SETLKW, range);
+}
+
+// Takes the holders' range without waiting; false while another holder has
+// it. An exclusive record lock needs a descriptor open for writing; one
+// that is not (a file this process may only read) takes the range shared
+// and then looks for anyone else on it, so that two such holders that come
+// at the same moment may both be refused, but never both let in.
+bool LockForHolder(FileIo& io, int fd, bool writable) {
+  struct flock range {};
+  range.l_type = writable ? F_WRLCK : F_RDLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = kHolderRangeStart;
+  range.l_len = 1;
+  if (!RecordLock(io, fd, F_OFD_SETLK, range)) return false;
+  if (writable) return true;
+  struct flock other = range;
+  other.l_type = F_WRLCK;
+  other.l_pid = 0;
+  return RecordLock(io, fd, F_OFD_GETLK, other) && other.l_type == F_UNLCK;
 }
 
 // What a failed open leaves to say: nothing counts as a file there (no
@@ -71,22 +103,26 @@ enum class Attempt { kLocked, kAbsent, kReplaced };
 // One open and lock; `fd` and `st` are the file's on kLocked.
 Attempt TryOnce(FileIo& io, const String& path, const std::string& name,
                 OpenedFile::Purpose purpose, int& fd, struct stat& st) {
-  const bool change = purpose == OpenedFile::Purpose::kChange;
+  const bool replace = purpose == OpenedFile::Purpose::kReplace;
+  const bool change = purpose == OpenedFile::Purpose::kChange || replace;
+  const bool hold = purpose == OpenedFile::Purpose::kHold;
   // Non-blocking, so that a FIFO at the path cannot hold up the open; such
-  // a file is refused right after. A change opens for writing where it may,
-  // since only such an open takes the writers' record lock; a file this
-  // process may not write cannot be saved either, and its lock only has to
-  // keep the reader's presence visible.
-  fd = change ? io.Open(name.c_str(), O_RDWR | kOpenFlags, 0) : -1;
+  // a file is refused right after. A change or a hold opens for writing
+  // where it may, since only such an open takes an exclusive record lock; a
+  // file this process may not write cannot be saved either, and its lock
+  // only has to keep the reader's presence visible.
+  fd = change || hold ? io.Open(name.c_str(), O_RDWR | kOpenFlags, 0) : -1;
   const bool writable = fd >= 0;
-  if (fd < 0) fd = io.Open(name.c_str(), O_RDONLY | kOpenFlags, 0);
+  // A replace that cannot open the file for writing could not keep its
+  // writers' lock either.
+  if (fd < 0 && !replace) fd = io.Open(name.c_str(), O_RDONLY | kOpenFlags, 0);
   if (fd < 0) {
     if (NothingThere(io, name)) return Attempt::kAbsent;
-    ThrowOpenError(path);
+    ThrowRefusal(purpose, messages::kCannotOpenFile, path);
   }
   auto refuse = [&](const char* format) {
     io.Close(fd);
-    throw EFOpenError(Format(format, PathForMessage(path).c_str()));
+    ThrowRefusal(purpose, format, path);
   };
   if (io.Fstat(fd, &st) != 0) refuse(messages::kCannotOpenFile);
   if (S_ISDIR(st.st_mode)) {
@@ -96,9 +132,15 @@ Attempt TryOnce(FileIo& io, const String& path, const std::string& name,
   if (!S_ISREG(st.st_mode)) refuse(messages::kCannotOpenFile);
   if (change && writable && !LockForWriters(io, fd)) refuse(messages::kCannotOpenFile);
   if (!change && !Retrying(io, fd, LOCK_SH | LOCK_NB)) refuse(messages::kCannotOpenFile);
+  if (hold && !LockForHolder(io, fd, writable)) refuse(messages::kCannotOpenFile);
   // A save may have put another file in this one's place meanwhile: a lock
   // on this one would guard a file nobody reads any more.
-  if (!StillTheSameFile(io, name, st)) {
+  struct stat now {};
+  const bool looked = io.Stat(name.c_str(), &now) == 0;
+  // A replace does not take a failed look for a save in between: its
+  // refusal is the one safe answer.
+  if (replace && !looked) refuse(messages::kCannotOpenFile);
+  if (!looked || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
     io.Close(fd);
     return Attempt::kReplaced;
   }
@@ -126,7 +168,7 @@ std::unique_ptr<OpenedFile> OpenedFile::OpenIfPresent(const String& path, Purpos
         break;
     }
   }
-  ThrowOpenError(path);
+  ThrowRefusal(purpose, messages::kCannotOpenFile, path);
 }
 
 OpenedFile::OpenedFile(const String& path, Purpose purpose) : path_(path), fd_(-1), size_(0) {
@@ -143,6 +185,14 @@ OpenedFile::~OpenedFile() {
 void OpenedFile::CloseReplaced(std::unique_ptr<OpenedFile> file) {
   if (!file || !UsesSystemFileIo()) return;  // the destructor closes it here
   CloseInBackground(std::exchange(file->fd_, -1));
+}
+
+std::optional<bool> OpenedFile::IsFileAt(const std::string& systemPath) const {
+  FileIo& io = CurrentFileIo();
+  struct stat opened {};
+  struct stat now {};
+  if (io.Fstat(fd_, &opened) != 0 || io.Stat(systemPath.c_str(), &now) != 0) return std::nullopt;
+  return now.st_dev == opened.st_dev && now.st_ino == opened.st_ino;
 }
 
 std::size_t OpenedFile::ReadUpTo(std::uint8_t* into, std::size_t size) {

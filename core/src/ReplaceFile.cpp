@@ -17,11 +17,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "SaveSteps.h"
 #include "WriteBack.h"
 #include "core/Exceptions.h"
 #include "core/FileIo.h"
 #include "core/Files.h"
 #include "core/Messages.h"
+#include "core/OpenedFile.h"
 #include "core/Paths.h"
 #include "core/StaleTemps.h"
 
@@ -39,6 +41,8 @@ constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
 [[noreturn]] void ThrowWriteError(const char* format, const String& path, int error) {
   throw EWriteError(Format(format, PathForMessage(path).c_str(), std::strerror(error)));
 }
+
+}  // namespace
 
 // Creates a new, unique file beside `target`; returns its descriptor, or -1.
 int CreateTemporary(FileIo& io, const std::string& target, mode_t mode, std::string& name) {
@@ -65,7 +69,24 @@ void FlushFolder(FileIo& io, const std::string& folder, const String& path) {
   if (io.Close(fd) != 0) ThrowWriteError(messages::kCannotFlushFolder, path, errno);
 }
 
-}  // namespace
+SaveRefusal WhyNoSaveAt(const std::string& path, bool folderToo) {
+  FileIo& io = CurrentFileIo();
+  struct stat st {};
+  if (io.Stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return {SaveRefusal::kDirectory, EISDIR};
+    if (!S_ISREG(st.st_mode)) return {SaveRefusal::kNotRegularFile, 0};
+    // No write bit at all is read-only even for the superuser, who would
+    // otherwise be let through.
+    if ((st.st_mode & kAnyWriteBit) == 0) return {SaveRefusal::kReadOnly, EACCES};
+    if (io.Access(path.c_str(), W_OK) != 0) return {SaveRefusal::kReadOnly, errno};
+  } else if (errno != ENOENT) {
+    return {SaveRefusal::kSystem, errno};
+  }
+  if (folderToo && io.Access(FolderToOpen(path).c_str(), W_OK | X_OK) != 0) {
+    return {SaveRefusal::kSystem, errno};
+  }
+  return {};
+}
 
 struct ReplacingFile::State {
   FileIo& io = CurrentFileIo();
@@ -78,6 +99,9 @@ struct ReplacingFile::State {
   // Held from before the first write, so that its cache goes to the new
   // bytes; none for a new file.
   std::optional<ReplacedFile> old;
+  // The writers' lock on the file replaced, taken here unless the caller
+  // holds the file already; none for a new file.
+  std::unique_ptr<OpenedFile> lock;
 
   // Until the rename, every failure removes the new file and leaves the
   // old one as it was. `error` is taken before the clean-up can change
@@ -90,23 +114,35 @@ struct ReplacingFile::State {
   }
 };
 
-ReplacingFile::ReplacingFile(const String& path) : state_(std::make_unique<State>()) {
+ReplacingFile::ReplacingFile(const String& path) : ReplacingFile(path, nullptr) {}
+
+ReplacingFile::ReplacingFile(const String& path, const OpenedFile* held)
+    : state_(std::make_unique<State>()) {
   State& s = *state_;
   s.path = path;
   s.target = ToSystemPath(path);
   if (!ResolveSaveTarget(s.target)) ThrowCreateError(path);
 
-  // Refuse before anything is touched. No write bit at all is read-only even
-  // for the superuser, who would otherwise be let through.
+  // Refuse before anything is touched.
+  if (WhyNoSaveAt(s.target, /*folderToo=*/false)) ThrowCreateError(path);
   struct stat st {};
   if (s.io.Stat(s.target.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode) || (st.st_mode & kAnyWriteBit) == 0) ThrowCreateError(path);
-    if (s.io.Access(s.target.c_str(), W_OK) != 0) ThrowCreateError(path);
     s.keptMode = st.st_mode & kPermissionBits;
   } else if (errno != ENOENT) {
     ThrowCreateError(path);
   }
 
+  // A file that exists is only replaced under the writers' lock, so that
+  // no writer of ours replaces a file another program holds; a caller's
+  // own hold of it counts.
+  if (s.keptMode) {
+    // A held file the system cannot compare is refused: queuing for the
+    // lock would wait on the caller's own hold for ever.
+    const std::optional<bool> heldHere =
+        held == nullptr ? std::optional<bool>(false) : held->IsFileAt(s.target);
+    if (!heldHere) ThrowCreateError(path);
+    if (!*heldHere) s.lock = OpenedFile::OpenIfPresent(path, OpenedFile::Purpose::kReplace);
+  }
   if (s.keptMode) s.old.emplace(s.target);
   s.fd = CreateTemporary(s.io, s.target, s.keptMode ? S_IRUSR | S_IWUSR : 0666, s.temporary);
   if (s.fd < 0) ThrowCreateError(path);
@@ -139,10 +175,15 @@ void ReplacingFile::Commit() {
   if (io.Rename(s.temporary.c_str(), s.target.c_str()) != 0) {
     s.Fail(messages::kCannotReplaceFile, errno);
   }
-  if (s.old) s.old->ReleaseInBackground();
   FlushFolder(io, FolderToOpen(s.target), s.path);
   // The files that killed saves of this file left behind go with this one.
   RemoveStaleTemporaries(s.target);
+  // The lock goes last and on the spot, so that an open that found the
+  // replaced file just before the rename sees it free and follows the name;
+  // the replaced file's pages go after it, with its last close, on a thread
+  // of their own.
+  s.lock.reset();
+  if (s.old) s.old->ReleaseInBackground();
 }
 
 const std::string& ReplacingFile::TemporaryName() const { return state_->temporary; }
@@ -152,7 +193,12 @@ void ReplaceFile(const String& path, const Bytes& bytes) {
 }
 
 void ReplaceFile(const String& path, const std::uint8_t* data, std::size_t size) {
-  ReplacingFile file(path);
+  ReplaceFile(path, nullptr, data, size);
+}
+
+void ReplaceFile(const String& path, const OpenedFile* held, const std::uint8_t* data,
+                 std::size_t size) {
+  ReplacingFile file(path, held);
   file.Write(data, size);
   file.Commit();
 }

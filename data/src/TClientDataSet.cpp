@@ -8,11 +8,11 @@
 #include <cstring>
 
 #include "DataMessages.h"
+#include "DataSetFile.h"
 #include "EngineData.h"
 #include "EngineTable.h"
 #include "NameMatch.h"
 #include "PacketBuffer.h"
-#include "PacketSizeCheck.h"
 #include "core/AppPath.h"
 #include "core/Paths.h"
 #include "data/Fields.h"
@@ -50,7 +50,8 @@ bool ParamIsTrue(const std::vector<NamedValue>& params, const char* name) {
 
 }  // namespace
 
-TClientDataSet::TClientDataSet(components::TComponent* owner) : TDataSet(owner) {
+TClientDataSet::TClientDataSet(components::TComponent* owner)
+    : TDataSet(owner), file_(std::make_unique<DataSetFile>()) {
   fieldDefs_.storeDefs_ = &storeDefs_;
   indexDefs_.storeDefs_ = &storeDefs_;
 }
@@ -134,13 +135,13 @@ int TClientDataSet::ChangeCount() const {
 
 void TClientDataSet::DoOpen() {
   openCompleted_ = false;
-  fileContent_ = FileContent::kUnknown;
+  file_->ForgetContent();
   bool readFailed = false;
   try {
     if (!creating_) {
       try {
         OpenPhaseTimer timer(OpenPhase::kRead);
-        ReadFile();
+        if (!fileName_.empty()) file_->Read(fileName_);
       } catch (...) {
         // Nothing of the file reached memory: it could not be read, was
         // refused by its header, or the engine to judge it is missing.
@@ -174,59 +175,8 @@ void TClientDataSet::DoOpen() {
     throw;
   }
   openCompleted_ = true;
-  heldPacket_.reset();
-  fileContent_ = FileContent::kUnknown;
-}
-
-void TClientDataSet::ReadFile() {
-  using Purpose = core::OpenedFile::Purpose;
-  if (fileName_.empty()) return;
-  std::unique_ptr<core::OpenedFile> file = core::OpenedFile::OpenIfPresent(
-      fileName_, openForChange_ ? Purpose::kChange : Purpose::kRead);
-  if (!file) {
-    // A lock kept with data from a failed close guards a file that is no
-    // longer there.
-    lockedFile_.reset();
-    return;
-  }
-  CheckDeclaredSize(*file);
-  ReadOpenedFile(*file);
-  // The descriptor of the read is the lasting lock, so no writer of ours
-  // can come between the read and the lock. It replaces a lock kept with
-  // data from a failed close, which may be on a file replaced since.
-  if (!readOnlyFile_ || openForChange_) {
-    lockedFile_ = std::move(file);
-    lockedFileReplaced_ = false;
-  }
-}
-
-void TClientDataSet::ReadOpenedFile(core::OpenedFile& file) {
-  // The file is normally the packet the last close wrote, so the held
-  // packet's memory takes it, and no second packet-sized block is needed.
-  // A read that fails or outgrows it has overwritten the held packet, so it
-  // is dropped then; a file too large for it is read on its own.
-  std::uint8_t* room = heldPacket_ != nullptr ? heldPacket_->EngineBytes() : nullptr;
-  const std::size_t capacity = room != nullptr ? heldPacket_->size() : 0;
-  core::FileBuffer buffer;
-  std::size_t size = 0;
-  core::OpenedFile::ReadPlace place = core::OpenedFile::ReadPlace::kBuffer;
-  try {
-    place = file.ReadAll(room, capacity, buffer, size);
-  } catch (...) {
-    if (room != nullptr && file.Size() <= capacity) heldPacket_.reset();
-    throw;
-  }
-  // An empty file wrote nothing, and leaves the held packet as it was.
-  if (size == 0) {
-    fileContent_ = FileContent::kEmpty;
-    return;
-  }
-  if (place == core::OpenedFile::ReadPlace::kRoom) {
-    heldPacket_->TakeOverBytes(size);
-  } else {
-    heldPacket_ = std::make_unique<PacketBuffer>(std::move(buffer));
-  }
-  fileContent_ = FileContent::kHeldPacket;
+  file_->DropPacket();
+  file_->ForgetContent();
 }
 
 void TClientDataSet::ReleaseLoadedPacket() {
@@ -234,18 +184,19 @@ void TClientDataSet::ReleaseLoadedPacket() {
   // sort lets the sort's scratch take its memory rather than more. An open
   // that fails after this no longer knows the file's bytes, so its close
   // saves the loaded data back: the same data, nothing lost.
-  heldPacket_.reset();
-  if (fileContent_ == FileContent::kHeldPacket) fileContent_ = FileContent::kUnknown;
+  file_->DropPacket();
+  file_->ForgetContent();
 }
 
 void TClientDataSet::LoadHeldPacket() {
-  if (!heldPacket_) DatabaseError(messages::kMissingDataPacket);
+  const PacketBuffer* packet = file_->Packet();
+  if (packet == nullptr) DatabaseError(messages::kMissingDataPacket);
   const cds_api& api = engine::RequireApi();
   cds_packet_form form = CDS_FORM_BINARY;
-  loadedXml_ = api.detect_form(heldPacket_->data(), heldPacket_->size(), &form) == CDS_OK &&
-               form == CDS_FORM_XML;
-  data_ = EngineData::Load(*heldPacket_);
-  loadedSize_ = heldPacket_->size();
+  loadedXml_ =
+      api.detect_form(packet->data(), packet->size(), &form) == CDS_OK && form == CDS_FORM_XML;
+  data_ = EngineData::Load(*packet);
+  loadedSize_ = packet->size();
   unsavedEdits_ = false;
 }
 
@@ -326,7 +277,7 @@ void TClientDataSet::ReorderOpenDataSet() {
 void TClientDataSet::DoClose() { CloseSteps(); }
 
 void TClientDataSet::CloseSteps(bool afterFailedOpen) {
-  const bool writes = !fileName_.empty() && !readOnlyFile_;
+  const bool writes = !fileName_.empty() && file_->ClosesWrite();
   // A save that fails stops the close here: the engine data and the fields
   // stay, and the next open works on them.
   if (writes) SaveToOwnFile(afterFailedOpen);
@@ -338,22 +289,17 @@ void TClientDataSet::CloseSteps(bool afterFailedOpen) {
     // measured. The held packet then holds what was just written, for an
     // open that finds the file gone or empty. The file's packet is written
     // out: its memory takes the new one.
-    heldPacket_.reset();
-    heldPacket_ = data_->Save(CDS_FORM_BINARY);
+    file_->DropPacket();
+    file_->SetPacket(data_->Save(CDS_FORM_BINARY));
   }
-  fileContent_ = FileContent::kUnknown;
+  file_->ForgetContent();
   ReleaseEngineData();
 }
 
 void TClientDataSet::ReleaseEngineData() {
   data_.reset();
   unsavedEdits_ = false;
-  if (lockedFileReplaced_) {
-    // Its pages go with its last close, which the command need not wait for.
-    core::OpenedFile::CloseReplaced(std::move(lockedFile_));
-  }
-  lockedFile_.reset();
-  lockedFileReplaced_ = false;
+  file_->Release();
 }
 
 namespace {
@@ -371,26 +317,23 @@ void TClientDataSet::SaveToOwnFile(bool afterFailedOpen) {
   // not written again: the file already holds them, and rewriting would
   // only detach its links, fill in its holes and, where the folder cannot
   // be written, report that instead of the open's own failure.
-  const bool knowsFile = afterFailedOpen && fileContent_ != FileContent::kUnknown;
-  const PacketBuffer* read = fileContent_ == FileContent::kHeldPacket ? heldPacket_.get() : nullptr;
+  using Content = DataSetFile::Content;
+  const bool knowsFile = afterFailedOpen && file_->FileContent() != Content::kUnknown;
+  const PacketBuffer* read =
+      file_->FileContent() == Content::kHeldPacket ? file_->Packet() : nullptr;
   const cds_packet_form form = FormForFile(fileName_);
   if (data_ != nullptr) {
     std::unique_ptr<PacketBuffer> packet = data_->Save(form);
     const bool same = knowsFile && SameBytes(*packet, read);
-    heldPacket_ = std::move(packet);
+    file_->SetPacket(std::move(packet));
     if (same) {
       unsavedEdits_ = false;
       return;
     }
-  } else if (knowsFile && (read != nullptr || heldPacket_ == nullptr)) {
+  } else if (knowsFile && (read != nullptr || file_->Packet() == nullptr)) {
     return;  // What would be written is the file's content, or nothing for an empty file.
   }
-  if (heldPacket_ != nullptr) {
-    core::ReplaceFile(fileName_, heldPacket_->data(), heldPacket_->size());
-  } else {
-    core::ReplaceFile(fileName_, core::Bytes{});
-  }
-  lockedFileReplaced_ = lockedFile_ != nullptr;
+  file_->SaveHeldPacket(fileName_);
   unsavedEdits_ = false;
 }
 

@@ -12,6 +12,8 @@
 #include "core/Paths.h"
 #include "data/TClientDataSet.h"
 
+#include "DataSetFile.h"
+
 namespace data {
 
 namespace {
@@ -112,13 +114,15 @@ bool TClientDataSet::LoadedPacketIsXml() const { return loadedXml_; }
 
 std::size_t TClientDataSet::LoadedPacketSize() const { return loadedSize_; }
 
-void TClientDataSet::SetReadOnlyFile(bool readOnlyFile) { readOnlyFile_ = readOnlyFile; }
+void TClientDataSet::SetFileUse(FileUse use) { file_->SetUse(use); }
+
+FileUse TClientDataSet::GetFileUse() const { return file_->Use(); }
 
 void TClientDataSet::SaveToFile(const core::String& fileName) {
   if (Active()) CheckBrowseMode();
   const std::unique_ptr<PacketBuffer> packet =
       RequireData().Save(core::HasXmlExtension(fileName.view()) ? CDS_FORM_XML : CDS_FORM_BINARY);
-  core::ReplaceFile(fileName, packet->data(), packet->size());
+  file_->Save(fileName, packet->data(), packet->size());
 }
 
 TClientDataSet::ParamValue TClientDataSet::GetOptionalParam(const core::String& name) const {

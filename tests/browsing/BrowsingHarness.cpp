@@ -65,10 +65,12 @@ void WriteDataSetFile(const core::String& path, const FileSpec& fileSpec) {
 }
 
 std::vector<std::string> ReadRecordFromFile(const core::String& path, int recNo) {
+  // A reader: it reads beside the form, which holds the file, and never
+  // writes it.
   data::TClientDataSet dataSet(nullptr);
+  dataSet.SetFileUse(data::FileUse::kRead);
   dataSet.SetFileName(path);
   dataSet.Open();
-  dataSet.SetFileName("");  // reading must not rewrite the file
   dataSet.MoveBy(recNo - 1);
   std::vector<std::string> texts;
   for (int i = 0; i < dataSet.FieldCount(); ++i) texts.push_back(dataSet.Fields(i).Text().bytes());

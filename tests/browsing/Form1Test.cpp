@@ -104,6 +104,7 @@ class Form1Test : public QObject {
   void forbiddenChanges_data();
   void forbiddenChanges();
   void columnChangesDoNotSurviveACommand();
+  void anotherProgramsHoldFailsTheOpenWithItsBox();
   void titleClickChangesNothing();
   void tabOrderPassesOverTheNavigator();
 };
@@ -272,6 +273,27 @@ void Form1Test::forbiddenChanges() {
   QCOMPARE(boxes.Boxes().back().icon, ui::TMsgIcon::Stop);
   QCOMPARE(f.dataSet().State(), TDataSetState::dsBrowse);
   QCOMPARE(f.dataSet().RecordCount(), 12);
+}
+
+// Another program (here a dataset of this process: the locks are the
+// open file's, not the process's) holds the file: the press fails as any
+// refused open does, the program runs on, and the next press after the
+// other has let go opens the file.
+void Form1Test::anotherProgramsHoldFailsTheOpenWithItsBox() {
+  FormFixture f;
+  auto other = std::make_unique<data::TClientDataSet>(nullptr);
+  other->SetFileName(f.path);
+  other->Open();
+  BoxRecorder boxes;
+  f.Click(Form1->Button1);
+  QCOMPARE(boxes.Texts(), (std::vector<std::string>{"Cannot open file " + f.path.bytes() + "."}));
+  QCOMPARE(f.dataSet().State(), TDataSetState::dsInactive);
+  QCOMPARE(f.grid().ColumnCount(), 0);
+  other->Close();
+  other.reset();
+  f.Click(Form1->Button1);
+  QCOMPARE(f.dataSet().State(), TDataSetState::dsBrowse);
+  QCOMPARE(int(boxes.Boxes().size()), 1);
 }
 
 void Form1Test::columnChangesDoNotSurviveACommand() {

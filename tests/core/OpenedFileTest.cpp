@@ -51,6 +51,82 @@ TEST(OpenedFileTest, AWriterIsRefusedWhileTheFileIsHeldOpenAndAdmittedAfter) {
   EXPECT_EQ(RefusalOf([&] { core::ReadWholeFile(path); }), "Cannot open file " + path);
 }
 
+// Refuses every open for writing, as for a file this process may only
+// read (the superuser, who runs the suite, may write any file).
+class ReadOnlyOpensIo : public core::FileIo {
+ public:
+  int Open(const char* path, int flags, mode_t mode) override {
+    if ((flags & O_ACCMODE) != O_RDONLY) {
+      errno = EACCES;
+      return -1;
+    }
+    return FileIo::Open(path, flags, mode);
+  }
+};
+
+// What a second open meets while a first one has the file, for each pair
+// of purposes; a hold excludes another hold, also where neither may write
+// the file, and lets readers in.
+TEST(OpenedFileTest, OneHolderAtATimeBesideReaders) {
+  TempFolder folder;
+  const std::string path = folder / "xxx.cds";
+  WriteBytes(path, {'d'});
+  const std::string cannotOpen = "Cannot open file " + path;
+  const std::string inUse = "Cannot change file " + path + ": it is open in another program";
+  const struct {
+    Purpose first;
+    Purpose second;
+    std::string refusal;  // empty: the second open is let in
+  } cases[] = {
+      {Purpose::kHold, Purpose::kHold, cannotOpen},   {Purpose::kHold, Purpose::kRead, ""},
+      {Purpose::kHold, Purpose::kChange, inUse},      {Purpose::kRead, Purpose::kHold, ""},
+      {Purpose::kChange, Purpose::kHold, cannotOpen},
+  };
+  ReadOnlyOpensIo readOnly;
+  for (core::FileIo* io :
+       {static_cast<core::FileIo*>(nullptr), static_cast<core::FileIo*>(&readOnly)}) {
+    core::SetFileIo(io);
+    for (const auto& c : cases) {
+      if (io != nullptr && c.first == Purpose::kChange) continue;  // a change needs a writable open
+      SCOPED_TRACE(testing::Message() << (io ? "read-only " : "") << static_cast<int>(c.first)
+                                      << " then " << static_cast<int>(c.second));
+      auto first = std::make_unique<core::OpenedFile>(path, c.first);
+      EXPECT_EQ(RefusalOf([&] { core::OpenedFile second(path, c.second); }), c.refusal);
+      first.reset();
+      EXPECT_EQ(RefusalOf([&] { core::OpenedFile second(path, c.second); }), "");
+    }
+  }
+  core::SetFileIo(nullptr);
+}
+
+// Every replace of a file that exists takes the writers' lock, so no
+// writer forgets it; the caller's own hold counts as that lock.
+TEST(OpenedFileTest, AReplaceIsRefusedWhileAnotherOpenHasTheFile) {
+  TempFolder folder;
+  const std::string path = folder / "xxx.cds";
+  WriteBytes(path, {'d'});
+  const core::Bytes changed{'n', 'e', 'w'};
+  for (Purpose purpose : {Purpose::kHold, Purpose::kRead}) {
+    SCOPED_TRACE(static_cast<int>(purpose));
+    core::OpenedFile held(path, purpose);
+    EXPECT_EQ(RefusalOf([&] { core::ReplaceFile(path, changed); }),
+              "Cannot change file " + path + ": it is open in another program");
+    EXPECT_EQ(RefusalOf([&] { core::ReplacingFile file(path); }),
+              "Cannot change file " + path + ": it is open in another program");
+    EXPECT_EQ(core::ReadWholeFile(path), core::Bytes{'d'});
+  }
+  {
+    core::OpenedFile held(path, Purpose::kHold);
+    core::ReplaceFile(path, &held, changed.data(), changed.size());
+    EXPECT_EQ(core::ReadWholeFile(path), changed);
+    // The hold is on the file replaced: the new one is anyone's.
+    core::ReplaceFile(path, changed);
+  }
+  core::OpenedFile writer(path, Purpose::kChange);
+  core::ReplaceFile(folder / "new.cds", changed);  // a new name takes no lock
+  EXPECT_EQ(core::ReadWholeFile(folder / "new.cds"), changed);
+}
+
 TEST(OpenedFileTest, NothingThereIsNoFileAndAnythingElseIsRefused) {
   TempFolder folder;
   ASSERT_EQ(mkdir((folder / "dir.cds").c_str(), 0755), 0);

@@ -22,12 +22,12 @@ class CloseSaveTest : public DataTest {
   }
   // The names in the file, read by a dataset of its own.
   Texts NamesInFile(const core::String& path) {
+    // A reader, which reads beside the dataset that holds the file and
+    // never writes it.
     auto reader = NewDataSet(path);
+    reader->SetFileUse(data::FileUse::kRead);
     reader->Open();
-    Texts names = Column(*reader, "name");
-    reader->SetFileName("");  // leave the file as it is
-    reader->Close();
-    return names;
+    return Column(*reader, "name");
   }
   void RenameFirst(data::TClientDataSet& ds, const char* name) {
     ds.First();

@@ -37,7 +37,7 @@ class KeptDataTest : public DataTest {
   void TearDown() override { data::TClientDataSet::SetDestroyErrorHandler(nullptr); }
   Texts NamesInFile() {
     auto reader = NewDataSet(file);
-    reader->SetReadOnlyFile(true);
+    reader->SetFileUse(data::FileUse::kRead);
     reader->Open();
     return Column(*reader, "name");
   }
@@ -147,7 +147,7 @@ TEST_F(KeptDataTest, TheReadOnlyFileModeNeverWrites) {
   const ino_t inode = StatOf(file).st_ino;
   {
     auto ds = NewDataSet(file);
-    ds->SetReadOnlyFile(true);
+    ds->SetFileUse(data::FileUse::kRead);
     ds->Open();
     EXPECT_NO_THROW(
         core::OpenedFile writer(file, core::OpenedFile::Purpose::kChange));  // holds no lock
@@ -163,7 +163,7 @@ TEST_F(KeptDataTest, TheReadOnlyFileModeNeverWrites) {
   // missing file empty.
   const core::String missing{dir / "missing.cds"};
   auto ds = NewDataSet(missing);
-  ds->SetReadOnlyFile(true);
+  ds->SetFileUse(data::FileUse::kRead);
   EXPECT_EQ(Failure([&] { ds->Open(); }),
             "EDatabaseError: ClientDataSet1: Missing data provider or data packet");
   EXPECT_FALSE(Exists(missing));

@@ -110,7 +110,7 @@ class LogWriterFaultTest : public testing::TestWithParam<LogWriter> {
     EXPECT_NO_THROW({
       data::TClientDataSet reader(nullptr);
       reader.SetFileName(path_.c_str());
-      reader.SetReadOnlyFile(true);
+      reader.SetFileUse(data::FileUse::kRead);
       reader.Open();
     });
     temporariesLeft_ += Leftovers(folder_, {"xxx.cds"}).size();

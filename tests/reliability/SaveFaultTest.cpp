@@ -63,7 +63,9 @@ class SaveFaultTest : public testing::TestWithParam<Writer> {
 
 TEST_P(SaveFaultTest, EveryFailingCallLeavesOldOrNewAndSaysWhy) {
   const std::size_t renameAt = Position(Call::kRename);
-  const std::size_t createAt = Position(Call::kOpen);
+  // The first open is the writers' lock on the old file, the second the
+  // new file's creation: up to it, a failure is a refusal.
+  const std::size_t createAt = Position(Call::kOpen, Position(Call::kOpen) + 1);
   // After the rename: the folder's open for its flush, then the sweep's.
   const std::size_t sweepAt = Position(Call::kOpen, Position(Call::kOpen, renameAt) + 1);
   ASSERT_GT(renameAt, 0u);

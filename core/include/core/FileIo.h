@@ -34,6 +34,9 @@ class FileIo {
   // lseek: where the next read of `fd` starts.
   virtual off_t Seek(int fd, off_t offset, int whence);
   virtual int Rename(const char* from, const char* to);
+  // renameat2 with RENAME_NOREPLACE: fails with EEXIST when `to` exists.
+  virtual int RenameNoReplace(const char* from, const char* to);
+  virtual int Link(const char* from, const char* to);
   virtual int Unlink(const char* path);
   virtual int Stat(const char* path, struct stat* out);
   virtual int Lstat(const char* path, struct stat* out);

@@ -12,6 +12,7 @@
 
 namespace core {
 
+class OpenedFile;
 using Bytes = std::vector<std::uint8_t>;
 
 // True when an entry of that name exists and is not a directory.
@@ -45,8 +46,29 @@ void ReadWholeFile(const String& path, FileBuffer& buffer);
 // rename only the folder's flush can fail, "Cannot flush the folder of file
 // %s: %s": the new content is then in place but may not survive a power cut.
 // The new file keeps the permission bits of the one it replaces.
+// A file that exists is replaced under the writers' lock of OpenedFile,
+// taken after the checks above and held until the folder is flushed: while
+// a reader or a holder of this project has it open, EFOpenError "Cannot
+// change file %s: it is open in another program" is thrown and nothing is
+// touched. A new name takes no lock. `held` is the caller's own open of the
+// file (for a change, or the program's hold), which counts as that lock when
+// the path still leads to its file; null for none.
 void ReplaceFile(const String& path, const Bytes& bytes);
 void ReplaceFile(const String& path, const std::uint8_t* data, std::size_t size);
+void ReplaceFile(const String& path, const OpenedFile* held, const std::uint8_t* data,
+                 std::size_t size);
+
+// Whether a save may put a file at `path` (a system path, its links
+// followed): create it, or replace the one there, as ReplaceFile's refusal
+// judges it; with `folderToo`, also whether the folder lets a new file be
+// made in it. Asked before any work, so that a failure names the file.
+// Through the I/O seam.
+struct SaveRefusal {
+  enum Kind { kNone, kDirectory, kNotRegularFile, kReadOnly, kSystem } kind = kNone;
+  int error = 0;  // the system's cause, for kReadOnly and kSystem
+  explicit operator bool() const { return kind != kNone; }
+};
+SaveRefusal WhyNoSaveAt(const std::string& path, bool folderToo);
 
 // ReplaceFile in pieces, for content made as it is written: the
 // constructor refuses as ReplaceFile does and creates the new file, Write
@@ -57,6 +79,7 @@ void ReplaceFile(const String& path, const std::uint8_t* data, std::size_t size)
 class ReplacingFile {
  public:
   explicit ReplacingFile(const String& path);
+  ReplacingFile(const String& path, const OpenedFile* held);
   ~ReplacingFile();
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -69,6 +92,35 @@ class ReplacingFile {
  private:
   struct State;
   std::unique_ptr<State> state_;
+};
+
+// A new file that never replaces one ("create, never replace"): made empty
+// under a temporary name beside `path` (as TemporaryNameFor names it),
+// filled by the caller through that name, and put in place by Commit only
+// when no entry has taken the name by then. The constructor throws
+// EFCreateError "Cannot create file %s: %s" (the system's text for the
+// cause) when the temporary cannot be made. Commit flushes the new file and
+// moves it in place, throwing EFCreateError "Cannot create file %s: a file
+// of that name appeared meanwhile" or "Cannot create file %s: %s" and
+// removing it on a failure; then it flushes the folder, "Cannot flush the
+// folder of file %s: %s" (EWriteError) when that fails, with the file in
+// place. An object destroyed without its Commit removes the new file.
+class CreatingFile {
+ public:
+  explicit CreatingFile(const String& path);
+  ~CreatingFile();
+  CreatingFile(const CreatingFile&) = delete;
+  CreatingFile& operator=(const CreatingFile&) = delete;
+
+  // The new file (system path) until Commit.
+  const std::string& TemporaryName() const { return temporary_; }
+  void Commit();
+
+ private:
+  String path_;
+  std::string target_;
+  std::string temporary_;
+  bool placed_ = false;
 };
 
 }  // namespace core

@@ -9,6 +9,10 @@ inline constexpr const char* kCannotCreateFile = "Cannot create file %s";
 // then the system's text for the cause.
 inline constexpr const char* kCannotWriteFile = "Cannot write file %s: %s";
 inline constexpr const char* kCannotReplaceFile = "Cannot replace file %s: %s";
+// A new file that may not replace one: the full path, then the cause.
+inline constexpr const char* kCannotCreateFileBecause = "Cannot create file %s: %s";
+inline constexpr const char* kNameTaken =
+    "Cannot create file %s: a file of that name appeared meanwhile";
 inline constexpr const char* kCannotFlushFolder = "Cannot flush the folder of file %s: %s";
 // A file that a writer outside the program may not change now.
 inline constexpr const char* kFileInUse = "Cannot change file %s: it is open in another program";

@@ -5,17 +5,20 @@
 //
 // For reading, the lock is shared and taken without waiting: a writer of
 // this project that holds the file makes the open fail, and the program
-// never freezes. For a change (the tool's read-modify-write), writers queue
-// on a record lock of the file, and a reader's shared lock refuses the
-// change. Locks belong to the file the open found; since every save puts a
-// new file in its place, the open checks that the name still leads to the
-// file it locked, and opens again when a save came between. Programs that
-// take no lock may still read, replace or delete the file meanwhile. A
-// process that dies leaves no lock behind. Every call goes through FileIo.
+// never freezes. A hold (the program's open, kept until its data is
+// released) is a read that also excludes every other hold: one program at
+// a time has a file's data, while the tool's readers still read it. For a change (the tool's
+// read-modify-write), writers queue on a record lock of the file, and a reader's shared lock
+// refuses the change. Locks belong to the file the open found; since every save puts a new file in
+// its place, the open checks that the name still leads to the file it locked, and opens again when
+// a save came between. Programs that take no lock may still read, replace or delete the file
+// meanwhile. A process that dies leaves no lock behind. Every call goes through FileIo.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "core/FileBuffer.h"
 #include "core/Files.h"
@@ -25,12 +28,15 @@ namespace core {
 
 class OpenedFile {
  public:
-  enum class Purpose { kRead, kChange };
+  // kReplace: a change by a save that replaces the file (ReplacingFile),
+  // which must open it for writing; its refusals are EFCreateError "Cannot
+  // create file %s", but for a file in use.
+  enum class Purpose { kRead, kChange, kHold, kReplace };
 
   // Opens and locks the regular file at `path`. Throws EFOpenError "Cannot
   // open file %s" when it cannot be opened or locked, is no regular file,
-  // or (kRead) a writer holds it; for kChange, "Cannot change file %s: it
-  // is open in another program" when a reader holds it.
+  // (kRead, kHold) a writer holds it or (kHold) another holder does; for kChange, "Cannot change
+  // file %s: it is open in another program" when a reader holds it.
   OpenedFile(const String& path, Purpose purpose);
   // The same, but null when nothing that counts as a file is there: no
   // entry of that name (or none the system lets this process see) or a
@@ -47,6 +53,10 @@ class OpenedFile {
   // spot, through the seam, while a test has installed one). The lock it
   // held guards nothing by then.
   static void CloseReplaced(std::unique_ptr<OpenedFile> file);
+
+  // Whether `systemPath` leads to the file this object has open; nothing
+  // when the system cannot tell (either look-up failed).
+  std::optional<bool> IsFileAt(const std::string& systemPath) const;
 
   // The file's size at the open.
   std::uint64_t Size() const { return size_; }

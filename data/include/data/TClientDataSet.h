@@ -10,13 +10,14 @@
 #include "core/Exceptions.h"
 #include "core/OpenedFile.h"
 #include "core/String.h"
+#include "data/FileUse.h"
 #include "data/TDataSet.h"
 #include "data/TDefs.h"
 
 namespace data {
 
+class DataSetFile;
 class EngineData;
-class PacketBuffer;
 
 class TClientDataSet : public TDataSet {
  public:
@@ -47,17 +48,14 @@ class TClientDataSet : public TDataSet {
   // The count of logged changes the engine holds.
   int ChangeCount() const;
 
+  // How the next open, the closes and the saves use the file (FileUse.h):
+  // the program's hold by default; the tools read (kRead: nothing ever
+  // writes the file back) or change it (kChange: a SaveToFile of the same
+  // file is the only change between the read and the release).
+  void SetFileUse(FileUse use);
+  FileUse GetFileUse() const;
+
   // -- For the tools; never on the program's command path --
-  // With this set, the file is only ever read: no close, no failed open's
-  // clean-up and no destructor writes it, and no lock is held on it past
-  // the read.
-  void SetReadOnlyFile(bool readOnlyFile);
-  // With this set, the open takes the file for a change (waiting for other
-  // writers, refused while a reader holds it), reads it through that lock
-  // and keeps the lock until the data is released, so that a SaveToFile of
-  // the same file in between is the only change between the read and the
-  // release.
-  void SetOpenForChange(bool openForChange) { openForChange_ = openForChange; }
   // The size of the packet the last completed open loaded.
   std::size_t LoadedPacketSize() const;
   // Makes an empty open dataset from FieldDefs.
@@ -127,9 +125,6 @@ class TClientDataSet : public TDataSet {
   void DoRefresh() override;
 
  private:
-  void ReadFile();
-  // Reads the whole opened file into the held packet.
-  void ReadOpenedFile(core::OpenedFile& file);
   void LoadHeldPacket();
   // Drops the packet the open has loaded, before the open's sort.
   void ReleaseLoadedPacket();
@@ -154,8 +149,8 @@ class TClientDataSet : public TDataSet {
   TIndexDefs indexDefs_;
   bool storeDefs_ = true;
   bool readOnly_ = false;
-  // The packet read from the file or serialized at the last close.
-  std::unique_ptr<PacketBuffer> heldPacket_;
+  // The file: its read, its packet, its lock and its saves.
+  std::unique_ptr<DataSetFile> file_;
   std::unique_ptr<EngineData> data_;
   bool openCompleted_ = false;
   bool creating_ = false;  // CreateDataSet: the open reads no file
@@ -164,19 +159,8 @@ class TClientDataSet : public TDataSet {
   bool disableDeletes_ = false;
   bool loadedXml_ = false;  // the form of the packet the last load took
   std::size_t loadedSize_ = 0;
-  bool readOnlyFile_ = false;
   // Posted changes in the engine data that no save has written yet.
   bool unsavedEdits_ = false;
-  // What the file held when the current open read it (see ReadFile).
-  enum class FileContent { kUnknown, kEmpty, kHeldPacket } fileContent_ = FileContent::kUnknown;
-  bool openForChange_ = false;
-  // The file as the open read it, kept open as the lock that shows other
-  // writers the file is in use here: from the read until the engine data is
-  // released.
-  std::unique_ptr<core::OpenedFile> lockedFile_;
-  // A save of the dataset's own file has put a new file in the locked one's
-  // place since the read.
-  bool lockedFileReplaced_ = false;
 };
 
 }  // namespace data

@@ -1,11 +1,9 @@
 // cdstool set-field FILE FIELD KEY=VALUE...
 
 #include "ToolError.h"
-#include "commands/Command.h"
+#include "commands/ChangeCommand.h"
 #include "csv/Schema.h"
-#include "files/DatasetIo.h"
 #include "text/ParamText.h"
-#include "text/Progress.h"
 
 namespace cdstool {
 
@@ -49,21 +47,23 @@ ParamValue CheckedValue(const PropertyRule& rule, const std::string& text) {
   return value;
 }
 
-class SetFieldCommand : public Command {
+class SetFieldCommand : public ChangeCommand {
  public:
+  SetFieldCommand() : ChangeCommand("set-field") {}
+
   CLI::App* Register(CLI::App& app) override {
     CLI::App* sub = app.add_subcommand(
         "set-field",
         "Sets a field's stored properties: label=TEXT, width=CHARACTERS, "
         "visible=true|false, readonly=true|false; KEY= (an empty value) removes one.");
-    sub->add_option("FILE", file_, "The dataset file, rewritten in its own form")->required();
+    AddFile(sub);
     sub->add_option("FIELD", field_, "The field's name (letter case does not matter)")->required();
     sub->add_option("KEY=VALUE", assignments_, "The properties to set")->required();
     return sub;
   }
 
-  int Run() override {
-    std::vector<std::pair<core::String, ParamValue>> changes;
+ private:
+  void CheckArguments() override {
     for (const std::string& assignment : assignments_) {
       std::string key;
       std::string value;
@@ -76,31 +76,25 @@ class SetFieldCommand : public Command {
         throw UsageError("unknown property \"" + key +
                          "\" (known: label, width, visible, readonly)");
       }
-      changes.emplace_back(core::String(rule->key), CheckedValue(*rule, value));
+      changes_.emplace_back(core::String(rule->key), CheckedValue(*rule, value));
     }
-    core::String fieldName;
-    if (!core::TryFromUtf8(field_, fieldName)) {
+    if (!core::TryFromUtf8(field_, fieldName_)) {
       throw UsageError("the field name \"" + field_ +
                        "\" has a character that code page 950 "
                        "cannot hold");
     }
-
-    failureFile_.Set(file_, file_);
-    Progress progress("set-field", 0);
-    progress.Waiting("set-field: rewriting the file");
-    ChangedDataset changed(file_);
-    data::TClientDataSet& dataSet = changed.DataSet();
-    const data::TField* field = dataSet.FindField(fieldName);
-    if (!field) throw ToolError(file_ + " has no field named \"" + field_ + "\"");
-    for (const auto& [key, value] : changes) dataSet.SetFieldProperty(field->Index(), key, value);
-    changed.Save();
-    return 0;
   }
 
- private:
-  std::string file_;
+  void Change(data::TClientDataSet& dataSet) override {
+    const data::TField* field = dataSet.FindField(fieldName_);
+    if (!field) throw ToolError(File() + " has no field named \"" + field_ + "\"");
+    for (const auto& [key, value] : changes_) dataSet.SetFieldProperty(field->Index(), key, value);
+  }
+
   std::string field_;
   std::vector<std::string> assignments_;
+  std::vector<std::pair<core::String, ParamValue>> changes_;
+  core::String fieldName_;
 };
 
 }  // namespace

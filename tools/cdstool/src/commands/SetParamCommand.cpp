@@ -1,33 +1,31 @@
 // cdstool set-param FILE NAME=VALUE...
 
 #include "ToolError.h"
-#include "commands/Command.h"
-#include "files/DatasetIo.h"
+#include "commands/ChangeCommand.h"
 #include "text/ParamText.h"
-#include "text/Progress.h"
 
 namespace cdstool {
 
 namespace {
 
-class SetParamCommand : public Command {
+class SetParamCommand : public ChangeCommand {
  public:
+  SetParamCommand() : ChangeCommand("set-param") {}
+
   CLI::App* Register(CLI::App& app) override {
     CLI::App* sub =
         app.add_subcommand("set-param",
                            "Sets dataset-level parameters, such as DISABLE_EDITS=true; NAME= (an "
                            "empty value) removes one. Records and logged changes are kept.");
-    sub->add_option("FILE", file_, "The dataset file, rewritten in its own form")->required();
+    AddFile(sub);
     sub->add_option("NAME=VALUE", assignments_,
                     "true/false, a number, or text; an empty value removes the parameter")
         ->required();
     return sub;
   }
 
-  int Run() override {
-    // Everything is checked before the file is opened, so a bad argument
-    // changes nothing.
-    std::vector<std::pair<core::String, ParamValue>> changes;
+ private:
+  void CheckArguments() override {
     for (const std::string& assignment : assignments_) {
       std::string name;
       std::string value;
@@ -38,20 +36,16 @@ class SetParamCommand : public Command {
                          "\" has a character that code page 950 "
                          "cannot hold");
       }
-      changes.emplace_back(cp950Name, ParseParamValue(value));
+      changes_.emplace_back(cp950Name, ParseParamValue(value));
     }
-    failureFile_.Set(file_, file_);
-    Progress progress("set-param", 0);
-    progress.Waiting("set-param: rewriting the file");
-    ChangedDataset changed(file_);
-    for (const auto& [name, value] : changes) changed.DataSet().SetOptionalParam(name, value);
-    changed.Save();
-    return 0;
   }
 
- private:
-  std::string file_;
+  void Change(data::TClientDataSet& dataSet) override {
+    for (const auto& [name, value] : changes_) dataSet.SetOptionalParam(name, value);
+  }
+
   std::vector<std::string> assignments_;
+  std::vector<std::pair<core::String, ParamValue>> changes_;
 };
 
 }  // namespace

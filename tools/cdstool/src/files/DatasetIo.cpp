@@ -22,8 +22,7 @@ OpenedDataset::OpenedDataset(const std::string& path, bool forChange) : dataSet_
     throw core::EFOpenError(core::Format(core::messages::kCannotOpenFile,
                                          core::PathForMessage(DatasetPath(path)).c_str()));
   }
-  dataSet_->SetReadOnlyFile(true);
-  dataSet_->SetOpenForChange(forChange);
+  dataSet_->SetFileUse(forChange ? data::FileUse::kChange : data::FileUse::kRead);
   dataSet_->SetFileName(DatasetPath(path));
   dataSet_->Open();
 }

@@ -9,6 +9,7 @@
 
 #include "ToolError.h"
 #include "core/FileIo.h"
+#include "core/Files.h"
 #include "core/Paths.h"
 
 namespace cdstool {
@@ -33,18 +34,10 @@ std::string WhyNotReadable(const std::string& path) {
 }
 
 std::string WhyNotWritable(const std::string& path) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return Reason(EISDIR);
-    if (!S_ISREG(st.st_mode)) return "not a regular file";
-    // A file without any write bit is read-only even for the superuser.
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return Reason(EACCES);
-    if (access(path.c_str(), W_OK) != 0) return Reason(errno);
-  } else if (errno != ENOENT) {
-    return Reason(errno);
-  }
-  if (access(core::FolderToOpen(path).c_str(), W_OK | X_OK) != 0) return Reason(errno);
-  return "";
+  const core::SaveRefusal refusal = core::WhyNoSaveAt(path, /*folderToo=*/true);
+  if (refusal.kind == core::SaveRefusal::kNone) return "";
+  if (refusal.kind == core::SaveRefusal::kNotRegularFile) return "not a regular file";
+  return Reason(refusal.error);
 }
 
 void RefuseUnwritableDatabase(const std::string& path) {

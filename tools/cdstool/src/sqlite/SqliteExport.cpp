@@ -1,16 +1,14 @@
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <stdio.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "ToolError.h"
+#include "core/Files.h"
 #include "core/Paths.h"
-#include "core/StaleTemps.h"
 #include "csv/DatasetCells.h"
 #include "signals/SignalCleanup.h"
 #include "sqlite/SqliteDb.h"
@@ -101,63 +99,30 @@ void FillTable(sqlite3* db, const std::string& path, data::TClientDataSet& dataS
   if (options.progress) options.progress->Waiting("export: saving the database");
 }
 
-// Moves the finished database into place, unless a file took the name
-// meanwhile, and makes the move durable.
-void MoveIntoPlace(const std::string& temp, const std::string& path) {
-  int rc = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
-  if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {  // a file system without it
-    rc = ::link(temp.c_str(), path.c_str());
-    if (rc == 0) ::unlink(temp.c_str());
-  }
-  if (rc != 0) {
-    const int error = errno;
-    throw ToolError(path + ": cannot create the database: " +
-                    (error == EEXIST ? std::string("a file of that name appeared meanwhile")
-                                     : std::string(std::strerror(error))));
-  }
-  const int folder = ::open(core::FolderToOpen(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    ::fsync(folder);
-    ::close(folder);
-  }
-}
-
 // A new database: written whole beside its place, under a save's temporary
-// name that a signal's clean-up removes, then renamed into place. It has no
-// journal: until the rename nobody else knows the file.
+// name that a signal's clean-up removes, then moved into place unless a
+// file took the name meanwhile. It has no journal: until the move nobody
+// else knows the file.
 void WriteNewDatabase(data::TClientDataSet& dataSet, const std::string& path,
                       const std::string& table, SqliteExportOptions& options) {
-  core::RemoveStaleTemporaries(path);  // left by an export that was killed
-  std::string temp;
+  std::unique_ptr<core::CreatingFile> created;
   SignalCleanup cleanup;
   {
     HeldSignals held;
     cleanup = SignalCleanup::SaveTemporaries(path);
-    static unsigned counter = 0;
-    int fd;
-    do {
-      temp = core::TemporaryNameFor(path, static_cast<long>(::getpid()), counter++);
-      fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    } while (fd < 0 && errno == EEXIST);
-    if (fd < 0) throw ToolError(path + ": cannot open the database: " + std::strerror(errno));
-    ::close(fd);
+    created = std::make_unique<core::CreatingFile>(core::FromSystemPath(path));
   }
-  try {
-    {
-      Db db = OpenDb(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
-      Exec(db.get(), path, "PRAGMA journal_mode=OFF", kWriteFailed);
-      Exec(db.get(), path, "BEGIN", kWriteFailed);
-      FillTable(db.get(), path, dataSet, table, options);
-      Exec(db.get(), path, "COMMIT", kWriteFailed);  // and flushed to the disk
-      if (sqlite3_close(db.release()) != SQLITE_OK) {
-        throw ToolError(path + ": cannot write the table: the database did not close");
-      }
+  {
+    Db db = OpenDb(created->TemporaryName(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+    Exec(db.get(), path, "PRAGMA journal_mode=OFF", kWriteFailed);
+    Exec(db.get(), path, "BEGIN", kWriteFailed);
+    FillTable(db.get(), path, dataSet, table, options);
+    Exec(db.get(), path, "COMMIT", kWriteFailed);
+    if (sqlite3_close(db.release()) != SQLITE_OK) {
+      throw ToolError(path + ": cannot write the table: the database did not close");
     }
-    MoveIntoPlace(temp, path);
-  } catch (...) {
-    ::unlink(temp.c_str());
-    throw;
   }
+  created->Commit();
 }
 
 // What the schema has under `table` (SQLite compares names without ASCII

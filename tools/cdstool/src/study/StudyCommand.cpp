@@ -40,14 +40,11 @@ void CheckPlotTarget(const std::string& path) {
   const auto fail = [&](const std::string& why) {
     throw ToolError("--plot: cannot write " + path + ": " + why);
   };
-  struct stat status {};
-  if (stat(path.c_str(), &status) == 0) {
-    if (!S_ISREG(status.st_mode)) fail("it is not a regular file");
-    if ((status.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0) fail("it is read-only");
-  } else if (errno != ENOENT) {
-    fail(std::strerror(errno));
-  }
-  if (access(core::FolderToOpen(path).c_str(), W_OK | X_OK) != 0) fail(std::strerror(errno));
+  const core::SaveRefusal refusal = core::WhyNoSaveAt(path, /*folderToo=*/true);
+  if (refusal.kind == core::SaveRefusal::kNone) return;
+  if (refusal.kind == core::SaveRefusal::kReadOnly) fail("it is read-only");
+  if (refusal.kind == core::SaveRefusal::kSystem) fail(std::strerror(refusal.error));
+  fail("it is not a regular file");
 }
 
 std::string LocalDate() {
