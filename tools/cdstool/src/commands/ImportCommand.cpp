@@ -1,5 +1,6 @@
 // cdstool import INPUT OUT [--schema COLUMNS] [--delimiter D] [--no-header] [--comment C]
 //                          [--encoding NAME] [--fill-missing] [--lossy] [--allow-empty]
+//                          [--skip N] [--null TEXT]... [--lenient-quotes]
 //                          [--print-schema] [--table NAME] [--force]
 
 #include <fcntl.h>
@@ -108,6 +109,18 @@ class ImportCommand : public Command {
                   "Store \"?\" for characters code page 950 cannot hold and round times to "
                   "the millisecond, and say how many values changed");
     sub->add_flag("--allow-empty", allowEmpty_, "Accept a CSV file without records");
+    sub->add_option("--skip", skipLines_,
+                    "Skip the first N lines whatever they hold, as a title or a counts line "
+                    "(line numbers still count them)")
+        ->check(CLI::NonNegativeNumber);
+    sub->add_option("--null", nullMarkers_,
+                    "An unquoted value that stands for a null, as in --null NA (repeatable; "
+                    "an empty value always is one)")
+        ->allow_extra_args(false);
+    sub->add_flag("--lenient-quotes", lenientQuotes_,
+                  "Read stray quotes as other programs do: a quote inside an unquoted value is "
+                  "a character, spaces around a quoted value are dropped and text after its "
+                  "closing quote is kept; says how many values were read so");
     sub->add_flag("--force", force_, "Replace OUT when it exists");
     sub->add_flag("--print-schema", printSchema_,
                   "Print the fields as --schema takes them and write nothing");
@@ -183,6 +196,7 @@ class ImportCommand : public Command {
     std::optional<DatasetSink> sink;
     if (!printSchema_) sink.emplace(out_);
     const CsvImportResult result = StoreRows(in, open, options, sink ? &*sink : nullptr);
+    ReportReading(in, result);
     if (printSchema_) {
       WriteStandardOutput(SchemaText(result.columns) + "\n");
       return 0;
@@ -200,7 +214,9 @@ class ImportCommand : public Command {
     const char comment = ChooseComment(comment_, delimiter);
     const std::string encoding = InputEncoding(encoding_.empty() ? "UTF-8" : encoding_);
     const bool lossy = lossy_;
-    return [&file, &decoder, delimiter, comment, encoding, lossy] {
+    const std::size_t skip = skipLines_;
+    const bool lenient = lenientQuotes_;
+    return [&file, &decoder, delimiter, comment, encoding, lossy, skip, lenient] {
       if (::lseek(file.Fd(), 0, SEEK_SET) != 0) {
         throw ToolError(std::string("cannot read the input again: ") + std::strerror(errno));
       }
@@ -216,6 +232,8 @@ class ImportCommand : public Command {
             delimiter);
       }
       reader->SetComment(comment);
+      reader->SetSkipLines(skip);
+      reader->SetLenientQuotes(lenient);
       return reader;
     };
   }
@@ -227,6 +245,7 @@ class ImportCommand : public Command {
     options.lossy = lossy_;
     options.allowEmpty = allowEmpty_;
     options.fillMissing = fillMissing_;
+    options.nullMarkers = nullMarkers_;
     return options;
   }
 
@@ -250,6 +269,24 @@ class ImportCommand : public Command {
       return result;
     } catch (const InputError& e) {
       throw ToolError(in.Name() + ": " + e.what());
+    }
+  }
+
+  // How the text was read where it was not plain CSV, said also with
+  // --print-schema.
+  static void ReportReading(InputFile& in, const CsvImportResult& result) {
+    for (const std::string& renamed : result.renamedFields) {
+      PrintNotice(in.Name() + ": header: " + renamed);
+    }
+    if (result.blankLines > 0) {
+      PrintNotice(in.Name() + ": " + CountOf(result.blankLines, "blank line", "blank lines") +
+                  " skipped");
+    }
+    if (result.lenientValues > 0) {
+      PrintNotice(in.Name() + ": " + CountOf(result.lenientValues, "value", "values") +
+                  " with stray quotes or spaces read by --lenient-quotes, the first at line " +
+                  std::to_string(result.firstLenientLine) + ", column " +
+                  std::to_string(result.firstLenientColumn));
     }
   }
 
@@ -285,6 +322,9 @@ class ImportCommand : public Command {
   bool force_ = false;
   bool fillMissing_ = false;
   bool printSchema_ = false;
+  std::size_t skipLines_ = 0;
+  std::vector<std::string> nullMarkers_;
+  bool lenientQuotes_ = false;
   CLI::Option* tableOption_ = nullptr;
 };
 

@@ -18,18 +18,47 @@ namespace {
 class NameSet {
  public:
   void Add(const CsvColumn& column, const CsvCell& cell, int index) {
-    if (!names_.insert(core::FoldedName(column.name.view())).second) {
+    if (!Take(column.utf8Name)) {
       throw InputError(cell.line, index, "the field \"" + column.utf8Name + "\" is named twice");
     }
+  }
+  // False when the name is used already.
+  bool Take(const std::string& utf8Name) {
+    core::String name;
+    if (!core::TryFromUtf8(utf8Name, name)) return true;  // refused as a name later
+    return names_.insert(core::FoldedName(name.view())).second;
   }
 
  private:
   std::unordered_set<std::string> names_;
 };
 
+// The name a plain header's cell gets as other programs name it: X1 for an
+// empty first cell (as R writes its row names), name.1 for a second "name".
+// Notes each change in `renamed`.
+std::string UniqueName(const CsvCell& cell, int index, NameSet& names,
+                       std::vector<std::string>& renamed) {
+  if (cell.text.empty()) {
+    std::string name = "X" + std::to_string(index);
+    for (int n = 1; !names.Take(name); ++n)
+      name = "X" + std::to_string(index) + "." + std::to_string(n);
+    renamed.push_back("column " + std::to_string(index) + " has no name: " + name);
+    return name;
+  }
+  if (names.Take(cell.text)) return cell.text;
+  std::string name;
+  for (int n = 1; name.empty() || !names.Take(name); ++n)
+    name = cell.text + "." + std::to_string(n);
+  renamed.push_back("column " + std::to_string(index) + " repeats \"" + cell.text + "\": " + name);
+  return name;
+}
+
 // A header of name:type values when any cell is one (then all must be);
-// otherwise plain names, whose types are inferred. Sets `typed`.
-std::vector<CsvColumn> HeaderColumns(const std::vector<CsvCell>& cells, bool& typed) {
+// otherwise plain names, whose types are inferred. Sets `typed`. A plain
+// header's empty and repeated names are named anew (noted in `renamed`); a
+// typed header is this tool's own and is refused for them.
+std::vector<CsvColumn> HeaderColumns(const std::vector<CsvCell>& cells, bool& typed,
+                                     std::vector<std::string>& renamed) {
   typed = false;
   for (const CsvCell& cell : cells) {
     try {
@@ -45,14 +74,15 @@ std::vector<CsvColumn> HeaderColumns(const std::vector<CsvCell>& cells, bool& ty
     const int index = static_cast<int>(i + 1);
     const CsvCell& cell = cells[i];
     try {
-      columns.push_back(typed ? ParseCsvColumn(cell.text) : ParseCsvName(cell.text));
+      columns.push_back(typed ? ParseCsvColumn(cell.text)
+                              : ParseCsvName(UniqueName(cell, index, names, renamed)));
     } catch (const std::invalid_argument& e) {
       throw InputError(
           cell.line, index,
           std::string(typed ? "the header needs name:type values: " : "the header's names: ") +
               e.what());
     }
-    names.Add(columns.back(), cell, index);
+    if (typed) names.Add(columns.back(), cell, index);
   }
   return columns;
 }
@@ -132,16 +162,23 @@ class ImportRun {
     if (result_.inferred) {
       const bool firstIsData = pending_;
       Infer(*reader);
-      if (!sink) return result_;
+      if (!sink) {
+        NoteLenient(*reader);
+        return result_;
+      }
       reader = open_();
-      reader->Next(cells_);  // the first row again
+      result_.blankLines = 0;
+      NextRecord(*reader, firstWidth_);  // the first row again
       pending_ = firstIsData;
+      if (pending_) MarkNulls();
       passes_ = 2;
       pass_ = 1;
     } else if (!sink) {
+      NoteLenient(*reader);
       return result_;
     }
     Load(*reader, *sink);
+    NoteLenient(*reader);
     return result_;
   }
 
@@ -164,7 +201,10 @@ class ImportRun {
     } else if (options_.schema) {
       reader->SetSizeLimits(std::move(limits), {});
     }
-    if (!reader->Next(cells_)) {
+    // Blank lines before a header are skipped; a file without one may be
+    // of a single column, whose blank line is a null.
+    firstWidth_ = options_.noHeader ? (options_.schema ? options_.schema->size() : 0) : kAnyWidth;
+    if (!NextRecord(*reader, firstWidth_)) {
       throw InputError(1, 1,
                        options_.schema || options_.noHeader
                            ? "the file is empty: it holds no records"
@@ -180,14 +220,16 @@ class ImportRun {
     if (options_.schema) {
       result_.columns = *options_.schema;
       pending_ = options_.noHeader || !IsHeaderOf(result_.columns, cells_);
+      if (pending_) MarkNulls();
     } else if (options_.noHeader) {
       for (std::size_t i = 0; i < cells_.size(); ++i) {
         result_.columns.push_back(ParseCsvName("c" + std::to_string(i + 1)));
       }
       pending_ = true;
+      MarkNulls();
     } else {
       bool typed = false;
-      result_.columns = HeaderColumns(cells_, typed);
+      result_.columns = HeaderColumns(cells_, typed, result_.renamedFields);
     }
     result_.inferred = std::any_of(
         result_.columns.begin(), result_.columns.end(),
@@ -202,7 +244,7 @@ class ImportRun {
     // first line of each narrower width is where a value is missing.
     const bool widens = options_.noHeader && !options_.schema;
     std::map<std::size_t, int> firstLineOfWidth;
-    for (bool row = pending_ || reader.Next(cells_); row; row = reader.Next(cells_)) {
+    for (bool row = pending_ || NextData(reader); row; row = NextData(reader)) {
       if (widens) [[unlikely]] {
         Widen(inference, firstLineOfWidth, reader.RecordLine());
       }
@@ -245,7 +287,7 @@ class ImportRun {
     reader.SetSizeLimits(std::move(limits));
     sink.Begin(columns);
     std::vector<CellValue> values(columns.size());
-    while (pending_ || reader.Next(cells_)) {
+    while (pending_ || NextData(reader)) {
       pending_ = false;
       const int line = reader.RecordLine();
       if (CheckColumnCount(cells_, columns.size(), line, options_.fillMissing)) {
@@ -270,6 +312,44 @@ class ImportRun {
     if (options_.progress) options_.progress(1.0);
   }
 
+  // Reads the next record into cells_, skipping blank lines where a record
+  // of more than one value is expected (a blank line holds one empty value).
+  bool NextRecord(CsvReader& reader, std::size_t width) {
+    while (reader.Next(cells_)) {
+      if (width <= 1 || cells_.size() != 1 || cells_[0].quoted || !cells_[0].text.empty()) {
+        return true;
+      }
+      ++result_.blankLines;
+    }
+    return false;
+  }
+
+  // The next data row, its null markers made nulls.
+  bool NextData(CsvReader& reader) {
+    if (!NextRecord(reader, result_.columns.size())) return false;
+    MarkNulls();
+    return true;
+  }
+
+  void MarkNulls() {
+    if (options_.nullMarkers.empty()) return;
+    for (CsvCell& cell : cells_) {
+      if (cell.quoted) continue;
+      for (const std::string& marker : options_.nullMarkers) {
+        if (cell.text == marker) {
+          cell.text.clear();
+          break;
+        }
+      }
+    }
+  }
+
+  void NoteLenient(const CsvReader& reader) {
+    result_.lenientValues = reader.LenientValues();
+    result_.firstLenientLine = reader.FirstLenientLine();
+    result_.firstLenientColumn = reader.FirstLenientColumn();
+  }
+
   void Report(const CsvReader& reader, std::size_t rows) {
     if (!options_.progress || rows % 4096 != 0 || options_.inputSize == 0) return;
     const double share = static_cast<double>(reader.Position()) / options_.inputSize;
@@ -280,7 +360,9 @@ class ImportRun {
   const CsvImportOptions& options_;
   CsvImportResult result_;
   std::vector<CsvCell> cells_;
-  bool pending_ = false;  // cells_ holds a data row still to take
+  static constexpr std::size_t kAnyWidth = std::numeric_limits<std::size_t>::max();
+  bool pending_ = false;        // cells_ holds a data row still to take
+  std::size_t firstWidth_ = 0;  // the width the first record is read for
   int headerLine_ = 1;
   int pass_ = 0;
   int passes_ = 1;

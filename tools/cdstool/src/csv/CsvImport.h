@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "csv/CellValue.h"
@@ -47,6 +48,8 @@ struct CsvImportOptions {
   bool allowEmpty = false;
   // Take a row with fewer values than the header, the missing ones null.
   bool fillMissing = false;
+  // Unquoted values that stand for a null, as "NA" (a quoted one is text).
+  std::vector<std::string> nullMarkers;
   // Called now and then with the share of the work done, 0 to 1.
   std::function<void(double done)> progress;
   // The size of the input in bytes, for the progress share (0: unknown).
@@ -63,6 +66,14 @@ struct CsvImportResult {
   std::size_t rows = 0;         // given to the sink
   std::size_t filledRows = 0;   // of them, short rows filled with nulls
   std::size_t lossyValues = 0;  // values that `lossy` changed
+  // Blank lines skipped where a record of more than one value was expected.
+  std::size_t blankLines = 0;
+  // Values read with lenient quoting, and where the first starts.
+  std::size_t lenientValues = 0;
+  int firstLenientLine = 0;
+  int firstLenientColumn = 0;
+  // A plain header's empty and repeated names, and the names they got.
+  std::vector<std::string> renamedFields;
 };
 
 // Reads the input into `sink`; with a null sink only the columns are found

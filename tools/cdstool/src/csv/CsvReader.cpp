@@ -62,20 +62,24 @@ void CsvReader::ReadStart() {
   window_ = std::string_view(buffer_.data(), have);
 }
 
+bool CsvReader::SkipLine() {
+  while (true) {
+    if (!Fill()) return false;
+    const std::size_t end = window_.find_first_of("\r\n", pos_);
+    if (end == std::string_view::npos) {
+      pos_ = window_.size();
+      continue;
+    }
+    pos_ = end + 1;
+    if (window_[end] == '\r' && Fill() && window_[pos_] == '\n') ++pos_;
+    ++line_;
+    return true;
+  }
+}
+
 bool CsvReader::SkipComments() {
   while (Fill() && window_[pos_] == comment_) {
-    while (true) {
-      if (!Fill()) return false;
-      const std::size_t end = window_.find_first_of("\r\n", pos_);
-      if (end == std::string_view::npos) {
-        pos_ = window_.size();
-        continue;
-      }
-      pos_ = end + 1;
-      if (window_[end] == '\r' && Fill() && window_[pos_] == '\n') ++pos_;
-      ++line_;
-      break;
-    }
+    if (!SkipLine()) return false;
   }
   return Fill();
 }
@@ -85,6 +89,9 @@ bool CsvReader::Next(std::vector<CsvCell>& cells) {
     bomChecked_ = true;
     if (read_) ReadStart();
     if (window_.starts_with(kUtf8Bom)) pos_ = kUtf8Bom.size();
+    for (std::size_t i = 0; i < skipLines_; ++i) {
+      if (!SkipLine()) return false;
+    }
   }
   if (comment_ != 0 ? !SkipComments() : !Fill()) return false;
   recordLine_ = line_;
@@ -140,9 +147,13 @@ void CsvReader::ReadQuoted(CsvCell& cell, int column) {
     CountBreaks(window_.substr(pos_, end - pos_));
     Take(cell, column, end);
     if (quote == std::string_view::npos) continue;
-    ++pos_;                                       // the quote
-    if (!Fill() || window_[pos_] != '"') return;  // it was the closing one
-    Take(cell, column, pos_ + 1);                 // a doubled quote stands for one
+    ++pos_;  // the quote
+    if (!Fill()) return;
+    if (window_[pos_] != '"') {  // it was the closing one
+      if (lenient_) AfterClosingQuote(cell, column);
+      return;
+    }
+    Take(cell, column, pos_ + 1);  // a doubled quote stands for one
     lastWasCr_ = false;
   }
 }
@@ -154,10 +165,67 @@ void CsvReader::ReadUnquoted(CsvCell& cell, int column) {
     Take(cell, column, end);
     if (end == window_.size()) continue;
     if (window_[end] == '"') {
-      throw InputError(line_, column, "a quote inside a value that does not start with one");
+      if (!lenient_) {
+        throw InputError(line_, column, "a quote inside a value that does not start with one");
+      }
+      if (StrayQuote(cell, column, end)) return;
+      continue;
     }
     return;
   }
+}
+
+void CsvReader::NoteLenient(const CsvCell& cell, int column) {
+  if (cell.line == lenientLine_ && column == lenientColumn_) return;
+  lenientLine_ = cell.line;
+  lenientColumn_ = column;
+  if (lenientValues_++ == 0) {
+    firstLenientLine_ = cell.line;
+    firstLenientColumn_ = column;
+  }
+}
+
+bool CsvReader::StrayQuote(CsvCell& cell, int column, std::size_t quote) {
+  NoteLenient(cell, column);
+  // Spaces and then a quote: a quoted value written after a delimiter and
+  // a space.
+  if (cell.text.find_first_not_of(' ') == std::string::npos &&
+      window_.substr(pos_, quote - pos_).find_first_not_of(' ') == std::string_view::npos &&
+      !cell.quoted) {
+    pos_ = quote;
+    cell.text.clear();
+    cell.quoted = true;
+    ReadQuoted(cell, column);
+    return true;
+  }
+  Take(cell, column, quote + 1);  // the quote is a character
+  return false;
+}
+
+void CsvReader::AfterClosingQuote(CsvCell& cell, int column) {
+  // Spaces before the delimiter or the line break are dropped; before other
+  // text they belong to the value, as that text does.
+  std::string spaces;
+  while (Fill() && (window_[pos_] == ' ' || window_[pos_] == '\t') && window_[pos_] != delimiter_) {
+    spaces += window_[pos_++];
+  }
+  if (!Fill()) {
+    if (!spaces.empty()) NoteLenient(cell, column);
+    return;
+  }
+  const char c = window_[pos_];
+  if (c == delimiter_ || c == '\r' || c == '\n') {
+    if (!spaces.empty()) NoteLenient(cell, column);
+    return;
+  }
+  NoteLenient(cell, column);
+  const std::size_t index = static_cast<std::size_t>(column - 1);
+  const SizeLimit& limit = index < limits_.size() ? limits_[index] : others_;
+  if (cell.text.size() + spaces.size() > limit.bytes) {
+    throw InputError(cell.line, column, "the value is " + limit.reason);
+  }
+  cell.text += spaces;
+  ReadUnquoted(cell, column);
 }
 
 bool CsvReader::EndOfValue(int column) {

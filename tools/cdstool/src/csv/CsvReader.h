@@ -55,6 +55,19 @@ class CsvReader {
   // Lines that start with this byte are skipped where a record could start
   // (0: none), as comments.
   void SetComment(char comment) { comment_ = comment; }
+  // The first `lines` lines (after a byte order mark) are skipped whatever
+  // they hold, as a title block or a counts line; the line numbers still
+  // count them.
+  void SetSkipLines(std::size_t lines) { skipLines_ = lines; }
+  // Reads what other programs write with stray quotes instead of refusing
+  // it: a quote inside an unquoted value is a character, spaces before an
+  // opening quote and after a closing one are dropped, and text after a
+  // closing quote belongs to the value. Each value so read is counted.
+  void SetLenientQuotes(bool lenient) { lenient_ = lenient; }
+  // Values read leniently so far, and where the first starts (line, column).
+  std::size_t LenientValues() const { return lenientValues_; }
+  int FirstLenientLine() const { return firstLenientLine_; }
+  int FirstLenientColumn() const { return firstLenientColumn_; }
   // At most this many values a record (the rest is refused at once).
   void SetMaxValues(std::size_t maxValues) { maxValues_ = maxValues; }
   // The most bytes a value of each column may have (index 0 is column 1),
@@ -75,6 +88,14 @@ class CsvReader {
  private:
   void ReadQuoted(CsvCell& cell, int column);
   void ReadUnquoted(CsvCell& cell, int column);
+  // A lenient read's fix to what strict reading refuses: after a closing
+  // quote, and at a quote inside an unquoted value.
+  void AfterClosingQuote(CsvCell& cell, int column);
+  // True when the quote opened a quoted value, read whole.
+  bool StrayQuote(CsvCell& cell, int column, std::size_t quote);
+  void NoteLenient(const CsvCell& cell, int column);
+  // Skips one line whatever it holds; false at the end of input.
+  bool SkipLine();
   // After a value: consumes a delimiter (true: another value follows) or a
   // line break / the end (false: the record ends).
   bool EndOfValue(int column);
@@ -101,6 +122,13 @@ class CsvReader {
   std::string buffer_;
   char delimiter_;
   char comment_ = 0;
+  std::size_t skipLines_ = 0;
+  bool lenient_ = false;
+  std::size_t lenientValues_ = 0;
+  int firstLenientLine_ = 0;
+  int firstLenientColumn_ = 0;
+  int lenientLine_ = 0;  // the value last counted, counted once
+  int lenientColumn_ = 0;
   bool lastWasCr_ = false;
   int line_ = 1;
   int recordLine_ = 0;
