@@ -25,13 +25,15 @@ TEST(CliCsvPeerOptionsTest, SkipTakesACountsLineOrATitleBlock) {
   EXPECT_EQ(typed.exitCode, 1);
   EXPECT_TRUE(Has(typed.err, "iris.csv: line 4, column 5 (target): \"x\" is not a whole number"))
       << typed.err;
-  EXPECT_EQ(Succeeds(folder, {"import", "iris.csv", "--print-schema", "--skip", "1", "--no-header"})
-                .out,
-            "c1:float,c2:float(.0),c3:float(.0),c4:float,c5:string(1)\n");
+  EXPECT_EQ(
+      Succeeds(folder, {"import", "iris.csv", "--print-schema", "--skip", "1", "--no-header"}).out,
+      "c1:float,c2:float(.0),c3:float(.0),c4:float,c5:string(1)\n");
   // A title block above the header, as a report writes it.
-  WriteFile(folder / "report.csv", "Benchmark report\r\nrun 7, 2 machines\r\nname,ms\r\nfread,12\r\n");
+  WriteFile(folder / "report.csv",
+            "Benchmark report\r\nrun 7, 2 machines\r\nname,ms\r\nfread,12\r\n");
   Succeeds(folder, {"import", "report.csv", "r.cds", "--skip", "2"});
-  EXPECT_EQ(Succeeds(folder, {"export", "r.cds"}).out, "name:string(5),ms:smallint\r\nfread,12\r\n");
+  EXPECT_EQ(Succeeds(folder, {"export", "r.cds"}).out,
+            "name:string(5),ms:smallint\r\nfread,12\r\n");
   EXPECT_EQ(RunTool(folder, {"import", "report.csv", "x.cds", "--skip", "-1"}).exitCode, 2);
 }
 
@@ -65,9 +67,9 @@ TEST(CliCsvPeerOptionsTest, NullMarkersKeepNumbersNumbers) {
   Succeeds(folder, {"import", "na.csv", "na.cds", "--null", "NA", "--null", "-"});
   EXPECT_EQ(Body(Succeeds(folder, {"export", "na.cds"}).out), "1,,NA\n,2.5,b\n7,,c\n");
   // With a schema too, and each --null takes one value.
-  EXPECT_EQ(RunTool(folder, {"import", "na.csv", "x.cds", "--schema", "x:integer,y:float,s"})
-                .exitCode,
-            1);
+  EXPECT_EQ(
+      RunTool(folder, {"import", "na.csv", "x.cds", "--schema", "x:integer,y:float,s"}).exitCode,
+      1);
   Succeeds(folder, {"import", "--null", "NA", "--null", "-", "na.csv", "s.cds", "--schema",
                     "x:integer,y:float,s"});
   EXPECT_EQ(Body(Succeeds(folder, {"export", "s.cds"}).out), "1,,NA\n,2.5,b\n7,,c\n");
@@ -77,12 +79,13 @@ TEST(CliCsvPeerOptionsTest, EmptyAndRepeatedHeaderNamesAreNamedWithANote) {
   ScratchFolder folder;
   // R's write.csv: an empty name over the row names; a name twice, in
   // either letter case.
-  WriteFile(folder / "r.csv", "\"\",\"a\",\"b\",\"a\",\"A\",\"\"\n\"1\",1,2,3,4,5\n\"2\",7,8,9,10,11\n");
+  WriteFile(folder / "r.csv",
+            "\"\",\"a\",\"b\",\"a\",\"A\",\"\"\n\"1\",1,2,3,4,5\n\"2\",7,8,9,10,11\n");
   const ToolResult named = Succeeds(folder, {"import", "r.csv", "r.cds"});
-  for (const char* note : {"r.csv: header: column 1 has no name: X1\n",
-                           "r.csv: header: column 4 repeats \"a\": a.1\n",
-                           "r.csv: header: column 5 repeats \"A\": A.2\n",
-                           "r.csv: header: column 6 has no name: X6\n"}) {
+  for (const char* note :
+       {"r.csv: header: column 1 has no name: X1\n", "r.csv: header: column 4 repeats \"a\": a.1\n",
+        "r.csv: header: column 5 repeats \"A\": A.2\n",
+        "r.csv: header: column 6 has no name: X6\n"}) {
     EXPECT_TRUE(Has(named.err, note)) << named.err;
   }
   EXPECT_EQ(FirstLine(Succeeds(folder, {"export", "r.cds"}).out),
@@ -106,8 +109,8 @@ TEST(CliCsvPeerOptionsTest, LenientQuotesReadGdalsDatumFilesAndSaySo) {
             "SGM,\"SELVAGEM GRANDE 1938, Salvage Is,\"I,N -28\n");
   const ToolResult strict = RunTool(folder, {"import", "gt.csv", "gt.cds"});
   EXPECT_EQ(strict.exitCode, 1);
-  EXPECT_TRUE(Has(strict.err,
-                  "gt.csv: line 3, column 2: a closing quote must be followed by a comma"))
+  EXPECT_TRUE(
+      Has(strict.err, "gt.csv: line 3, column 2: a closing quote must be followed by a comma"))
       << strict.err;
   const ToolResult lenient = Succeeds(folder, {"import", "gt.csv", "gt.cds", "--lenient-quotes"});
   EXPECT_TRUE(Has(lenient.err,
@@ -121,10 +124,11 @@ TEST(CliCsvPeerOptionsTest, LenientQuotesReadGdalsDatumFilesAndSaySo) {
             "! comment with \"quotes\"\n"
             "\"D768\",\"NAD83 HARN\",\"okhpgn.las\" \n"
             "\"D886\", \"Reseau 1993\", \"E899\"\n");
-  const ToolResult pci = Succeeds(folder, {"import", "pci.txt", "p.cds", "--no-header",
-                                           "--comment", "!", "--lenient-quotes"});
-  EXPECT_TRUE(Has(pci.err, "3 values with stray quotes or spaces read by --lenient-quotes, the "
-                           "first at line 2, column 3"))
+  const ToolResult pci = Succeeds(
+      folder, {"import", "pci.txt", "p.cds", "--no-header", "--comment", "!", "--lenient-quotes"});
+  EXPECT_TRUE(Has(pci.err,
+                  "3 values with stray quotes or spaces read by --lenient-quotes, the "
+                  "first at line 2, column 3"))
       << pci.err;
   EXPECT_EQ(Body(Succeeds(folder, {"export", "p.cds"}).out),
             "D768,NAD83 HARN,okhpgn.las\nD886,Reseau 1993,E899\n");

@@ -2,7 +2,7 @@
 # cdstool's man page and completion beyond what --help gives: the page's
 # field types (each one the tool takes), examples, exit status, environment
 # and files; completion of the values of --t1, --header, --delimiter,
-# --encoding and of --table from the database named on the line.
+# --encoding, --null and of --table from the database named on the line.
 #
 #   tool_docs_test.sh CMAKE TOOL DIST_SOURCE_DIR [HELP2MAN]
 set -u
@@ -58,6 +58,7 @@ expect "integer string " generate x.cds --t1 ""
 expect "plain typed " export x.cds --header ""
 expect "plain " export x.cds --header p
 expect "BIG5 " import a.csv a.cds --encoding BI
+expect "NA NULL " import a.csv a.cds --null N
 expect ", : \\  \\; \\\\t \\| " import a.csv a.cds --delimiter ""
 if command -v sqlite3 >/dev/null; then
   sqlite3 "$WORK/shop.db" "CREATE TABLE items(a); CREATE TABLE people(b); CREATE VIEW cheap AS SELECT * FROM items;"
