@@ -90,6 +90,11 @@ TEST(CliCsvPeerOptionsTest, EmptyAndRepeatedHeaderNamesAreNamedWithANote) {
   }
   EXPECT_EQ(FirstLine(Succeeds(folder, {"export", "r.cds"}).out),
             "X1:smallint,a:smallint,b:smallint,a.1:smallint,A.2:smallint,X6:smallint");
+  // The printed schema takes the header again.
+  const std::string schema = Succeeds(folder, {"import", "r.csv", "--print-schema"}).out;
+  Succeeds(folder,
+           {"import", "r.csv", "again.cds", "--schema", schema.substr(0, schema.size() - 1)});
+  EXPECT_EQ(ReadFile(folder / "again.cds"), ReadFile(folder / "r.cds"));
   // A name taken already gets the next number.
   WriteFile(folder / "t.csv", "a,a.1,a\n1,2,3\n7,8,9\n");
   EXPECT_EQ(Succeeds(folder, {"import", "t.csv", "--print-schema"}).out,

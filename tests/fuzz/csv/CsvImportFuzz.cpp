@@ -5,7 +5,8 @@
 // each value, written as text and read again, is the same value. The input
 // is also read from a descriptor in small chunks, which must give the same
 // records, or the same refusal, as reading it whole, with and without
-// comment lines.
+// comment lines, skipped lines and lenient quotes (which count the same
+// values read leniently both ways).
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -121,7 +122,8 @@ bool SameCells(const std::vector<cdstool::CsvCell>& a, const std::vector<cdstool
   return true;
 }
 
-void CompareChunkedRead(std::string_view csv, char comment) {
+void CompareChunkedRead(std::string_view csv, char comment, std::size_t skip = 0,
+                        bool lenient = false) {
   static const int fd = memfd_create("csv", 0);
   if (fd < 0 || ftruncate(fd, 0) != 0 ||
       pwrite(fd, csv.data(), csv.size(), 0) != static_cast<ssize_t>(csv.size()) ||
@@ -131,11 +133,19 @@ void CompareChunkedRead(std::string_view csv, char comment) {
   std::string wholeRefusal, chunkedRefusal;
   cdstool::CsvReader whole(csv);
   cdstool::CsvReader chunked(fd, ',', 1 + csv.size() % 5);
-  whole.SetComment(comment);
-  chunked.SetComment(comment);
+  for (cdstool::CsvReader* reader : {&whole, &chunked}) {
+    reader->SetComment(comment);
+    reader->SetSkipLines(skip);
+    reader->SetLenientQuotes(lenient);
+  }
   const auto expected = ReadRecords(whole, wholeRefusal);
   const auto records = ReadRecords(chunked, chunkedRefusal);
   if (wholeRefusal != chunkedRefusal || records.size() != expected.size()) std::abort();
+  if (whole.LenientValues() != chunked.LenientValues() ||
+      whole.FirstLenientLine() != chunked.FirstLenientLine() ||
+      whole.FirstLenientColumn() != chunked.FirstLenientColumn()) {
+    std::abort();
+  }
   for (std::size_t i = 0; i < records.size(); ++i) {
     if (!SameCells(records[i], expected[i])) std::abort();
   }
@@ -147,6 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view csv(reinterpret_cast<const char*>(data), size);
   CompareChunkedRead(csv, 0);
   CompareChunkedRead(csv, '#');
+  CompareChunkedRead(csv, 0, size % 3, true);
   for (const int mode : {0, 1, 2}) {  // a header, the fixed schema, no header
     for (const bool lossy : {false, true}) {
       cdstool::CsvImportOptions options;
@@ -154,6 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       options.noHeader = mode == 2;
       options.lossy = lossy;
       options.allowEmpty = lossy;  // both settings get exercised
+      if (lossy) options.nullMarkers = {"NA", "-"};
       RoundTripSink sink(lossy);
       try {
         cdstool::ImportCsv([csv] { return std::make_unique<cdstool::CsvReader>(csv); }, options,

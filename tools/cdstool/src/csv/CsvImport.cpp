@@ -87,13 +87,18 @@ std::vector<CsvColumn> HeaderColumns(const std::vector<CsvCell>& cells, bool& ty
   return columns;
 }
 
-// A first row that names the schema's fields, in order.
+// A first row that names the schema's fields, in order; a plain header's
+// empty and repeated names as they are named anew, so that the schema
+// --print-schema printed for it takes the header again.
 bool IsHeaderOf(const std::vector<CsvColumn>& schema, const std::vector<CsvCell>& cells) {
   if (cells.size() != schema.size()) return false;
+  NameSet names;
+  std::vector<std::string> renamed;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const std::string& text = cells[i].text;
     const std::string& name = schema[i].utf8Name;
-    const bool bare = SameFieldName(text, name);
+    const bool bare =
+        SameFieldName(UniqueName(cells[i], static_cast<int>(i + 1), names, renamed), name);
     const bool typed = text.size() > name.size() && text[name.size()] == ':' &&
                        SameFieldName(std::string_view(text).substr(0, name.size()), name);
     if (!bare && !typed) return false;
