@@ -175,6 +175,78 @@ INSTANTIATE_TEST_SUITE_P(
         BadCsvCase{"SmallintRange", "s:smallint\n-32769\n", 2, 1, "out of range"}),
     [](const testing::TestParamInfo<BadCsvCase>& info) { return std::string(info.param.name); });
 
+// The types chosen, the blank lines counted or the refusal, as text.
+std::string Chosen(const std::string& csv, CsvImportOptions options, char comment,
+                   std::size_t skip) {
+  try {
+    const CsvImportResult result = ImportCsv(
+        [&csv, comment, skip] {
+          auto reader = std::make_unique<CsvReader>(csv);
+          reader->SetComment(comment);
+          reader->SetSkipLines(skip);
+          return reader;
+        },
+        options, nullptr);
+    return SchemaText(result.columns) + ", " + std::to_string(result.blankLines) + " blank";
+  } catch (const InputError& e) {
+    return "refused: " + std::string(e.what());
+  }
+}
+
+// Types chosen on worker threads, from blocks of every small size (down to
+// a byte, so that blocks end at every record boundary), agree with the
+// reading thread alone: types, counts and the first refusal.
+TEST(CsvImportTest, TypesChosenInBlocksAgreeWithOneThread) {
+  struct Case {
+    std::string csv;
+    char comment = 0;
+    std::size_t skip = 0;
+    bool fill = false;
+    bool markers = false;
+  };
+  const Case cases[] = {
+      {"a,b,c\n1,true,2024-01-01 10:00:00\n2,false,2024-01-02 10:00:00\n-3,true,"
+       "2024-01-03 10:00:00\n"},
+      {"a,b\n1,2024-01-01 10:00:00\n2,2024-01-03T10:00:00\n"},  // two separators: text
+      {"b,c\nyes,1\nno,0\nYES,t\n"},                            // two spellings: text
+      {"b,c\nY,1\nN,0\ny,1\n"},
+      {"f,g\n2.5,x\n3.0,y\n4,z\n"},
+      {"f\n1.5\n6378137.0\n"},
+      {"i\n32767\n-32768\n40000\n"},
+      {"a,b\r\n\"x\r\ny\",1\r\n\"\"\"q\"\"\",2\r\n\"\",3\r\n"},  // quoted breaks, quotes, ""
+      {"a,b\r1,\"2\r\r\"\r3,4\r"},                               // lone CRs
+      {"\xEF\xBB\xBF"
+       "title \"\nsecond\na,b\n1,2\n",
+       0, 2},
+      {"# \"odd\na,b\n1,2\n# x\"\n\"3\n#\",4\n", '#'},
+      {"a,b\n\n1,2\n\r\n3,4\n\n"},
+      {"a,b\n1,NA\nNA,2.5\n\"NA\",3\n", 0, 0, false, true},
+      {"a,b,c\n1\n2,3\n", 0, 0, true},
+      {"a,b\n1,\"" + std::string(70, 'x') + "\"\n2,y\n3,\"z\"\n"},  // longer than many blocks
+      {"a,b\n1,\"" + std::string(70, 'x') + "\"\n2,y\n3\n"},
+      // Refusals: the first in the file whatever block holds it.
+      {"a,b\n1,2\n3\n4,5\n"},
+      {"a,b\n1,2\n3,4,5\n6\n"},
+      {"a\nok\n\xFF\n\xFE\n"},
+      {"a,b\n1,x\"y\n2,3\n\"\n"},
+      {"a,b\n1,\"x\" y\n2,3\n"},
+      {"a,b\n1,2\n3,\"abc\n"},
+      {"a,b\n1,2\n3,\"abc\n\"\"\n4,x\n5\n"},
+  };
+  for (const Case& c : cases) {
+    CsvImportOptions options;
+    options.fillMissing = c.fill;
+    if (c.markers) options.nullMarkers = {"NA"};
+    const std::string alone = Chosen(c.csv, options, c.comment, c.skip);
+    options.threads = 3;
+    for (const std::size_t bytes : {1, 2, 3, 5, 8, 1 << 20}) {
+      options.blockBytes = bytes;
+      EXPECT_EQ(Chosen(c.csv, options, c.comment, c.skip), alone)
+          << c.csv << " in blocks of " << bytes;
+    }
+  }
+}
+
 TEST(SchemaTest, BadSchemasAreUsageErrors) {
   for (const char* bad : {"", "\"a", "\"a\"b", "a:integer,", "a:string(0)", "a:string(x)",
                           "a:float(3)", "a:integer,a:integer", ":integer", "a,A", "a:b"}) {

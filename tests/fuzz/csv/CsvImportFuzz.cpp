@@ -6,7 +6,8 @@
 // is also read from a descriptor in small chunks, which must give the same
 // records, or the same refusal, as reading it whole, with and without
 // comment lines, skipped lines and lenient quotes (which count the same
-// values read leniently both ways).
+// values read leniently both ways). Types chosen on worker threads from
+// small blocks must be those chosen on one thread, or the same refusal.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -151,6 +152,26 @@ void CompareChunkedRead(std::string_view csv, char comment, std::size_t skip = 0
   }
 }
 
+// The types chosen (or the refusal) for a header and rows, on `threads`.
+std::string ChosenTypes(std::string_view csv, std::size_t threads, std::size_t blockBytes) {
+  cdstool::CsvImportOptions options;
+  options.threads = threads;
+  options.blockBytes = blockBytes;
+  options.nullMarkers = {"NA"};
+  try {
+    const auto result = cdstool::ImportCsv(
+        [csv] {
+          auto reader = std::make_unique<cdstool::CsvReader>(csv);
+          reader->SetComment('#');
+          return reader;
+        },
+        options, nullptr);
+    return cdstool::SchemaText(result.columns) + " " + std::to_string(result.blankLines);
+  } catch (const cdstool::InputError& e) {
+    return std::to_string(e.Line()) + ":" + std::to_string(e.Column()) + e.what();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -158,6 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CompareChunkedRead(csv, 0);
   CompareChunkedRead(csv, '#');
   CompareChunkedRead(csv, 0, size % 3, true);
+  if (ChosenTypes(csv, 1, 1) != ChosenTypes(csv, 2, 1 + size % 7)) std::abort();
   for (const int mode : {0, 1, 2}) {  // a header, the fixed schema, no header
     for (const bool lossy : {false, true}) {
       cdstool::CsvImportOptions options;

@@ -4,8 +4,10 @@
 //                          [--print-schema] [--table NAME] [--force]
 
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -52,6 +54,15 @@ class DatasetSink : public RowSink {
   std::string out_;
   std::unique_ptr<data::TClientDataSet> dataSet_;
 };
+
+// The cores this process may run on (taskset narrows them), at most 16:
+// the threads that choose the types.
+std::size_t UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return std::min<std::size_t>(static_cast<std::size_t>(CPU_COUNT(&set)), 16);
+}
 
 // An open descriptor, closed when it goes.
 class InputDescriptor {
@@ -246,6 +257,7 @@ class ImportCommand : public Command {
     options.allowEmpty = allowEmpty_;
     options.fillMissing = fillMissing_;
     options.nullMarkers = nullMarkers_;
+    options.threads = UsableCores();
     return options;
   }
 

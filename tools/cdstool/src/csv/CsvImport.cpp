@@ -8,6 +8,8 @@
 
 #include "ToolError.h"
 #include "core/TextRules.h"
+#include "csv/BlockInference.h"
+#include "csv/RecordChecks.h"
 #include "csv/TypeInference.h"
 
 namespace cdstool {
@@ -102,30 +104,6 @@ bool IsHeaderOf(const std::vector<CsvColumn>& schema, const std::vector<CsvCell>
     const bool typed = text.size() > name.size() && text[name.size()] == ':' &&
                        SameFieldName(std::string_view(text).substr(0, name.size()), name);
     if (!bare && !typed) return false;
-  }
-  return true;
-}
-
-// Refuses a row of another width than the header's; a shorter one is
-// filled with nulls when `fill` allows it. Returns true when it was short.
-bool CheckColumnCount(std::vector<CsvCell>& cells, std::size_t expected, int line, bool fill) {
-  if (cells.size() == expected) return false;
-  const std::string counts = "the row has " + std::to_string(cells.size()) +
-                             (cells.size() == 1 ? " value" : " values") + ", the " + "header " +
-                             std::to_string(expected);
-  if (cells.size() > expected) {
-    throw InputError(cells[expected].line, static_cast<int>(expected + 1),
-                     "one value too many: " + counts);
-  }
-  if (!fill) {
-    throw InputError(line, static_cast<int>(cells.size() + 1),
-                     "a value is missing: " + counts + " (--fill-missing makes the rest null)");
-  }
-  const std::size_t had = cells.size();
-  cells.resize(expected);
-  for (std::size_t i = had; i < expected; ++i) {
-    cells[i].text.clear();
-    cells[i].quoted = false;
   }
   return true;
 }
@@ -249,13 +227,40 @@ class ImportRun {
     // first line of each narrower width is where a value is missing.
     const bool widens = options_.noHeader && !options_.schema;
     std::map<std::size_t, int> firstLineOfWidth;
-    for (bool row = pending_ || NextData(reader); row; row = NextData(reader)) {
-      if (widens) [[unlikely]] {
-        Widen(inference, firstLineOfWidth, reader.RecordLine());
+    // Rows of a known width are read in blocks on other threads, when there
+    // are cores for them and the quotes tell where records end.
+    std::unique_ptr<CsvReader> rest;
+    if (!widens && options_.threads > 1 && !reader.LenientQuotes()) {
+      if (pending_) {
+        CheckColumnCount(cells_, result_.columns.size(), reader.RecordLine(), options_.fillMissing);
+        inference.Add(cells_);
       }
-      CheckColumnCount(cells_, result_.columns.size(), reader.RecordLine(), options_.fillMissing);
+      BlockInferenceOptions blocks;
+      blocks.threads = options_.threads;
+      blocks.blockBytes = options_.blockBytes;
+      blocks.fillMissing = options_.fillMissing;
+      blocks.nullMarkers = &options_.nullMarkers;
+      if (options_.progress && options_.inputSize > 0) {
+        blocks.progress = [this, &reader] {
+          const double share = static_cast<double>(reader.Position()) / options_.inputSize;
+          options_.progress(std::min(share, 1.0) / passes_);
+        };
+      }
+      rest = InferInBlocks(reader, inference, blocks, result_.blankLines);
+      if (!rest) {
+        result_.columns = inference.Columns();
+        return;
+      }
+      pending_ = false;
+    }
+    CsvReader& rows = rest ? *rest : reader;
+    for (bool row = pending_ || NextData(rows); row; row = NextData(rows)) {
+      if (widens) [[unlikely]] {
+        Widen(inference, firstLineOfWidth, rows.RecordLine());
+      }
+      CheckColumnCount(cells_, result_.columns.size(), rows.RecordLine(), options_.fillMissing);
       inference.Add(cells_);
-      Report(reader, ++seen_);
+      Report(rows, ++seen_);
     }
     if (widens && !options_.fillMissing) {
       int line = 0;
@@ -317,16 +322,8 @@ class ImportRun {
     if (options_.progress) options_.progress(1.0);
   }
 
-  // Reads the next record into cells_, skipping blank lines where a record
-  // of more than one value is expected (a blank line holds one empty value).
   bool NextRecord(CsvReader& reader, std::size_t width) {
-    while (reader.Next(cells_)) {
-      if (width <= 1 || cells_.size() != 1 || cells_[0].quoted || !cells_[0].text.empty()) {
-        return true;
-      }
-      ++result_.blankLines;
-    }
-    return false;
+    return cdstool::NextRecord(reader, cells_, width, result_.blankLines);
   }
 
   // The next data row, its null markers made nulls.
@@ -336,18 +333,7 @@ class ImportRun {
     return true;
   }
 
-  void MarkNulls() {
-    if (options_.nullMarkers.empty()) return;
-    for (CsvCell& cell : cells_) {
-      if (cell.quoted) continue;
-      for (const std::string& marker : options_.nullMarkers) {
-        if (cell.text == marker) {
-          cell.text.clear();
-          break;
-        }
-      }
-    }
-  }
+  void MarkNulls() { cdstool::MarkNulls(cells_, options_.nullMarkers); }
 
   void NoteLenient(const CsvReader& reader) {
     result_.lenientValues = reader.LenientValues();

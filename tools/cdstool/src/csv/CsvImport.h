@@ -50,6 +50,10 @@ struct CsvImportOptions {
   bool fillMissing = false;
   // Unquoted values that stand for a null, as "NA" (a quoted one is text).
   std::vector<std::string> nullMarkers;
+  // Threads that choose the types, a block of records each (1: the
+  // reading thread alone), and the bytes of a block.
+  std::size_t threads = 1;
+  std::size_t blockBytes = 1 << 20;
   // Called now and then with the share of the work done, 0 to 1.
   std::function<void(double done)> progress;
   // The size of the input in bytes, for the progress share (0: unknown).

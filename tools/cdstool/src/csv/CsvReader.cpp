@@ -19,6 +19,7 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 CsvReader::CsvReader(std::string_view input, char delimiter)
     : window_(input), delimiter_(delimiter) {
   for (const char c : {delimiter, '\r', '\n', '"'}) stops_[static_cast<unsigned char>(c)] = true;
+  for (const char c : {'\r', '\n', '"'}) blockStops_[static_cast<unsigned char>(c)] = true;
 }
 
 CsvReader::CsvReader(int fd, char delimiter, std::size_t chunkSize)
@@ -84,15 +85,127 @@ bool CsvReader::SkipComments() {
   return Fill();
 }
 
-bool CsvReader::Next(std::vector<CsvCell>& cells) {
-  if (!bomChecked_) {
-    bomChecked_ = true;
-    if (read_) ReadStart();
-    if (window_.starts_with(kUtf8Bom)) pos_ = kUtf8Bom.size();
-    for (std::size_t i = 0; i < skipLines_; ++i) {
-      if (!SkipLine()) return false;
+bool CsvReader::Begin() {
+  if (bomChecked_) return true;
+  bomChecked_ = true;
+  if (read_) ReadStart();
+  if (window_.starts_with(kUtf8Bom)) pos_ = kUtf8Bom.size();
+  for (std::size_t i = 0; i < skipLines_; ++i) {
+    if (!SkipLine()) return false;
+  }
+  return true;
+}
+
+bool CsvReader::NextBlock(Block& block, std::size_t target, std::size_t cap) {
+  if (!Begin() || (comment_ != 0 ? !SkipComments() : !Fill())) return false;
+  block.bytes.clear();
+  block.line = line_;
+  block.whole = true;
+  // Lines are counted as Next counts them: each CR, and each LF but one
+  // right after a CR.
+  bool quoted = false;
+  bool atStart = true;  // where a record (or a comment line) may start
+  bool inComment = false;
+  bool lastCr = false;   // inside quotes, the byte before was a CR
+  bool afterCr = false;  // a CR ended a line: an LF right after it belongs to it
+  std::size_t from = pos_;
+  const auto size = [&] { return block.bytes.size() + (pos_ - from); };
+  while (true) {
+    if (pos_ == window_.size()) {
+      block.bytes.append(window_.substr(from));
+      if (!Refill()) return true;
+      from = 0;
+    }
+    if (afterCr) {
+      afterCr = false;
+      if (window_[pos_] == '\n') {
+        ++pos_;
+        continue;
+      }
+    }
+    if (atStart) {
+      if (size() >= target) break;
+      inComment = comment_ != 0 && window_[pos_] == comment_;
+      atStart = false;
+    }
+    // The bytes up to the next quote or line break (a line break only, in
+    // a comment) tell nothing.
+    const char* const first = window_.data() + pos_;
+    const char* const end = window_.data() + window_.size();
+    const char* p = first;
+    if (inComment) {
+      while (p < end && *p != '\r' && *p != '\n') ++p;
+    } else {
+      while (p < end && !blockStops_[static_cast<unsigned char>(*p)]) ++p;
+    }
+    pos_ = static_cast<std::size_t>(p - window_.data());
+    if (p != first) lastCr = false;
+    if (size() >= cap) {
+      block.whole = false;
+      break;
+    }
+    if (p == end) continue;
+    const char c = *p;
+    ++pos_;
+    if (quoted) {
+      if (c == '"') {
+        quoted = false;
+      } else if (c == '\r' || !lastCr) {
+        ++line_;
+      }
+      lastCr = c == '\r';
+    } else if (c == '"') {
+      quoted = true;
+      lastCr = false;
+    } else {
+      ++line_;
+      atStart = true;
+      afterCr = c == '\r';
     }
   }
+  block.bytes.append(window_.substr(from, pos_ - from));
+  return true;
+}
+
+std::unique_ptr<CsvReader> CsvReader::PieceReader(std::string_view bytes, int line) const {
+  auto reader = std::make_unique<CsvReader>(bytes, delimiter_);
+  reader->comment_ = comment_;
+  reader->lenient_ = lenient_;
+  reader->line_ = line;
+  reader->bomChecked_ = true;  // a piece past the start
+  return reader;
+}
+
+std::size_t CsvReader::ReadRaw(char* buffer, std::size_t size) {
+  if (!Fill()) return 0;
+  const std::size_t n = std::min(size, window_.size() - pos_);
+  std::memcpy(buffer, window_.data() + pos_, n);
+  pos_ += n;
+  return n;
+}
+
+std::unique_ptr<CsvReader> CsvReader::RestReader(std::string bytes, int line) {
+  auto reader = std::make_unique<CsvReader>(
+      [this, bytes = std::move(bytes), offset = std::size_t{0}](char* buffer,
+                                                                std::size_t size) mutable {
+        if (offset < bytes.size()) {
+          const std::size_t n = std::min(size, bytes.size() - offset);
+          std::memcpy(buffer, bytes.data() + offset, n);
+          offset += n;
+          return n;
+        }
+        return ReadRaw(buffer, size);
+      },
+      delimiter_);
+  reader->comment_ = comment_;
+  reader->lenient_ = lenient_;
+  reader->line_ = line;
+  reader->bomChecked_ = true;  // read on from a block: no mark to find
+  return reader;
+}
+
+bool CsvReader::Next(std::vector<CsvCell>& cells) {
+  if (!Begin()) return false;
   if (comment_ != 0 ? !SkipComments() : !Fill()) return false;
   recordLine_ = line_;
   std::size_t count = 0;

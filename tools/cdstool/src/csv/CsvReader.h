@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +79,29 @@ class CsvReader {
     others_ = std::move(others);
   }
 
+  // Moves the bytes of the next whole records, `target` bytes or a little
+  // more, into `block` (comment lines among them), so that other readers
+  // (PieceReader) can read them on other threads; the reader goes on after
+  // them. Records are told apart by their quotes alone: a text that strict
+  // reading refuses is split where its quotes say, and its first refusal
+  // lies inside the block that holds it, read from a true record start.
+  // False at the end of input. A block grows past `cap` only inside a
+  // value that long: it is then handed out unfinished (`whole` false), and
+  // RestReader reads on from it.
+  struct Block {
+    std::string bytes;
+    int line = 0;  // where it starts
+    bool whole = true;
+  };
+  bool NextBlock(Block& block, std::size_t target, std::size_t cap);
+  // A reader of a block, with this reader's delimiter, comment byte and
+  // quoting, its lines counted from the block's.
+  std::unique_ptr<CsvReader> PieceReader(std::string_view bytes, int line) const;
+  // A reader of an unfinished block and the rest of this reader's input
+  // (this reader is not to be read after it).
+  std::unique_ptr<CsvReader> RestReader(std::string bytes, int line);
+  bool LenientQuotes() const { return lenient_; }
+
   // Line on which the record last read starts.
   int RecordLine() const { return recordLine_; }
   // Line the reader has reached (the next record's, after Next).
@@ -96,6 +120,11 @@ class CsvReader {
   void NoteLenient(const CsvCell& cell, int column);
   // Skips one line whatever it holds; false at the end of input.
   bool SkipLine();
+  // Skips a byte order mark and the lines to skip at the start, once;
+  // false when the input ends among them.
+  bool Begin();
+  // Copies up to `size` unread bytes; 0 at the end of input.
+  std::size_t ReadRaw(char* buffer, std::size_t size);
   // After a value: consumes a delimiter (true: another value follows) or a
   // line break / the end (false: the record ends).
   bool EndOfValue(int column);
@@ -136,7 +165,8 @@ class CsvReader {
   std::vector<SizeLimit> limits_;
   SizeLimit others_;
   bool bomChecked_ = false;
-  bool stops_[256] = {};  // the bytes that end an unquoted value
+  bool stops_[256] = {};       // the bytes that end an unquoted value
+  bool blockStops_[256] = {};  // the bytes NextBlock looks at
 };
 
 }  // namespace cdstool
