@@ -247,6 +247,83 @@ TEST(CsvImportTest, TypesChosenInBlocksAgreeWithOneThread) {
   }
 }
 
+// Every row handed to the sink (its line and values), the counts, and the
+// refusal if there is one, as text.
+std::string Loaded(const std::string& csv, CsvImportOptions options, char comment) {
+  CollectingSink sink;
+  std::string text;
+  try {
+    const CsvImportResult result = ImportCsv(
+        [&csv, comment] {
+          auto reader = std::make_unique<CsvReader>(csv);
+          reader->SetComment(comment);
+          return reader;
+        },
+        options, &sink);
+    text = std::to_string(result.rows) + " rows, " + std::to_string(result.filledRows) +
+           " filled, " + std::to_string(result.lossyValues) + " lossy, " +
+           std::to_string(result.blankLines) + " blank\n";
+  } catch (const InputError& e) {
+    text = "refused: " + std::string(e.what()) + "\n";
+  }
+  for (std::size_t i = 0; i < sink.rows_.size(); ++i) {
+    text += std::to_string(sink.lines_[i]) + ":";
+    for (const CellValue& value : sink.rows_[i]) {
+      text += "|" + std::to_string(value.kind) + " " + std::to_string(value.integer) + " " +
+              std::to_string(value.real) + " " + std::to_string(value.boolean) + " " + value.bytes;
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+// Rows read on worker threads, from blocks of every small size, reach the
+// sink in file order as one thread gives them, the rows before a fault
+// first and then the same refusal.
+TEST(CsvImportTest, RowsReadInBlocksAgreeWithOneThread) {
+  struct Case {
+    std::string csv;
+    const char* schema = nullptr;
+    char comment = 0;
+    bool fill = false;
+    bool lossy = false;
+  };
+  const Case cases[] = {
+      {"a,b,c\n1,true,2024-01-01 10:00:00\n2,false,2024-01-02 10:00:00\n"},
+      {"a,b\r\n\"x\r\ny\",1\r\n\"\"\"q\"\"\",2\r\n\"\",3\r\n"},
+      {"a,b\r1,\"2\r\r\"\r3,4\r"},
+      {"# \"odd\na,b\n1,2\n# x\"\n\"3\n#\",4\n", nullptr, '#'},
+      {"a,b\n\n1,2\n\r\n3,4\n\n"},
+      {"a,b,c\n1\n2,3\n", nullptr, 0, true},
+      {"s\n\xF0\x9F\x98\x80\nok\n", "s:string(4)", 0, false, true},
+      {"a,b\n1,\"" + std::string(70, 'x') + "\"\n2,y\n3,\"z\"\n"},
+      {"a,b\n1,\"" + std::string(70, 'x') + "\"\n2,y\n3\n"},
+      {"1,x\n2,y\n", "n:integer,s:string(1)"},
+      // Refusals after rows that are stored first.
+      {"n,s\n1,a\n2,b\n3,toolong\n4,c\n", "n:integer,s:string(2)"},
+      {"n,s\n1,a\n2,b\nx,c\n4\n", "n:integer,s:string(2)"},
+      {"n,s\n1,a\n2,b\n3\n4,5,6\n", "n:integer,s:string(2)"},
+      {"a,b\n1,2\n3,\"abc\n"},
+      {"a,b\n1,x\"y\n2,3\n\"\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<CsvColumn> schema;
+    CsvImportOptions options;
+    if (c.schema) {
+      schema = ParseSchema(c.schema);
+      options.schema = &schema;
+    }
+    options.fillMissing = c.fill;
+    options.lossy = c.lossy;
+    const std::string alone = Loaded(c.csv, options, c.comment);
+    options.threads = 3;
+    for (const std::size_t bytes : {1, 2, 3, 5, 8, 1 << 20}) {
+      options.blockBytes = bytes;
+      EXPECT_EQ(Loaded(c.csv, options, c.comment), alone) << c.csv << " in blocks of " << bytes;
+    }
+  }
+}
+
 TEST(SchemaTest, BadSchemasAreUsageErrors) {
   for (const char* bad : {"", "\"a", "\"a\"b", "a:integer,", "a:string(0)", "a:string(x)",
                           "a:float(3)", "a:integer,a:integer", ":integer", "a,A", "a:b"}) {

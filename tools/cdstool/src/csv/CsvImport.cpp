@@ -9,6 +9,7 @@
 #include "ToolError.h"
 #include "core/TextRules.h"
 #include "csv/BlockInference.h"
+#include "csv/BlockLoad.h"
 #include "csv/RecordChecks.h"
 #include "csv/TypeInference.h"
 
@@ -297,24 +298,70 @@ class ImportRun {
     reader.SetSizeLimits(std::move(limits));
     sink.Begin(columns);
     std::vector<CellValue> values(columns.size());
-    while (pending_ || NextData(reader)) {
-      pending_ = false;
-      const int line = reader.RecordLine();
-      if (CheckColumnCount(cells_, columns.size(), line, options_.fillMissing)) {
-        ++result_.filledRows;
+    // Rows are read in blocks on other threads when there are cores for
+    // them and the quotes tell where records end.
+    std::unique_ptr<CsvReader> rest;
+    bool oneThread = true;
+    if (options_.threads > 1 && !reader.LenientQuotes()) {
+      if (pending_) {
+        TakeRow(columns, reader.RecordLine(), values, sink);
+        Report(reader, ++result_.rows);
+        pending_ = false;
       }
-      for (std::size_t i = 0; i < columns.size(); ++i) {
-        try {
-          if (ParseCell(columns[i], cells_[i].text, cells_[i].quoted, options_.lossy, values[i])) {
-            ++result_.lossyValues;
-          }
-        } catch (const ValueError& e) {
-          throw InputError(cells_[i].line, static_cast<int>(i + 1), e.what(), columns[i].utf8Name);
-        }
+      // The rows go on to the sink on one thread, which a few readers keep
+      // busy; their values take several times the bytes of their text, so
+      // their blocks are smaller, to keep the rows in flight few.
+      BlockLoadOptions blocks;
+      blocks.threads = std::min<std::size_t>(options_.threads, kLoadThreads);
+      blocks.blockBytes = std::max<std::size_t>(options_.blockBytes / 4, 1);
+      blocks.fillMissing = options_.fillMissing;
+      blocks.lossy = options_.lossy;
+      blocks.nullMarkers = &options_.nullMarkers;
+      if (options_.progress && options_.inputSize > 0) {
+        blocks.progress = [this, &reader](std::size_t) {
+          const double share = static_cast<double>(reader.Position()) / options_.inputSize;
+          options_.progress((pass_ + std::min(share, 1.0)) / passes_);
+        };
       }
-      sink.Row(values, line);
-      Report(reader, ++result_.rows);
+      BlockLoadCounts counts;
+      try {
+        rest = LoadInBlocks(reader, columns, sink, blocks, counts);
+      } catch (...) {
+        AddCounts(counts);
+        throw;
+      }
+      AddCounts(counts);
+      oneThread = rest != nullptr;  // the rest of an unfinished block
     }
+    if (oneThread) {
+      CsvReader& rows = rest ? *rest : reader;
+      while (pending_ || NextData(rows)) {
+        pending_ = false;
+        TakeRow(columns, rows.RecordLine(), values, sink);
+        Report(rows, ++result_.rows);
+      }
+    }
+    Finish();
+  }
+
+  void AddCounts(const BlockLoadCounts& counts) {
+    result_.rows += counts.rows;
+    result_.filledRows += counts.filledRows;
+    result_.lossyValues += counts.lossyValues;
+    result_.blankLines += counts.blankLines;
+  }
+
+  // Checks and reads the row in cells_ and hands it to the sink.
+  void TakeRow(const std::vector<CsvColumn>& columns, int line, std::vector<CellValue>& values,
+               RowSink& sink) {
+    if (CheckColumnCount(cells_, columns.size(), line, options_.fillMissing)) {
+      ++result_.filledRows;
+    }
+    result_.lossyValues += ParseRow(columns, cells_, options_.lossy, values);
+    sink.Row(values, line);
+  }
+
+  void Finish() {
     if (result_.rows == 0 && !options_.allowEmpty) {
       throw InputError(headerLine_ + 1, 1,
                        "no records after the header row (--allow-empty makes an empty dataset)");
@@ -351,6 +398,7 @@ class ImportRun {
   const CsvImportOptions& options_;
   CsvImportResult result_;
   std::vector<CsvCell> cells_;
+  static constexpr std::size_t kLoadThreads = 3;
   static constexpr std::size_t kAnyWidth = std::numeric_limits<std::size_t>::max();
   bool pending_ = false;        // cells_ holds a data row still to take
   std::size_t firstWidth_ = 0;  // the width the first record is read for

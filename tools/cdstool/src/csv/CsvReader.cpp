@@ -171,6 +171,9 @@ std::unique_ptr<CsvReader> CsvReader::PieceReader(std::string_view bytes, int li
   auto reader = std::make_unique<CsvReader>(bytes, delimiter_);
   reader->comment_ = comment_;
   reader->lenient_ = lenient_;
+  reader->maxValues_ = maxValues_;
+  reader->limits_ = limits_;
+  reader->others_ = others_;
   reader->line_ = line;
   reader->bomChecked_ = true;  // a piece past the start
   return reader;
@@ -199,6 +202,9 @@ std::unique_ptr<CsvReader> CsvReader::RestReader(std::string bytes, int line) {
       delimiter_);
   reader->comment_ = comment_;
   reader->lenient_ = lenient_;
+  reader->maxValues_ = maxValues_;
+  reader->limits_ = limits_;
+  reader->others_ = others_;
   reader->line_ = line;
   reader->bomChecked_ = true;  // read on from a block: no mark to find
   return reader;

@@ -94,8 +94,8 @@ class CsvReader {
     bool whole = true;
   };
   bool NextBlock(Block& block, std::size_t target, std::size_t cap);
-  // A reader of a block, with this reader's delimiter, comment byte and
-  // quoting, its lines counted from the block's.
+  // A reader of a block, with this reader's delimiter, comment byte,
+  // quoting and limits, its lines counted from the block's.
   std::unique_ptr<CsvReader> PieceReader(std::string_view bytes, int line) const;
   // A reader of an unfinished block and the rest of this reader's input
   // (this reader is not to be read after it).

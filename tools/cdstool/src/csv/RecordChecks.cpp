@@ -48,5 +48,16 @@ bool CheckColumnCount(std::vector<CsvCell>& cells, std::size_t expected, int lin
   return true;
 }
 
-
+std::size_t ParseRow(const std::vector<CsvColumn>& columns, const std::vector<CsvCell>& cells,
+                     bool lossy, std::vector<CellValue>& values) {
+  std::size_t changed = 0;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    try {
+      if (ParseCell(columns[i], cells[i].text, cells[i].quoted, lossy, values[i])) ++changed;
+    } catch (const ValueError& e) {
+      throw InputError(cells[i].line, static_cast<int>(i + 1), e.what(), columns[i].utf8Name);
+    }
+  }
+  return changed;
+}
 }  // namespace cdstool

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "csv/CellValue.h"
 #include "csv/CsvReader.h"
+#include "csv/Schema.h"
 
 namespace cdstool {
 
@@ -23,5 +25,11 @@ void MarkNulls(std::vector<CsvCell>& cells, const std::vector<std::string>& mark
 // Refuses a row of another width than the header's; a shorter one is
 // filled with nulls when `fill` allows it. Returns true when it was short.
 bool CheckColumnCount(std::vector<CsvCell>& cells, std::size_t expected, int line, bool fill);
+
+// Reads a row's values into `values` (one a column); returns how many
+// `lossy` changed. Throws InputError naming the value's line, column and
+// field.
+std::size_t ParseRow(const std::vector<CsvColumn>& columns, const std::vector<CsvCell>& cells,
+                     bool lossy, std::vector<CellValue>& values);
 
 }  // namespace cdstool
