@@ -7,7 +7,8 @@
 // records, or the same refusal, as reading it whole, with and without
 // comment lines, skipped lines and lenient quotes (which count the same
 // values read leniently both ways). Types chosen on worker threads from
-// small blocks must be those chosen on one thread, or the same refusal.
+// small blocks must be those chosen on one thread, or the same refusal,
+// and rows read so must reach the sink as one thread hands them on.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -172,6 +173,38 @@ std::string ChosenTypes(std::string_view csv, std::size_t threads, std::size_t b
   }
 }
 
+// Keeps the rows it is given, as text.
+class TextSink : public cdstool::RowSink {
+ public:
+  void Begin(const std::vector<CsvColumn>&) override {}
+  void Row(std::vector<CellValue>& values, int line) override {
+    text += std::to_string(line) + ":";
+    for (const CellValue& value : values) {
+      text += "|" + std::to_string(value.kind) + " " + std::to_string(value.integer) + " " +
+              std::to_string(value.real) + " " + std::to_string(value.boolean) + " " + value.bytes;
+    }
+    text += "\n";
+  }
+  std::string text;
+};
+
+// The rows of the fixed schema's fields, then the counts or the refusal.
+std::string LoadedRows(std::string_view csv, std::size_t threads, std::size_t blockBytes) {
+  cdstool::CsvImportOptions options;
+  options.schema = &EveryTypeSchema();
+  options.fillMissing = true;
+  options.threads = threads;
+  options.blockBytes = blockBytes;
+  TextSink sink;
+  try {
+    const auto result = cdstool::ImportCsv(
+        [csv] { return std::make_unique<cdstool::CsvReader>(csv); }, options, &sink);
+    return sink.text + std::to_string(result.rows) + " " + std::to_string(result.filledRows);
+  } catch (const cdstool::InputError& e) {
+    return sink.text + std::to_string(e.Line()) + ":" + std::to_string(e.Column()) + e.what();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -180,6 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CompareChunkedRead(csv, '#');
   CompareChunkedRead(csv, 0, size % 3, true);
   if (ChosenTypes(csv, 1, 1) != ChosenTypes(csv, 2, 1 + size % 7)) std::abort();
+  if (LoadedRows(csv, 1, 1) != LoadedRows(csv, 2, 4 + size % 29)) std::abort();
   for (const int mode : {0, 1, 2}) {  // a header, the fixed schema, no header
     for (const bool lossy : {false, true}) {
       cdstool::CsvImportOptions options;
