@@ -269,8 +269,12 @@ std::string Loaded(const std::string& csv, CsvImportOptions options, char commen
   for (std::size_t i = 0; i < sink.rows_.size(); ++i) {
     text += std::to_string(sink.lines_[i]) + ":";
     for (const CellValue& value : sink.rows_[i]) {
-      text += "|" + std::to_string(value.kind) + " " + std::to_string(value.integer) + " " +
-              std::to_string(value.real) + " " + std::to_string(value.boolean) + " " + value.bytes;
+      // What the value's kind holds: a reused value keeps stale fields.
+      text += "|" + std::to_string(value.kind) + " ";
+      if (value.kind == CellValue::kInteger) text += std::to_string(value.integer);
+      if (value.kind == CellValue::kFloat) text += std::to_string(value.real);
+      if (value.kind == CellValue::kBoolean) text += std::to_string(value.boolean);
+      if (value.kind == CellValue::kBytes) text += value.bytes;
     }
     text += "\n";
   }
@@ -305,6 +309,7 @@ TEST(CsvImportTest, RowsReadInBlocksAgreeWithOneThread) {
       {"n,s\n1,a\n2,b\n3\n4,5,6\n", "n:integer,s:string(2)"},
       {"a,b\n1,2\n3,\"abc\n"},
       {"a,b\n1,x\"y\n2,3\n\"\n"},
+      {",fa\r12\n\n12\",\".2,cd\n\"+\"\n2\ni", "i:integer,s:string(8),f:float", 0, true},
   };
   for (const Case& c : cases) {
     std::vector<CsvColumn> schema;

@@ -180,8 +180,12 @@ class TextSink : public cdstool::RowSink {
   void Row(std::vector<CellValue>& values, int line) override {
     text += std::to_string(line) + ":";
     for (const CellValue& value : values) {
-      text += "|" + std::to_string(value.kind) + " " + std::to_string(value.integer) + " " +
-              std::to_string(value.real) + " " + std::to_string(value.boolean) + " " + value.bytes;
+      // What the value's kind holds: a reused value keeps stale fields.
+      text += "|" + std::to_string(value.kind) + " ";
+      if (value.kind == CellValue::kInteger) text += std::to_string(value.integer);
+      if (value.kind == CellValue::kFloat) text += std::to_string(value.real);
+      if (value.kind == CellValue::kBoolean) text += std::to_string(value.boolean);
+      if (value.kind == CellValue::kBytes) text += value.bytes;
     }
     text += "\n";
   }
