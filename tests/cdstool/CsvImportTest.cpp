@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCsvCase{"TextAfterClosingQuote", kHeader + "1,\"ab\"c,2\n", 2, 2, "closing quote"},
         BadCsvCase{"TooFewValues", kHeader + "1,ab,2\n3,cd\n", 3, 3, "a value is missing"},
         BadCsvCase{"TooManyValues", kHeader + "1,ab,2,9\n", 2, 4, "one value too many"},
-        BadCsvCase{"BlankLine", kHeader + "1,ab,2\n\n", 3, 2, "a value is missing"},
+        BadCsvCase{"OneValueLine", kHeader + "1,ab,2\n4\n", 3, 2, "a value is missing"},
         BadCsvCase{"InvalidUtf8", kHeader + "1,\xC3\x28,2\n", 2, 2, "not valid UTF-8"},
         BadCsvCase{"Overlong", kHeader + "1,\xC0\xAF,2\n", 2, 2, "not valid UTF-8"},
         BadCsvCase{"NoCodePage950Form", kHeader + "1,\xF0\x9F\x98\x80,2\n", 2, 2, "--lossy"},
@@ -162,7 +162,6 @@ INSTANTIATE_TEST_SUITE_P(
                    "not a number"},
         BadCsvCase{"HeaderWithoutType", "id,name:string(4)\n1,a\n", 1, 1, "name:type"},
         BadCsvCase{"HeaderUnknownType", "a:integer,id:integr\n1,2\n", 1, 2, "unknown type"},
-        BadCsvCase{"PlainHeaderNameTwice", "id,ID\n1,2\n", 1, 2, "named twice"},
         BadCsvCase{"ShortRowOfPlainHeader", "a,b\n1,2\n3\n", 3, 2, "--fill-missing"},
         BadCsvCase{"HeaderStringWithoutSize", "a:integer,s:string\n1,a\n", 1, 2, "needs a size"},
         BadCsvCase{"HeaderNameTwice", "a:integer,A:float\n1,2\n", 1, 2, "named twice"},
@@ -175,6 +174,160 @@ INSTANTIATE_TEST_SUITE_P(
         BadCsvCase{"OddHex", "x:blob\nabc\n", 2, 1, "even count"},
         BadCsvCase{"SmallintRange", "s:smallint\n-32769\n", 2, 1, "out of range"}),
     [](const testing::TestParamInfo<BadCsvCase>& info) { return std::string(info.param.name); });
+
+// The types chosen, the blank lines counted or the refusal, as text.
+std::string Chosen(const std::string& csv, CsvImportOptions options, char comment,
+                   std::size_t skip) {
+  try {
+    const CsvImportResult result = ImportCsv(
+        [&csv, comment, skip] {
+          auto reader = std::make_unique<CsvReader>(csv);
+          reader->SetComment(comment);
+          reader->SetSkipLines(skip);
+          return reader;
+        },
+        options, nullptr);
+    return SchemaText(result.columns) + ", " + std::to_string(result.blankLines) + " blank";
+  } catch (const InputError& e) {
+    return "refused: " + std::string(e.what());
+  }
+}
+
+// Types chosen on worker threads, from blocks of every small size (down to
+// a byte, so that blocks end at every record boundary), agree with the
+// reading thread alone: types, counts and the first refusal.
+TEST(CsvImportTest, TypesChosenInBlocksAgreeWithOneThread) {
+  struct Case {
+    std::string csv;
+    char comment = 0;
+    std::size_t skip = 0;
+    bool fill = false;
+    bool markers = false;
+  };
+  const Case cases[] = {
+      {"a,b,c\n1,true,2024-01-01 10:00:00\n2,false,2024-01-02 10:00:00\n-3,true,"
+       "2024-01-03 10:00:00\n"},
+      {"a,b\n1,2024-01-01 10:00:00\n2,2024-01-03T10:00:00\n"},  // two separators: text
+      {"b,c\nyes,1\nno,0\nYES,t\n"},                            // two spellings: text
+      {"b,c\nY,1\nN,0\ny,1\n"},
+      {"f,g\n2.5,x\n3.0,y\n4,z\n"},
+      {"f\n1.5\n6378137.0\n"},
+      {"i\n32767\n-32768\n40000\n"},
+      {"a,b\r\n\"x\r\ny\",1\r\n\"\"\"q\"\"\",2\r\n\"\",3\r\n"},  // quoted breaks, quotes, ""
+      {"a,b\r1,\"2\r\r\"\r3,4\r"},                               // lone CRs
+      {"\xEF\xBB\xBF"
+       "title \"\nsecond\na,b\n1,2\n",
+       0, 2},
+      {"# \"odd\na,b\n1,2\n# x\"\n\"3\n#\",4\n", '#'},
+      {"a,b\n\n1,2\n\r\n3,4\n\n"},
+      {"a,b\n1,NA\nNA,2.5\n\"NA\",3\n", 0, 0, false, true},
+      {"a,b,c\n1\n2,3\n", 0, 0, true},
+      {"a,b\n1,\"" + std::string(70, 'x') + "\"\n2,y\n3,\"z\"\n"},  // longer than many blocks
+      {"a,b\n1,\"" + std::string(70, 'x') + "\"\n2,y\n3\n"},
+      // Refusals: the first in the file whatever block holds it.
+      {"a,b\n1,2\n3\n4,5\n"},
+      {"a,b\n1,2\n3,4,5\n6\n"},
+      {"a\nok\n\xFF\n\xFE\n"},
+      {"a,b\n1,x\"y\n2,3\n\"\n"},
+      {"a,b\n1,\"x\" y\n2,3\n"},
+      {"a,b\n1,2\n3,\"abc\n"},
+      {"a,b\n1,2\n3,\"abc\n\"\"\n4,x\n5\n"},
+  };
+  for (const Case& c : cases) {
+    CsvImportOptions options;
+    options.fillMissing = c.fill;
+    if (c.markers) options.nullMarkers = {"NA"};
+    const std::string alone = Chosen(c.csv, options, c.comment, c.skip);
+    options.threads = 3;
+    for (const std::size_t bytes : {1, 2, 3, 5, 8, 1 << 20}) {
+      options.blockBytes = bytes;
+      EXPECT_EQ(Chosen(c.csv, options, c.comment, c.skip), alone)
+          << c.csv << " in blocks of " << bytes;
+    }
+  }
+}
+
+// Every row handed to the sink (its line and values), the counts, and the
+// refusal if there is one, as text.
+std::string Loaded(const std::string& csv, CsvImportOptions options, char comment) {
+  CollectingSink sink;
+  std::string text;
+  try {
+    const CsvImportResult result = ImportCsv(
+        [&csv, comment] {
+          auto reader = std::make_unique<CsvReader>(csv);
+          reader->SetComment(comment);
+          return reader;
+        },
+        options, &sink);
+    text = std::to_string(result.rows) + " rows, " + std::to_string(result.filledRows) +
+           " filled, " + std::to_string(result.lossyValues) + " lossy, " +
+           std::to_string(result.blankLines) + " blank\n";
+  } catch (const InputError& e) {
+    text = "refused: " + std::string(e.what()) + "\n";
+  }
+  for (std::size_t i = 0; i < sink.rows_.size(); ++i) {
+    text += std::to_string(sink.lines_[i]) + ":";
+    for (const CellValue& value : sink.rows_[i]) {
+      // What the value's kind holds: a reused value keeps stale fields.
+      text += "|" + std::to_string(value.kind) + " ";
+      if (value.kind == CellValue::kInteger) text += std::to_string(value.integer);
+      if (value.kind == CellValue::kFloat) text += std::to_string(value.real);
+      if (value.kind == CellValue::kBoolean) text += std::to_string(value.boolean);
+      if (value.kind == CellValue::kBytes) text += value.bytes;
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+// Rows read on worker threads, from blocks of every small size, reach the
+// sink in file order as one thread gives them, the rows before a fault
+// first and then the same refusal.
+TEST(CsvImportTest, RowsReadInBlocksAgreeWithOneThread) {
+  struct Case {
+    std::string csv;
+    const char* schema = nullptr;
+    char comment = 0;
+    bool fill = false;
+    bool lossy = false;
+  };
+  const Case cases[] = {
+      {"a,b,c\n1,true,2024-01-01 10:00:00\n2,false,2024-01-02 10:00:00\n"},
+      {"a,b\r\n\"x\r\ny\",1\r\n\"\"\"q\"\"\",2\r\n\"\",3\r\n"},
+      {"a,b\r1,\"2\r\r\"\r3,4\r"},
+      {"# \"odd\na,b\n1,2\n# x\"\n\"3\n#\",4\n", nullptr, '#'},
+      {"a,b\n\n1,2\n\r\n3,4\n\n"},
+      {"a,b,c\n1\n2,3\n", nullptr, 0, true},
+      {"s\n\xF0\x9F\x98\x80\nok\n", "s:string(4)", 0, false, true},
+      {"a,b\n1,\"" + std::string(70, 'x') + "\"\n2,y\n3,\"z\"\n"},
+      {"a,b\n1,\"" + std::string(70, 'x') + "\"\n2,y\n3\n"},
+      {"1,x\n2,y\n", "n:integer,s:string(1)"},
+      // Refusals after rows that are stored first.
+      {"n,s\n1,a\n2,b\n3,toolong\n4,c\n", "n:integer,s:string(2)"},
+      {"n,s\n1,a\n2,b\nx,c\n4\n", "n:integer,s:string(2)"},
+      {"n,s\n1,a\n2,b\n3\n4,5,6\n", "n:integer,s:string(2)"},
+      {"a,b\n1,2\n3,\"abc\n"},
+      {"a,b\n1,x\"y\n2,3\n\"\n"},
+      {",fa\r12\n\n12\",\".2,cd\n\"+\"\n2\ni", "i:integer,s:string(8),f:float", 0, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<CsvColumn> schema;
+    CsvImportOptions options;
+    if (c.schema) {
+      schema = ParseSchema(c.schema);
+      options.schema = &schema;
+    }
+    options.fillMissing = c.fill;
+    options.lossy = c.lossy;
+    const std::string alone = Loaded(c.csv, options, c.comment);
+    options.threads = 3;
+    for (const std::size_t bytes : {1, 2, 3, 5, 8, 1 << 20}) {
+      options.blockBytes = bytes;
+      EXPECT_EQ(Loaded(c.csv, options, c.comment), alone) << c.csv << " in blocks of " << bytes;
+    }
+  }
+}
 
 TEST(SchemaTest, BadSchemasAreUsageErrors) {
   for (const char* bad : {"", "\"a", "\"a\"b", "a:integer,", "a:string(0)", "a:string(x)",

@@ -1,5 +1,6 @@
 // The CSV library's pieces behind import's and export's options: comment
-// lines as the reader skips them, whole or in chunks; decoding another
+// lines, skipped lines and lenient quotes as the reader reads them, whole
+// or in chunks; decoding another
 // encoding across chunk boundaries; the texts of code page 950 that do not
 // come back through UTF-8; the ".0" float spelling; and schema texts that
 // quote their names.
@@ -67,6 +68,60 @@ TEST(CsvReaderCommentTest, CommentLinesAreSkippedWholeOrInChunks) {
       CsvReader chunked(fd, ',', chunk);
       chunked.SetComment('#');
       EXPECT_EQ(Records(chunked), c.records) << c.csv << " in chunks of " << chunk;
+      close(fd);
+    }
+  }
+}
+
+// Skipped lines and lenient quotes, read whole and in chunks of every
+// small size: a fix that spans a chunk boundary reads the same.
+TEST(CsvReaderPeerOptionsTest, SkippedLinesAndLenientQuotes) {
+  struct Case {
+    const char* csv;
+    std::size_t skip;
+    bool lenient;
+    const char* records;
+    const char* firstLenient;  // "line:column" of the first lenient value, "" for none
+  };
+  const Case cases[] = {
+      // A counts line as scikit-learn writes it, a title block; lines still count.
+      {"150,4\nx,y\n", 1, false, "2:x|y\n", ""},
+      {"Title\r\n\rby \"someone\nx\n", 3, false, "4:x\n", ""},
+      {"\xEF\xBB\xBFskip me\nz\n", 1, false, "2:z\n", ""},
+      {"only\n", 2, false, "", ""},
+      // Stray quotes as gdal-data's files hold them.
+      {"a,b\"c,d\n", 0, true, "1:a|b\"c|d\n", "1:2"},
+      {"\"x\" ,\"y\"  \n2\n", 0, true, "1:x|y\n2:2\n", "1:1"},
+      {"\"D886\", \"Reseau, 1993\",-752\n", 0, true, "1:D886|Reseau, 1993|-752\n", "1:2"},
+      {"SGM,\"SELVAGEM, Is,\"I,N\n", 0, true, "1:SGM|SELVAGEM, Is,I|N\n", "1:2"},
+      {"\"a\" b\"c,d\n", 0, true, "1:a b\"c|d\n", "1:1"},
+      {"\"two\nlines\"x,y\nz\n", 0, true, "1:two\nlinesx|y\n3:z\n", "1:1"},
+      {"\"a\"\t\n", 0, true, "1:a\n", "1:1"},
+      {"ok,\"fine\"\n", 0, true, "1:ok|fine\n", ""},
+      // Off by default: the same texts are refused where they go wrong.
+      {"a,b\"c,d\n", 0, false,
+       "refused: line 1, column 2: a quote inside a value that does not start with one", ""},
+      {"\"x\" ,y\n", 0, false,
+       "refused: line 1, column 1: a closing quote must be followed by a comma or a line break",
+       ""},
+  };
+  for (const Case& c : cases) {
+    const auto check = [&c](CsvReader& reader, const std::string& how) {
+      reader.SetSkipLines(c.skip);
+      reader.SetLenientQuotes(c.lenient);
+      EXPECT_EQ(Records(reader), c.records) << c.csv << how;
+      const std::string first = reader.LenientValues() == 0
+                                    ? ""
+                                    : std::to_string(reader.FirstLenientLine()) + ":" +
+                                          std::to_string(reader.FirstLenientColumn());
+      EXPECT_EQ(first, c.firstLenient) << c.csv << how;
+    };
+    CsvReader whole(c.csv);
+    check(whole, "");
+    for (std::size_t chunk = 1; chunk <= 4; ++chunk) {
+      const int fd = MemoryFile(c.csv);
+      CsvReader chunked(fd, ',', chunk);
+      check(chunked, " in chunks of " + std::to_string(chunk));
       close(fd);
     }
   }

@@ -2,8 +2,8 @@
 # cdstool's man page and completion beyond what --help gives: the page's
 # field types (each one the tool takes), examples, exit status, environment
 # and files; completion of the values of --t1, --header, --delimiter,
-# --encoding, of --table from the database named on the line and of --key
-# from the dataset named on it.
+# --encoding, --null, of --table from the database named on the line and of
+# --key from the dataset named on it.
 #
 #   tool_docs_test.sh CMAKE TOOL DIST_SOURCE_DIR [HELP2MAN]
 set -u
@@ -60,6 +60,7 @@ expect "plain typed " export x.cds --header ""
 expect "plain " export x.cds --header p
 expect "BIG5 " import a.csv a.cds --encoding BI
 expect "EUC-JP EUC-KR " import a.csv a.cds --encoding EUC
+expect "NA NULL " import a.csv a.cds --null N
 expect ", : \\  \\; \\\\t \\| " import a.csv a.cds --delimiter ""
 if command -v sqlite3 >/dev/null; then
   sqlite3 "$WORK/shop.db" "CREATE TABLE items(a); CREATE TABLE people(b); CREATE VIEW cheap AS SELECT * FROM items;"

@@ -5,7 +5,10 @@
 // each value, written as text and read again, is the same value. The input
 // is also read from a descriptor in small chunks, which must give the same
 // records, or the same refusal, as reading it whole, with and without
-// comment lines.
+// comment lines, skipped lines and lenient quotes (which count the same
+// values read leniently both ways). Types chosen on worker threads from
+// small blocks must be those chosen on one thread, or the same refusal,
+// and rows read so must reach the sink as one thread hands them on.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -121,7 +124,8 @@ bool SameCells(const std::vector<cdstool::CsvCell>& a, const std::vector<cdstool
   return true;
 }
 
-void CompareChunkedRead(std::string_view csv, char comment) {
+void CompareChunkedRead(std::string_view csv, char comment, std::size_t skip = 0,
+                        bool lenient = false) {
   static const int fd = memfd_create("csv", 0);
   if (fd < 0 || ftruncate(fd, 0) != 0 ||
       pwrite(fd, csv.data(), csv.size(), 0) != static_cast<ssize_t>(csv.size()) ||
@@ -131,13 +135,77 @@ void CompareChunkedRead(std::string_view csv, char comment) {
   std::string wholeRefusal, chunkedRefusal;
   cdstool::CsvReader whole(csv);
   cdstool::CsvReader chunked(fd, ',', 1 + csv.size() % 5);
-  whole.SetComment(comment);
-  chunked.SetComment(comment);
+  for (cdstool::CsvReader* reader : {&whole, &chunked}) {
+    reader->SetComment(comment);
+    reader->SetSkipLines(skip);
+    reader->SetLenientQuotes(lenient);
+  }
   const auto expected = ReadRecords(whole, wholeRefusal);
   const auto records = ReadRecords(chunked, chunkedRefusal);
   if (wholeRefusal != chunkedRefusal || records.size() != expected.size()) std::abort();
+  if (whole.LenientValues() != chunked.LenientValues() ||
+      whole.FirstLenientLine() != chunked.FirstLenientLine() ||
+      whole.FirstLenientColumn() != chunked.FirstLenientColumn()) {
+    std::abort();
+  }
   for (std::size_t i = 0; i < records.size(); ++i) {
     if (!SameCells(records[i], expected[i])) std::abort();
+  }
+}
+
+// The types chosen (or the refusal) for a header and rows, on `threads`.
+std::string ChosenTypes(std::string_view csv, std::size_t threads, std::size_t blockBytes) {
+  cdstool::CsvImportOptions options;
+  options.threads = threads;
+  options.blockBytes = blockBytes;
+  options.nullMarkers = {"NA"};
+  try {
+    const auto result = cdstool::ImportCsv(
+        [csv] {
+          auto reader = std::make_unique<cdstool::CsvReader>(csv);
+          reader->SetComment('#');
+          return reader;
+        },
+        options, nullptr);
+    return cdstool::SchemaText(result.columns) + " " + std::to_string(result.blankLines);
+  } catch (const cdstool::InputError& e) {
+    return std::to_string(e.Line()) + ":" + std::to_string(e.Column()) + e.what();
+  }
+}
+
+// Keeps the rows it is given, as text.
+class TextSink : public cdstool::RowSink {
+ public:
+  void Begin(const std::vector<CsvColumn>&) override {}
+  void Row(std::vector<CellValue>& values, int line) override {
+    text += std::to_string(line) + ":";
+    for (const CellValue& value : values) {
+      // What the value's kind holds: a reused value keeps stale fields.
+      text += "|" + std::to_string(value.kind) + " ";
+      if (value.kind == CellValue::kInteger) text += std::to_string(value.integer);
+      if (value.kind == CellValue::kFloat) text += std::to_string(value.real);
+      if (value.kind == CellValue::kBoolean) text += std::to_string(value.boolean);
+      if (value.kind == CellValue::kBytes) text += value.bytes;
+    }
+    text += "\n";
+  }
+  std::string text;
+};
+
+// The rows of the fixed schema's fields, then the counts or the refusal.
+std::string LoadedRows(std::string_view csv, std::size_t threads, std::size_t blockBytes) {
+  cdstool::CsvImportOptions options;
+  options.schema = &EveryTypeSchema();
+  options.fillMissing = true;
+  options.threads = threads;
+  options.blockBytes = blockBytes;
+  TextSink sink;
+  try {
+    const auto result = cdstool::ImportCsv(
+        [csv] { return std::make_unique<cdstool::CsvReader>(csv); }, options, &sink);
+    return sink.text + std::to_string(result.rows) + " " + std::to_string(result.filledRows);
+  } catch (const cdstool::InputError& e) {
+    return sink.text + std::to_string(e.Line()) + ":" + std::to_string(e.Column()) + e.what();
   }
 }
 
@@ -147,6 +215,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view csv(reinterpret_cast<const char*>(data), size);
   CompareChunkedRead(csv, 0);
   CompareChunkedRead(csv, '#');
+  CompareChunkedRead(csv, 0, size % 3, true);
+  if (ChosenTypes(csv, 1, 1) != ChosenTypes(csv, 2, 1 + size % 7)) std::abort();
+  if (LoadedRows(csv, 1, 1) != LoadedRows(csv, 2, 4 + size % 29)) std::abort();
   for (const int mode : {0, 1, 2}) {  // a header, the fixed schema, no header
     for (const bool lossy : {false, true}) {
       cdstool::CsvImportOptions options;
@@ -154,6 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       options.noHeader = mode == 2;
       options.lossy = lossy;
       options.allowEmpty = lossy;  // both settings get exercised
+      if (lossy) options.nullMarkers = {"NA", "-"};
       RoundTripSink sink(lossy);
       try {
         cdstool::ImportCsv([csv] { return std::make_unique<cdstool::CsvReader>(csv); }, options,

@@ -1,8 +1,12 @@
 // cdstool import INPUT OUT [--schema COLUMNS] [--delimiter D] [--header typed|plain]
 //                          [--no-header] [--comment C]
 //                          [--encoding NAME] [--fill-missing] [--lossy] [--allow-empty]
+//                          [--skip N] [--null TEXT]... [--lenient-quotes]
 //                          [--print-schema] [--table NAME] [--force]
 
+#include <sched.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -52,6 +56,15 @@ class DatasetSink : public RowSink {
   std::unique_ptr<data::TClientDataSet> dataSet_;
 };
 
+// The cores this process may run on (taskset narrows them), at most 16:
+// the threads that choose the types.
+std::size_t UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return std::min<std::size_t>(static_cast<std::size_t>(CPU_COUNT(&set)), 16);
+}
+
 class ImportCommand : public Command {
  public:
   CLI::App* Register(CLI::App& app) override {
@@ -98,6 +111,18 @@ class ImportCommand : public Command {
                   "Store \"?\" for characters code page 950 cannot hold and round times to "
                   "the millisecond, and say how many values changed");
     sub->add_flag("--allow-empty", allowEmpty_, "Accept a CSV file without records");
+    sub->add_option("--skip", skipLines_,
+                    "Skip the first N lines whatever they hold, as a title or a counts line "
+                    "(line numbers still count them)")
+        ->check(CLI::NonNegativeNumber);
+    sub->add_option("--null", nullMarkers_,
+                    "An unquoted value that stands for a null, as in --null NA (repeatable; "
+                    "an empty value always is one)")
+        ->allow_extra_args(false);
+    sub->add_flag("--lenient-quotes", lenientQuotes_,
+                  "Read stray quotes as other programs do: a quote inside an unquoted value is "
+                  "a character, spaces around a quoted value are dropped and text after its "
+                  "closing quote is kept; says how many values were read so");
     sub->add_flag("--force", force_, "Replace OUT when it exists");
     sub->add_flag("--print-schema", printSchema_,
                   "Print the fields as --schema takes them and write nothing");
@@ -184,6 +209,7 @@ class ImportCommand : public Command {
       const std::string doubt = EncodingDoubt(EncodingSample(file.Fd()), encoding_);
       if (!doubt.empty()) PrintNotice(in.Name() + ": " + doubt);
     }
+    ReportReading(in, result);
     if (printSchema_) {
       WriteStandardOutput(SchemaText(result.columns) + "\n");
       return 0;
@@ -201,7 +227,9 @@ class ImportCommand : public Command {
     const char comment = ChooseComment(comment_, delimiter);
     const std::string encoding = InputEncoding(encoding_.empty() ? "UTF-8" : encoding_);
     const bool lossy = lossy_;
-    return [&file, &decoder, delimiter, comment, encoding, lossy] {
+    const std::size_t skip = skipLines_;
+    const bool lenient = lenientQuotes_;
+    return [&file, &decoder, delimiter, comment, encoding, lossy, skip, lenient] {
       file.Rewind();
       std::unique_ptr<CsvReader> reader;
       if (encoding.empty()) {
@@ -215,6 +243,8 @@ class ImportCommand : public Command {
             delimiter);
       }
       reader->SetComment(comment);
+      reader->SetSkipLines(skip);
+      reader->SetLenientQuotes(lenient);
       return reader;
     };
   }
@@ -227,6 +257,8 @@ class ImportCommand : public Command {
     options.allowEmpty = allowEmpty_;
     options.fillMissing = fillMissing_;
     options.plainHeader = header_ == "plain";
+    options.nullMarkers = nullMarkers_;
+    options.threads = UsableCores();
     return options;
   }
 
@@ -255,6 +287,24 @@ class ImportCommand : public Command {
         message += EncodingHint(GuessEncoding(EncodingSample(file.Fd())));
       }
       throw ToolError(message);
+    }
+  }
+
+  // How the text was read where it was not plain CSV, said also with
+  // --print-schema.
+  static void ReportReading(InputFile& in, const CsvImportResult& result) {
+    for (const std::string& renamed : result.renamedFields) {
+      PrintNotice(in.Name() + ": header: " + renamed);
+    }
+    if (result.blankLines > 0) {
+      PrintNotice(in.Name() + ": " + CountOf(result.blankLines, "blank line", "blank lines") +
+                  " skipped");
+    }
+    if (result.lenientValues > 0) {
+      PrintNotice(in.Name() + ": " + CountOf(result.lenientValues, "value", "values") +
+                  " with stray quotes or spaces read by --lenient-quotes, the first at line " +
+                  std::to_string(result.firstLenientLine) + ", column " +
+                  std::to_string(result.firstLenientColumn));
     }
   }
 
@@ -291,6 +341,9 @@ class ImportCommand : public Command {
   bool force_ = false;
   bool fillMissing_ = false;
   bool printSchema_ = false;
+  std::size_t skipLines_ = 0;
+  std::vector<std::string> nullMarkers_;
+  bool lenientQuotes_ = false;
   CLI::Option* tableOption_ = nullptr;
 };
 

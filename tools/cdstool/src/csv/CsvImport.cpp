@@ -8,6 +8,9 @@
 
 #include "ToolError.h"
 #include "core/TextRules.h"
+#include "csv/BlockInference.h"
+#include "csv/BlockLoad.h"
+#include "csv/RecordChecks.h"
 #include "csv/TypeInference.h"
 
 namespace cdstool {
@@ -18,19 +21,48 @@ namespace {
 class NameSet {
  public:
   void Add(const CsvColumn& column, const CsvCell& cell, int index) {
-    if (!names_.insert(core::FoldedName(column.name.view())).second) {
+    if (!Take(column.utf8Name)) {
       throw InputError(cell.line, index, "the field \"" + column.utf8Name + "\" is named twice");
     }
+  }
+  // False when the name is used already.
+  bool Take(const std::string& utf8Name) {
+    core::String name;
+    if (!core::TryFromUtf8(utf8Name, name)) return true;  // refused as a name later
+    return names_.insert(core::FoldedName(name.view())).second;
   }
 
  private:
   std::unordered_set<std::string> names_;
 };
 
+// The name a plain header's cell gets as other programs name it: X1 for an
+// empty first cell (as R writes its row names), name.1 for a second "name".
+// Notes each change in `renamed`.
+std::string UniqueName(const CsvCell& cell, int index, NameSet& names,
+                       std::vector<std::string>& renamed) {
+  if (cell.text.empty()) {
+    std::string name = "X" + std::to_string(index);
+    for (int n = 1; !names.Take(name); ++n)
+      name = "X" + std::to_string(index) + "." + std::to_string(n);
+    renamed.push_back("column " + std::to_string(index) + " has no name: " + name);
+    return name;
+  }
+  if (names.Take(cell.text)) return cell.text;
+  std::string name;
+  for (int n = 1; name.empty() || !names.Take(name); ++n)
+    name = cell.text + "." + std::to_string(n);
+  renamed.push_back("column " + std::to_string(index) + " repeats \"" + cell.text + "\": " + name);
+  return name;
+}
+
 // A header of name:type values when any cell has that shape (then all must
 // be, and a type it cannot read is an error at its cell); otherwise, or when
-// `plain`, names whose types are inferred. Sets `typed`.
-std::vector<CsvColumn> HeaderColumns(const std::vector<CsvCell>& cells, bool plain, bool& typed) {
+// `plain`, names whose types are inferred. Sets `typed`. A plain header's
+// empty and repeated names are named anew (noted in `renamed`); a typed
+// header is this tool's own and is refused for them.
+std::vector<CsvColumn> HeaderColumns(const std::vector<CsvCell>& cells, bool plain, bool& typed,
+                                     std::vector<std::string>& renamed) {
   typed = false;
   for (std::size_t i = 0; i < cells.size() && !plain; ++i) {
     if (!HasTypeShape(cells[i].text)) continue;
@@ -49,54 +81,34 @@ std::vector<CsvColumn> HeaderColumns(const std::vector<CsvCell>& cells, bool pla
     const int index = static_cast<int>(i + 1);
     const CsvCell& cell = cells[i];
     try {
-      columns.push_back(typed ? ParseCsvColumn(cell.text) : ParseCsvName(cell.text));
+      columns.push_back(typed ? ParseCsvColumn(cell.text)
+                              : ParseCsvName(UniqueName(cell, index, names, renamed)));
     } catch (const std::invalid_argument& e) {
       throw InputError(
           cell.line, index,
           std::string(typed ? "the header needs name:type values: " : "the header's names: ") +
               e.what());
     }
-    names.Add(columns.back(), cell, index);
+    if (typed) names.Add(columns.back(), cell, index);
   }
   return columns;
 }
 
-// A first row that names the schema's fields, in order.
+// A first row that names the schema's fields, in order; a plain header's
+// empty and repeated names as they are named anew, so that the schema
+// --print-schema printed for it takes the header again.
 bool IsHeaderOf(const std::vector<CsvColumn>& schema, const std::vector<CsvCell>& cells) {
   if (cells.size() != schema.size()) return false;
+  NameSet names;
+  std::vector<std::string> renamed;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const std::string& text = cells[i].text;
     const std::string& name = schema[i].utf8Name;
-    const bool bare = SameFieldName(text, name);
+    const bool bare =
+        SameFieldName(UniqueName(cells[i], static_cast<int>(i + 1), names, renamed), name);
     const bool typed = text.size() > name.size() && text[name.size()] == ':' &&
                        SameFieldName(std::string_view(text).substr(0, name.size()), name);
     if (!bare && !typed) return false;
-  }
-  return true;
-}
-
-// Refuses a row of another width than the fields' (`fields` says where they
-// come from: "the header", "the schema"); a shorter one is filled with
-// nulls when `fill` allows it. Returns true when it was short.
-bool CheckColumnCount(std::vector<CsvCell>& cells, std::size_t expected, int line, bool fill,
-                      std::string_view fields) {
-  if (cells.size() == expected) return false;
-  const std::string counts = "the row has " + std::to_string(cells.size()) +
-                             (cells.size() == 1 ? " value" : " values") + ", " +
-                             std::string(fields) + " " + std::to_string(expected);
-  if (cells.size() > expected) {
-    throw InputError(cells[expected].line, static_cast<int>(expected + 1),
-                     "one value too many: " + counts);
-  }
-  if (!fill) {
-    throw InputError(line, static_cast<int>(cells.size() + 1),
-                     "a value is missing: " + counts + " (--fill-missing makes the rest null)");
-  }
-  const std::size_t had = cells.size();
-  cells.resize(expected);
-  for (std::size_t i = had; i < expected; ++i) {
-    cells[i].text.clear();
-    cells[i].quoted = false;
   }
   return true;
 }
@@ -138,27 +150,34 @@ class ImportRun {
     if (result_.inferred) {
       const bool firstIsData = pending_;
       Infer(*reader);
-      if (!sink) return result_;
+      if (!sink) {
+        NoteLenient(*reader);
+        return result_;
+      }
       reader = open_();
-      reader->Next(cells_);  // the first row again
+      result_.blankLines = 0;
+      NextRecord(*reader, firstWidth_);  // the first row again
       pending_ = firstIsData;
+      if (pending_) MarkNulls();
       passes_ = 2;
       pass_ = 1;
     } else if (!sink) {
+      NoteLenient(*reader);
       return result_;
     }
     Load(*reader, *sink);
+    NoteLenient(*reader);
     return result_;
   }
 
  private:
-  // Opens the input and takes its first row, a header or not.
   // Where the fields come from, for a row of another width.
   std::string_view FieldsFrom() const {
     if (options_.schema) return "the schema";
     return options_.noHeader ? "the widest row" : "the header";
   }
 
+  // Opens the input and takes its first row, a header or not.
   std::unique_ptr<CsvReader> Start() {
     std::unique_ptr<CsvReader> reader = open_();
     // The header is checked for the field limit as it is read, and its
@@ -176,7 +195,10 @@ class ImportRun {
     } else if (options_.schema) {
       reader->SetSizeLimits(std::move(limits), {});
     }
-    if (!reader->Next(cells_)) {
+    // Blank lines before a header are skipped; a file without one may be
+    // of a single column, whose blank line is a null.
+    firstWidth_ = options_.noHeader ? (options_.schema ? options_.schema->size() : 0) : kAnyWidth;
+    if (!NextRecord(*reader, firstWidth_)) {
       throw InputError(1, 1,
                        options_.schema || options_.noHeader
                            ? "the file is empty: it holds no records"
@@ -192,14 +214,16 @@ class ImportRun {
     if (options_.schema) {
       result_.columns = *options_.schema;
       pending_ = options_.noHeader || !IsHeaderOf(result_.columns, cells_);
+      if (pending_) MarkNulls();
     } else if (options_.noHeader) {
       for (std::size_t i = 0; i < cells_.size(); ++i) {
         result_.columns.push_back(ParseCsvName("c" + std::to_string(i + 1)));
       }
       pending_ = true;
+      MarkNulls();
     } else {
       bool typed = false;
-      result_.columns = HeaderColumns(cells_, options_.plainHeader, typed);
+      result_.columns = HeaderColumns(cells_, options_.plainHeader, typed, result_.renamedFields);
     }
     result_.inferred = std::any_of(
         result_.columns.begin(), result_.columns.end(),
@@ -214,14 +238,43 @@ class ImportRun {
     // first line of each narrower width is where a value is missing.
     const bool widens = options_.noHeader && !options_.schema;
     std::map<std::size_t, int> firstLineOfWidth;
-    for (bool row = pending_ || reader.Next(cells_); row; row = reader.Next(cells_)) {
-      if (widens) [[unlikely]] {
-        Widen(inference, firstLineOfWidth, reader.RecordLine());
+    // Rows of a known width are read in blocks on other threads, when there
+    // are cores for them and the quotes tell where records end.
+    std::unique_ptr<CsvReader> rest;
+    if (!widens && options_.threads > 1 && !reader.LenientQuotes()) {
+      if (pending_) {
+        CheckColumnCount(cells_, result_.columns.size(), reader.RecordLine(), options_.fillMissing,
+                         FieldsFrom());
+        inference.Add(cells_);
       }
-      CheckColumnCount(cells_, result_.columns.size(), reader.RecordLine(), options_.fillMissing,
+      BlockInferenceOptions blocks;
+      blocks.threads = options_.threads;
+      blocks.blockBytes = options_.blockBytes;
+      blocks.fillMissing = options_.fillMissing;
+      blocks.fields = FieldsFrom();
+      blocks.nullMarkers = &options_.nullMarkers;
+      if (options_.progress && options_.inputSize > 0) {
+        blocks.progress = [this, &reader] {
+          const double share = static_cast<double>(reader.Position()) / options_.inputSize;
+          options_.progress(std::min(share, 1.0) / passes_);
+        };
+      }
+      rest = InferInBlocks(reader, inference, blocks, result_.blankLines);
+      if (!rest) {
+        result_.columns = inference.Columns();
+        return;
+      }
+      pending_ = false;
+    }
+    CsvReader& rows = rest ? *rest : reader;
+    for (bool row = pending_ || NextData(rows); row; row = NextData(rows)) {
+      if (widens) [[unlikely]] {
+        Widen(inference, firstLineOfWidth, rows.RecordLine());
+      }
+      CheckColumnCount(cells_, result_.columns.size(), rows.RecordLine(), options_.fillMissing,
                        FieldsFrom());
       inference.Add(cells_);
-      Report(reader, ++seen_);
+      Report(rows, ++seen_);
     }
     if (widens && !options_.fillMissing) {
       int line = 0;
@@ -258,29 +311,95 @@ class ImportRun {
     reader.SetSizeLimits(std::move(limits));
     sink.Begin(columns);
     std::vector<CellValue> values(columns.size());
-    while (pending_ || reader.Next(cells_)) {
-      pending_ = false;
-      const int line = reader.RecordLine();
-      if (CheckColumnCount(cells_, columns.size(), line, options_.fillMissing, FieldsFrom())) {
-        ++result_.filledRows;
+    // Rows are read in blocks on other threads when there are cores for
+    // them and the quotes tell where records end.
+    std::unique_ptr<CsvReader> rest;
+    bool oneThread = true;
+    if (options_.threads > 1 && !reader.LenientQuotes()) {
+      if (pending_) {
+        TakeRow(columns, reader.RecordLine(), values, sink);
+        Report(reader, ++result_.rows);
+        pending_ = false;
       }
-      for (std::size_t i = 0; i < columns.size(); ++i) {
-        try {
-          if (ParseCell(columns[i], cells_[i].text, cells_[i].quoted, options_.lossy, values[i])) {
-            ++result_.lossyValues;
-          }
-        } catch (const ValueError& e) {
-          throw InputError(cells_[i].line, static_cast<int>(i + 1), e.what(), columns[i].utf8Name);
-        }
+      // The rows go on to the sink on one thread, which a few readers keep
+      // busy; their values take several times the bytes of their text, so
+      // their blocks are smaller, to keep the rows in flight few.
+      BlockLoadOptions blocks;
+      blocks.threads = std::min<std::size_t>(options_.threads, kLoadThreads);
+      blocks.blockBytes = std::max<std::size_t>(options_.blockBytes / 4, 1);
+      blocks.fillMissing = options_.fillMissing;
+      blocks.fields = FieldsFrom();
+      blocks.lossy = options_.lossy;
+      blocks.nullMarkers = &options_.nullMarkers;
+      if (options_.progress && options_.inputSize > 0) {
+        blocks.progress = [this, &reader](std::size_t) {
+          const double share = static_cast<double>(reader.Position()) / options_.inputSize;
+          options_.progress((pass_ + std::min(share, 1.0)) / passes_);
+        };
       }
-      sink.Row(values, line);
-      Report(reader, ++result_.rows);
+      BlockLoadCounts counts;
+      try {
+        rest = LoadInBlocks(reader, columns, sink, blocks, counts);
+      } catch (...) {
+        AddCounts(counts);
+        throw;
+      }
+      AddCounts(counts);
+      oneThread = rest != nullptr;  // the rest of an unfinished block
     }
+    if (oneThread) {
+      CsvReader& rows = rest ? *rest : reader;
+      while (pending_ || NextData(rows)) {
+        pending_ = false;
+        TakeRow(columns, rows.RecordLine(), values, sink);
+        Report(rows, ++result_.rows);
+      }
+    }
+    Finish();
+  }
+
+  void AddCounts(const BlockLoadCounts& counts) {
+    result_.rows += counts.rows;
+    result_.filledRows += counts.filledRows;
+    result_.lossyValues += counts.lossyValues;
+    result_.blankLines += counts.blankLines;
+  }
+
+  // Checks and reads the row in cells_ and hands it to the sink.
+  void TakeRow(const std::vector<CsvColumn>& columns, int line, std::vector<CellValue>& values,
+               RowSink& sink) {
+    if (CheckColumnCount(cells_, columns.size(), line, options_.fillMissing, FieldsFrom())) {
+      ++result_.filledRows;
+    }
+    result_.lossyValues += ParseRow(columns, cells_, options_.lossy, values);
+    sink.Row(values, line);
+  }
+
+  void Finish() {
     if (result_.rows == 0 && !options_.allowEmpty) {
       throw InputError(headerLine_ + 1, 1,
                        "no records after the header row (--allow-empty makes an empty dataset)");
     }
     if (options_.progress) options_.progress(1.0);
+  }
+
+  bool NextRecord(CsvReader& reader, std::size_t width) {
+    return cdstool::NextRecord(reader, cells_, width, result_.blankLines);
+  }
+
+  // The next data row, its null markers made nulls.
+  bool NextData(CsvReader& reader) {
+    if (!NextRecord(reader, result_.columns.size())) return false;
+    MarkNulls();
+    return true;
+  }
+
+  void MarkNulls() { cdstool::MarkNulls(cells_, options_.nullMarkers); }
+
+  void NoteLenient(const CsvReader& reader) {
+    result_.lenientValues = reader.LenientValues();
+    result_.firstLenientLine = reader.FirstLenientLine();
+    result_.firstLenientColumn = reader.FirstLenientColumn();
   }
 
   void Report(const CsvReader& reader, std::size_t rows) {
@@ -293,7 +412,10 @@ class ImportRun {
   const CsvImportOptions& options_;
   CsvImportResult result_;
   std::vector<CsvCell> cells_;
-  bool pending_ = false;  // cells_ holds a data row still to take
+  static constexpr std::size_t kLoadThreads = 3;
+  static constexpr std::size_t kAnyWidth = std::numeric_limits<std::size_t>::max();
+  bool pending_ = false;        // cells_ holds a data row still to take
+  std::size_t firstWidth_ = 0;  // the width the first record is read for
   int headerLine_ = 1;
   int pass_ = 0;
   int passes_ = 1;

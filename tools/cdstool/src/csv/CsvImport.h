@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "csv/CellValue.h"
@@ -49,6 +50,12 @@ struct CsvImportOptions {
   bool fillMissing = false;
   // The header's cells are names, colons and all, their types inferred.
   bool plainHeader = false;
+  // Unquoted values that stand for a null, as "NA" (a quoted one is text).
+  std::vector<std::string> nullMarkers;
+  // Threads that choose the types, a block of records each (1: the
+  // reading thread alone), and the bytes of a block.
+  std::size_t threads = 1;
+  std::size_t blockBytes = 1 << 20;
   // Called now and then with the share of the work done, 0 to 1.
   std::function<void(double done)> progress;
   // The size of the input in bytes, for the progress share (0: unknown).
@@ -65,6 +72,14 @@ struct CsvImportResult {
   std::size_t rows = 0;         // given to the sink
   std::size_t filledRows = 0;   // of them, short rows filled with nulls
   std::size_t lossyValues = 0;  // values that `lossy` changed
+  // Blank lines skipped where a record of more than one value was expected.
+  std::size_t blankLines = 0;
+  // Values read with lenient quoting, and where the first starts.
+  std::size_t lenientValues = 0;
+  int firstLenientLine = 0;
+  int firstLenientColumn = 0;
+  // A plain header's empty and repeated names, and the names they got.
+  std::vector<std::string> renamedFields;
 };
 
 // Reads the input into `sink`; with a null sink only the columns are found

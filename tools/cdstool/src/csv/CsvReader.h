@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,19 @@ class CsvReader {
   // Lines that start with this byte are skipped where a record could start
   // (0: none), as comments.
   void SetComment(char comment) { comment_ = comment; }
+  // The first `lines` lines (after a byte order mark) are skipped whatever
+  // they hold, as a title block or a counts line; the line numbers still
+  // count them.
+  void SetSkipLines(std::size_t lines) { skipLines_ = lines; }
+  // Reads what other programs write with stray quotes instead of refusing
+  // it: a quote inside an unquoted value is a character, spaces before an
+  // opening quote and after a closing one are dropped, and text after a
+  // closing quote belongs to the value. Each value so read is counted.
+  void SetLenientQuotes(bool lenient) { lenient_ = lenient; }
+  // Values read leniently so far, and where the first starts (line, column).
+  std::size_t LenientValues() const { return lenientValues_; }
+  int FirstLenientLine() const { return firstLenientLine_; }
+  int FirstLenientColumn() const { return firstLenientColumn_; }
   // At most this many values a record (the rest is refused at once).
   void SetMaxValues(std::size_t maxValues) { maxValues_ = maxValues; }
   // The most bytes a value of each column may have (index 0 is column 1),
@@ -64,6 +78,29 @@ class CsvReader {
     limits_ = std::move(limits);
     others_ = std::move(others);
   }
+
+  // Moves the bytes of the next whole records, `target` bytes or a little
+  // more, into `block` (comment lines among them), so that other readers
+  // (PieceReader) can read them on other threads; the reader goes on after
+  // them. Records are told apart by their quotes alone: a text that strict
+  // reading refuses is split where its quotes say, and its first refusal
+  // lies inside the block that holds it, read from a true record start.
+  // False at the end of input. A block grows past `cap` only inside a
+  // value that long: it is then handed out unfinished (`whole` false), and
+  // RestReader reads on from it.
+  struct Block {
+    std::string bytes;
+    int line = 0;  // where it starts
+    bool whole = true;
+  };
+  bool NextBlock(Block& block, std::size_t target, std::size_t cap);
+  // A reader of a block, with this reader's delimiter, comment byte,
+  // quoting and limits, its lines counted from the block's.
+  std::unique_ptr<CsvReader> PieceReader(std::string_view bytes, int line) const;
+  // A reader of an unfinished block and the rest of this reader's input
+  // (this reader is not to be read after it).
+  std::unique_ptr<CsvReader> RestReader(std::string bytes, int line);
+  bool LenientQuotes() const { return lenient_; }
 
   // Line on which the record last read starts.
   int RecordLine() const { return recordLine_; }
@@ -75,6 +112,19 @@ class CsvReader {
  private:
   void ReadQuoted(CsvCell& cell, int column);
   void ReadUnquoted(CsvCell& cell, int column);
+  // A lenient read's fix to what strict reading refuses: after a closing
+  // quote, and at a quote inside an unquoted value.
+  void AfterClosingQuote(CsvCell& cell, int column);
+  // True when the quote opened a quoted value, read whole.
+  bool StrayQuote(CsvCell& cell, int column, std::size_t quote);
+  void NoteLenient(const CsvCell& cell, int column);
+  // Skips one line whatever it holds; false at the end of input.
+  bool SkipLine();
+  // Skips a byte order mark and the lines to skip at the start, once;
+  // false when the input ends among them.
+  bool Begin();
+  // Copies up to `size` unread bytes; 0 at the end of input.
+  std::size_t ReadRaw(char* buffer, std::size_t size);
   // After a value: consumes a delimiter (true: another value follows) or a
   // line break / the end (false: the record ends).
   bool EndOfValue(int column);
@@ -101,6 +151,13 @@ class CsvReader {
   std::string buffer_;
   char delimiter_;
   char comment_ = 0;
+  std::size_t skipLines_ = 0;
+  bool lenient_ = false;
+  std::size_t lenientValues_ = 0;
+  int firstLenientLine_ = 0;
+  int firstLenientColumn_ = 0;
+  int lenientLine_ = 0;  // the value last counted, counted once
+  int lenientColumn_ = 0;
   bool lastWasCr_ = false;
   int line_ = 1;
   int recordLine_ = 0;
@@ -108,7 +165,8 @@ class CsvReader {
   std::vector<SizeLimit> limits_;
   SizeLimit others_;
   bool bomChecked_ = false;
-  bool stops_[256] = {};  // the bytes that end an unquoted value
+  bool stops_[256] = {};       // the bytes that end an unquoted value
+  bool blockStops_[256] = {};  // the bytes NextBlock looks at
 };
 
 }  // namespace cdstool

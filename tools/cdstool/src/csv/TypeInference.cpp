@@ -214,6 +214,48 @@ void TypeInference::Add(const std::vector<CsvCell>& cells) {
   }
 }
 
+void TypeInference::Merge(const TypeInference& other) {
+  for (std::size_t i = 0; i < guesses_.size() && i < other.guesses_.size(); ++i) {
+    Guess& guess = guesses_[i];
+    const Guess& theirs = other.guesses_[i];
+    if (guess.declared || !theirs.any) continue;
+    if (!guess.any) {
+      guess = theirs;
+      continue;
+    }
+    guess.candidates &= theirs.candidates;
+    guess.min = std::min(guess.min, theirs.min);
+    guess.max = std::max(guess.max, theirs.max);
+    // One spelling of true and one of false, of one pair, as TakeBoolean
+    // keeps them.
+    for (const bool yes : {true, false}) {
+      std::string& mine = yes ? guess.yes : guess.no;
+      const std::string& seen = yes ? theirs.yes : theirs.no;
+      if (mine.empty()) {
+        mine = seen;
+      } else if (!seen.empty() && seen != mine) {
+        guess.candidates &= ~kBoolean;
+      }
+    }
+    if (!guess.yes.empty() && !guess.no.empty()) {
+      const std::string yes = LowerAsciiText(guess.yes);
+      const std::string no = LowerAsciiText(guess.no);
+      bool pair = false;
+      for (const auto& spelling : kBooleanSpellings)
+        pair |= yes == spelling[0] && no == spelling[1];
+      if (!pair) guess.candidates &= ~kBoolean;
+    }
+    if (guess.separator == 0) {
+      guess.separator = theirs.separator;
+    } else if (theirs.separator != 0 && theirs.separator != guess.separator) {
+      guess.candidates &= ~kDateTime;
+    }
+    guess.extent.fitsCp950 = guess.extent.fitsCp950 && theirs.extent.fitsCp950;
+    guess.extent.cp950Bytes = std::max(guess.extent.cp950Bytes, theirs.extent.cp950Bytes);
+    guess.extent.utf16Units = std::max(guess.extent.utf16Units, theirs.extent.utf16Units);
+  }
+}
+
 std::vector<CsvColumn> TypeInference::Columns() const {
   std::vector<CsvColumn> columns = columns_;
   for (std::size_t i = 0; i < columns.size(); ++i) {

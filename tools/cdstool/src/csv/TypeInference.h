@@ -42,6 +42,16 @@ class TypeInference {
   // import would.
   void Add(const std::vector<CsvCell>& cells);
 
+  // The columns' count, and an inference of the same columns that has seen
+  // no rows.
+  std::size_t Width() const { return columns_.size(); }
+  TypeInference Empty() const { return TypeInference(columns_); }
+
+  // Takes what `other`, of the same columns, has seen in other rows, as if
+  // its rows had been added here: the choice does not depend on the order
+  // of the rows.
+  void Merge(const TypeInference& other);
+
   // The columns that hold every value seen, in the header's order:
   // boolean (one pair of spellings: true/false, yes/no, t/f or 1/0, each
   // always in the same letter case), smallint, integer or largeint (the
