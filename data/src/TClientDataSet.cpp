@@ -13,6 +13,7 @@
 #include "NameMatch.h"
 #include "PacketBuffer.h"
 #include "PacketSizeCheck.h"
+#include "StreamedFileSave.h"
 #include "core/AppPath.h"
 #include "core/Paths.h"
 #include "data/Fields.h"
@@ -329,9 +330,10 @@ void TClientDataSet::CloseSteps(bool afterFailedOpen) {
   const bool writes = !fileName_.empty() && !readOnlyFile_;
   // A save that fails stops the close here: the engine data and the fields
   // stay, and the next open works on them.
-  if (writes) SaveToOwnFile(afterFailedOpen);
+  const bool keepsPacket = openCompleted_ && writes && !Destroying() && data_ != nullptr;
+  const bool kept = writes && SaveToOwnFile(afterFailedOpen, keepsPacket);
   DestroyFields();
-  if (openCompleted_ && writes && !Destroying() && data_ != nullptr) {
+  if (keepsPacket && !kept) {
     // The file's packet is written out: its memory takes the new one.
     heldPacket_.reset();
     heldPacket_ = data_->Save(CDS_FORM_BINARY);
@@ -361,7 +363,7 @@ bool SameBytes(const PacketBuffer& packet, const PacketBuffer* other) {
 
 }  // namespace
 
-void TClientDataSet::SaveToOwnFile(bool afterFailedOpen) {
+bool TClientDataSet::SaveToOwnFile(bool afterFailedOpen, bool keepPacket) {
   // After a failed open, bytes equal to those the open has just read are
   // not written again: the file already holds them, and rewriting would
   // only detach its links, fill in its holes and, where the folder cannot
@@ -369,16 +371,25 @@ void TClientDataSet::SaveToOwnFile(bool afterFailedOpen) {
   const bool knowsFile = afterFailedOpen && fileContent_ != FileContent::kUnknown;
   const PacketBuffer* read = fileContent_ == FileContent::kHeldPacket ? heldPacket_.get() : nullptr;
   const cds_packet_form form = FormForFile(fileName_);
+  if (data_ != nullptr && keepPacket && !knowsFile) {
+    // The usual close: the file written as the engine makes it, and the
+    // packet for the next open made beside it.
+    heldPacket_.reset();
+    heldPacket_ = SaveFileKeepingPacket(*data_, form, fileName_);
+    lockedFileReplaced_ = lockedFile_ != nullptr;
+    unsavedEdits_ = false;
+    return true;
+  }
   if (data_ != nullptr) {
     std::unique_ptr<PacketBuffer> packet = data_->Save(form);
     const bool same = knowsFile && SameBytes(*packet, read);
     heldPacket_ = std::move(packet);
     if (same) {
       unsavedEdits_ = false;
-      return;
+      return false;
     }
   } else if (knowsFile && (read != nullptr || heldPacket_ == nullptr)) {
-    return;  // What would be written is the file's content, or nothing for an empty file.
+    return false;  // What would be written is the file's content, or nothing for an empty file.
   }
   if (heldPacket_ != nullptr) {
     core::ReplaceFile(fileName_, heldPacket_->data(), heldPacket_->size());
@@ -387,6 +398,7 @@ void TClientDataSet::SaveToOwnFile(bool afterFailedOpen) {
   }
   lockedFileReplaced_ = lockedFile_ != nullptr;
   unsavedEdits_ = false;
+  return false;
 }
 
 // ---- Records ----

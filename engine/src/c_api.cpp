@@ -13,6 +13,8 @@
 #include "packet_io.h"
 #include "packet_probe.h"
 #include "status.h"
+#include "streamed_save.h"
+#include "usable_cores.h"
 
 struct cds_data {
   std::unique_ptr<engine::Dataset> dataset;
@@ -154,6 +156,24 @@ cds_status Save(cds_data* data, cds_packet_form form, uint8_t** packet, size_t* 
                                                 : SaveXml(*data->dataset, &out));
     *size = out.size();
     *packet = out.Release();
+    return Status::OK();
+  });
+}
+
+cds_status SaveStreamedApi(cds_data* data, cds_packet_form form, cds_write_fn write, void* context,
+                           uint8_t** kept, size_t* kept_size) {
+  return Guard([&] {
+    if (data == nullptr) return NoData();
+    if (write == nullptr) return Status::InvalidArgument("No writer given");
+    CDS_RETURN_IF_ERROR(NeedOut(kept));
+    CDS_RETURN_IF_ERROR(NeedOut(kept_size));
+    if (RawEnum(form) > CDS_FORM_XML) {
+      return Status::InvalidArgument("Unknown packet form " + std::to_string(RawEnum(form)));
+    }
+    Buffer out;
+    CDS_RETURN_IF_ERROR(SaveStreamed(*data->dataset, form, write, context, &out, UsableCores()));
+    *kept_size = out.size();
+    *kept = out.Release();
     return Status::OK();
   });
 }
@@ -405,29 +425,54 @@ cds_status CheckPacketApi(cds_read_fn read, void* context, uint64_t size,
 }
 
 constexpr cds_api kApi = {
-    CDS_API_VERSION, sizeof(cds_api), LastError,   LoadPacket,
-    CreateData,      ReleaseData,     Save,        ReleasePacket,
-    FieldCount,      FieldInfo,       ParamCount,  ParamAt,
-    SetParam,        FieldPropCount,  FieldPropAt, SetFieldProp,
-    SetOrder,        RecordCount,     RecordAt,    PositionOf,
-    GetValue,        Insert,          Modify,      Remove,
-    ChangeCount,     MergeChanges,    Detect,      CheckSize,
-    ProbePacketApi,  CheckPacketApi,
+    CDS_API_VERSION,
+    sizeof(cds_api),
+    LastError,
+    LoadPacket,
+    CreateData,
+    ReleaseData,
+    Save,
+    ReleasePacket,
+    FieldCount,
+    FieldInfo,
+    ParamCount,
+    ParamAt,
+    SetParam,
+    FieldPropCount,
+    FieldPropAt,
+    SetFieldProp,
+    SetOrder,
+    RecordCount,
+    RecordAt,
+    PositionOf,
+    GetValue,
+    Insert,
+    Modify,
+    Remove,
+    ChangeCount,
+    MergeChanges,
+    Detect,
+    CheckSize,
+    ProbePacketApi,
+    CheckPacketApi,
+    SaveStreamedApi,
 };
 
-// Version 1's table: the same entries up to check_size, and its size.
-constexpr cds_api MakeVersion1() {
+// An earlier version's table: the same entries up to `end`, and its size.
+constexpr cds_api MakeEarlier(uint32_t version, size_t end) {
   cds_api table = kApi;
-  table.version = 1;
-  table.size = offsetof(cds_api, probe_packet);
+  table.version = version;
+  table.size = static_cast<uint32_t>(end);
   return table;
 }
-constexpr cds_api kApiVersion1 = MakeVersion1();
+constexpr cds_api kApiVersion1 = MakeEarlier(1, offsetof(cds_api, probe_packet));
+constexpr cds_api kApiVersion2 = MakeEarlier(2, offsetof(cds_api, save_streamed));
 
 }  // namespace
 }  // namespace engine
 
 extern "C" CDS_EXPORT const cds_api* cds_get_api(uint32_t version) {
   if (version == 1) return &engine::kApiVersion1;
+  if (version == 2) return &engine::kApiVersion2;
   return version == CDS_API_VERSION ? &engine::kApi : nullptr;
 }
