@@ -52,8 +52,7 @@ class WritingSink final : public PacketSink {
 };
 
 // The file's packet, made and written on the calling thread.
-Status MakeAndWrite(const Dataset& data, cds_packet_form form, cds_write_fn write,
-                    void* context) {
+Status MakeAndWrite(const Dataset& data, cds_packet_form form, cds_write_fn write, void* context) {
   WritingSink sink(write, context);
   if (form == CDS_FORM_XML) {
     // The text form is made whole (its writer is not streamed); it goes out

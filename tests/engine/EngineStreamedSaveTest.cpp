@@ -56,9 +56,9 @@ void Change(engine::Dataset& data) {
 
 std::vector<uint8_t> Reference(const engine::Dataset& data, cds_packet_form form) {
   engine::Buffer out;
-  EXPECT_TRUE((form == CDS_FORM_BINARY ? engine::SaveBinary(data, &out)
-                                       : engine::SaveXml(data, &out))
-                  .ok());
+  EXPECT_TRUE(
+      (form == CDS_FORM_BINARY ? engine::SaveBinary(data, &out) : engine::SaveXml(data, &out))
+          .ok());
   return std::vector<uint8_t>(out.data(), out.data() + out.size());
 }
 
