@@ -86,7 +86,8 @@ void ParallelPairSorter::Sort(const int32_t* keys, size_t n, std::vector<uint32_
           ++counts[t][key & 0xFF];
         }
       } else {
-        for (size_t i = StretchStart(n, k, t); i < end; ++i) ++counts[t][(a_[i].key >> shift) & 0xFF];
+        for (size_t i = StretchStart(n, k, t); i < end; ++i)
+          ++counts[t][(a_[i].key >> shift) & 0xFF];
       }
     });
     // Each thread's first place for each digit: digit by digit, thread by

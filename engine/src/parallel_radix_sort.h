@@ -39,7 +39,8 @@ T* ParallelRadixSort(T* data, T* scratch, size_t n, KeyFn key, unsigned threads)
       std::array<size_t, 256>& count = counts[t];
       count.fill(0);
       const size_t end = StretchEnd(n, team, t);
-      for (size_t i = StretchBegin(n, team, t); i < end; ++i) ++count[(key(src[i]) >> shift) & 0xFF];
+      for (size_t i = StretchBegin(n, team, t); i < end; ++i)
+        ++count[(key(src[i]) >> shift) & 0xFF];
     });
     // A digit every item shares moves nothing: the pass is skipped, as
     // RadixSort skips it.
