@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include "Baselines.h"
@@ -240,9 +241,15 @@ struct Destination {
   core::ReplacingFile* file;
 };
 
+// Nothing may unwind through the engine: a failed write is reported as one.
 int WritePiece(void* context, const void* bytes, size_t size) {
-  static_cast<Destination*>(context)->file->Write(static_cast<const uint8_t*>(bytes), size);
-  return 0;
+  try {
+    static_cast<Destination*>(context)->file->Write(static_cast<const uint8_t*>(bytes), size);
+    return 0;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "write: %s\n", error.what());
+    return 1;
+  }
 }
 
 // The open, as the dataset layer runs it: the file read into the held

@@ -51,15 +51,21 @@ void PutNulls(PacketWriter& w, const Column& column, const SavePlan& plan) {
     w.Put(column.nulls().data(), bytes);
     return;
   }
-  // A piece of words at a time, so that a streamed packet's window holds it.
+  // A piece of words at a time, so that a streamed packet's window holds it;
+  // a window may start anywhere, so the words are stored unaligned.
   constexpr size_t kWords = PacketWriter::kPiece / 8;
-  for (size_t first = 0; first * 8 < bytes; first += kWords) {
-    const size_t words = std::min(kWords, bytes / 8 - first);
-    uint64_t* out = reinterpret_cast<uint64_t*>(w.Room(words * 8));
-    std::memset(out, 0, words * 8);
-    const uint64_t end = std::min<uint64_t>(plan.rows, (first + words) * 64);
-    for (uint64_t r = first * 64; r < end; ++r) {
-      if (column.IsNull(plan.slots[r])) out[(r >> 6) - first] |= uint64_t{1} << (r & 63);
+  const size_t total_words = bytes / 8;
+  for (size_t first = 0; first < total_words; first += kWords) {
+    const size_t words = std::min(kWords, total_words - first);
+    uint8_t* out = w.Room(words * 8);
+    for (size_t i = 0; i < words; ++i) {
+      uint64_t word = 0;
+      const uint64_t begin = (first + i) * 64;
+      const uint64_t end = std::min<uint64_t>(plan.rows, begin + 64);
+      for (uint64_t r = begin; r < end; ++r) {
+        if (column.IsNull(plan.slots[r])) word |= uint64_t{1} << (r & 63);
+      }
+      std::memcpy(out + i * 8, &word, sizeof word);
     }
     w.Advance(words * 8);
   }
