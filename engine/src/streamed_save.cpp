@@ -118,7 +118,18 @@ Status SaveStreamed(const Dataset& data, cds_packet_form form, cds_write_fn writ
                     Buffer* kept, unsigned threads) {
   const auto keep = [&] { return SaveBinary(data, kept); };
   if (threads <= 1) {
-    CDS_RETURN_IF_ERROR(MakeAndWrite(data, form, write, context));
+    // Nothing to overlap: the steps one after the other, the file's packet
+    // made whole and written, then let go, so the kept packet takes its
+    // memory.
+    {
+      Buffer file;
+      CDS_RETURN_IF_ERROR(form == CDS_FORM_BINARY ? SaveBinary(data, &file) : SaveXml(data, &file));
+      WritingSink sink(write, context);
+      for (size_t at = 0; at < file.size(); at += kPieceBytes) {
+        sink.Take(file.data() + at, std::min(kPieceBytes, file.size() - at));
+      }
+      if (sink.failed()) return WriteFailed();
+    }
     return keep();
   }
   if (threads == 2 || form == CDS_FORM_XML) {

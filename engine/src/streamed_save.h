@@ -13,7 +13,8 @@ namespace engine {
 // Hands `data` in `form` to `write`, in order and in pieces of about a MiB,
 // always on the calling thread, and serializes it in the binary form into
 // `kept`. `threads` (at least 1) says how many threads may share the work:
-// with 1 the steps run one after the other, the kept packet last; with 2
+// with 1 the steps run one after the other (the file's packet made whole,
+// written and let go, then the kept packet in its memory); with 2
 // the kept packet is made beside the writing; with 3 or more the file's
 // packet is made on a thread of its own too, and the calling thread only
 // writes. Every thread has ended on return. The bytes are the same for any
