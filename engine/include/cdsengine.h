@@ -298,11 +298,12 @@ typedef struct cds_api {
 
   /* A close's two serializations in one call: serializes the data in
    * `form`, as save does, handing its bytes to `write` in order, in pieces
-   * of about a MiB, as they are made; and serializes it in the binary form
-   * into a new packet, *kept (freed with release_packet), as save does.
-   * The work is shared among the cores the process may run on (its
-   * affinity mask); `write` is called on the calling thread only, and no
-   * thread of the engine runs once the call has returned. The bytes are
+   * of about a MiB, as they are made (on one core, and for the XML form,
+   * once the packet is whole); and serializes it in the binary form into a
+   * new packet, *kept (freed with release_packet), as save does. The work
+   * is shared among the cores the process may run on (its affinity mask);
+   * `write` is called on the calling thread only, and no thread of the
+   * engine runs once the call has returned. The bytes are
    * the same for any number of cores. After a write that fails, nothing
    * more is written and the call returns CDS_UNSUPPORTED; `write` is never
    * called when the data cannot be serialized at all. */

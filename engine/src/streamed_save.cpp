@@ -51,23 +51,29 @@ class WritingSink final : public PacketSink {
   bool failed_ = false;
 };
 
-// The file's packet, made and written on the calling thread.
-Status MakeAndWrite(const Dataset& data, cds_packet_form form, cds_write_fn write, void* context) {
+// The binary file's packet, made and written on the calling thread.
+Status MakeAndWrite(const Dataset& data, cds_write_fn write, void* context) {
   WritingSink sink(write, context);
-  if (form == CDS_FORM_XML) {
-    // The text form is made whole (its writer is not streamed); it goes out
-    // in the same pieces.
-    Buffer text;
-    CDS_RETURN_IF_ERROR(SaveXml(data, &text));
-    for (size_t at = 0; at < text.size(); at += kPieceBytes) {
-      sink.Take(text.data() + at, std::min(kPieceBytes, text.size() - at));
-    }
-  } else {
-    Buffer window;
-    window.ResizeExact(kWindowBytes);
-    CDS_RETURN_IF_ERROR(SaveBinaryStreamed(data, window.data(), window.size(), &sink));
-  }
+  Buffer window;
+  window.ResizeExact(kWindowBytes);
+  CDS_RETURN_IF_ERROR(SaveBinaryStreamed(data, window.data(), window.size(), &sink));
   return sink.failed() ? WriteFailed() : Status::OK();
+}
+
+// The file's packet made whole, written and let go; then the kept packet,
+// which takes its memory.
+Status OneAfterTheOther(const Dataset& data, cds_packet_form form, cds_write_fn write,
+                        void* context, Buffer* kept) {
+  {
+    Buffer file;
+    CDS_RETURN_IF_ERROR(form == CDS_FORM_BINARY ? SaveBinary(data, &file) : SaveXml(data, &file));
+    WritingSink sink(write, context);
+    for (size_t at = 0; at < file.size(); at += kPieceBytes) {
+      sink.Take(file.data() + at, std::min(kPieceBytes, file.size() - at));
+    }
+    if (sink.failed()) return WriteFailed();
+  }
+  return SaveBinary(data, kept);
 }
 
 // The binary file's packet made on a thread of its own, the calling thread
@@ -82,7 +88,7 @@ Status MakeBesideAndWrite(const Dataset& data, cds_write_fn write, void* context
       pipe.Close();
     });
   } catch (const std::system_error&) {
-    return MakeAndWrite(data, CDS_FORM_BINARY, write, context);
+    return MakeAndWrite(data, write, context);
   }
   bool failed = false;
   PiecePipe::Piece piece;
@@ -116,25 +122,14 @@ Status Beside(Main main, Side side) {
 
 Status SaveStreamed(const Dataset& data, cds_packet_form form, cds_write_fn write, void* context,
                     Buffer* kept, unsigned threads) {
+  // One core has nothing to overlap. The text form is made whole (its writer
+  // is not streamed), and made beside the kept packet it would need memory
+  // for both at once.
+  if (threads <= 1 || form == CDS_FORM_XML) {
+    return OneAfterTheOther(data, form, write, context, kept);
+  }
   const auto keep = [&] { return SaveBinary(data, kept); };
-  if (threads <= 1) {
-    // Nothing to overlap: the steps one after the other, the file's packet
-    // made whole and written, then let go, so the kept packet takes its
-    // memory.
-    {
-      Buffer file;
-      CDS_RETURN_IF_ERROR(form == CDS_FORM_BINARY ? SaveBinary(data, &file) : SaveXml(data, &file));
-      WritingSink sink(write, context);
-      for (size_t at = 0; at < file.size(); at += kPieceBytes) {
-        sink.Take(file.data() + at, std::min(kPieceBytes, file.size() - at));
-      }
-      if (sink.failed()) return WriteFailed();
-    }
-    return keep();
-  }
-  if (threads == 2 || form == CDS_FORM_XML) {
-    return Beside([&] { return MakeAndWrite(data, form, write, context); }, keep);
-  }
+  if (threads == 2) return Beside([&] { return MakeAndWrite(data, write, context); }, keep);
   return Beside([&] { return MakeBesideAndWrite(data, write, context); }, keep);
 }
 

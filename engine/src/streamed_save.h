@@ -13,13 +13,14 @@ namespace engine {
 // Hands `data` in `form` to `write`, in order and in pieces of about a MiB,
 // always on the calling thread, and serializes it in the binary form into
 // `kept`. `threads` (at least 1) says how many threads may share the work:
-// with 1 the steps run one after the other (the file's packet made whole,
-// written and let go, then the kept packet in its memory); with 2
-// the kept packet is made beside the writing; with 3 or more the file's
-// packet is made on a thread of its own too, and the calling thread only
-// writes. Every thread has ended on return. The bytes are the same for any
-// number of threads. A write that fails stops the writing (the rest is
-// still made, and discarded): Unsupported, `kept` then undefined.
+// with 1, and for the XML form, the steps run one after the other (the
+// file's packet made whole, written and let go, then the kept packet in its
+// memory); with 2 the binary file's packet is made as it is written and the
+// kept packet beside; with 3 or more the file's packet is made on a thread
+// of its own too, and the calling thread only writes. Every thread has
+// ended on return. The bytes are the same for any number of threads. A
+// write that fails stops the writing (what is being made beside is still
+// made, and discarded): Unsupported, `kept` then undefined.
 Status SaveStreamed(const Dataset& data, cds_packet_form form, cds_write_fn write, void* context,
                     Buffer* kept, unsigned threads);
 
