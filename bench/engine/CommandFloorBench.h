@@ -19,14 +19,20 @@ struct CycleTimes {
 };
 
 // One command as the program runs it on an open dataset: the close writes
-// the file (serialize, then the crash-safe replace the dataset layer uses)
-// and serializes again into the held packet; the open reads the file into
-// that packet's memory, loads it and orders on field `t1`. Returns the new
-// data; `data` is released. `times` (may be null) gets the steps' seconds.
+// the file through the crash-safe replace the dataset layer uses, its bytes
+// handed over as the engine makes them, and the held packet is made beside; the open reads the file
+// into that packet's memory, loads it and orders on field `t1`. Returns the new data; `data` is
+// released. `times` (may be null) gets the steps' seconds.
 cds_data* EngineCycle(cds_data* data, const std::string& path, size_t t1,
                       CycleTimes* times = nullptr);
 
-// Registers "Command/N" for each count.
-void RegisterCommandFloor(const std::vector<size_t>& counts);
+// The same command with its steps one after the other on one thread: the
+// file's packet made whole, then written, then the held packet made.
+cds_data* SerialEngineCycle(cds_data* data, const std::string& path, size_t t1,
+                            CycleTimes* times = nullptr);
+
+// Registers "Command/N" for each count, `rounds` rounds each; with
+// `printRounds` each round's steps go to the standard error as it ends.
+void RegisterCommandFloor(const std::vector<size_t>& counts, int rounds, bool printRounds);
 
 }  // namespace bench

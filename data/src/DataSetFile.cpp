@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "PacketSizeCheck.h"
+#include "StreamedFileSave.h"
 #include "core/Files.h"
 
 namespace data {
@@ -70,6 +71,13 @@ void DataSetFile::SaveHeldPacket(const core::String& path) {
   } else {
     Save(path, nullptr, 0);
   }
+  lockReplaced_ = lock_ != nullptr;
+}
+
+void DataSetFile::SaveStreamed(const core::String& path, const EngineData& data,
+                               cds_packet_form form) {
+  packet_.reset();
+  packet_ = SaveFileKeepingPacket(data, form, path, lock_.get());
   lockReplaced_ = lock_ != nullptr;
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "EngineData.h"
 #include "PacketBuffer.h"
 #include "core/OpenedFile.h"
 #include "core/String.h"
@@ -47,6 +48,10 @@ class DataSetFile {
   // Replaces the content of the dataset's own file with the held packet
   // (an empty file when there is none), under the lock this object holds.
   void SaveHeldPacket(const core::String& path);
+  // Replaces the dataset's own file with `data` serialized in `form` as
+  // the engine makes it, and keeps the binary packet made beside it, under
+  // the lock this object holds. Throws as the replace and the engine do.
+  void SaveStreamed(const core::String& path, const EngineData& data, cds_packet_form form);
   // Replaces `path` with `size` bytes at `data`; the lock held counts when
   // `path` leads to the locked file.
   void Save(const core::String& path, const std::uint8_t* data, std::size_t size) const;

@@ -88,6 +88,22 @@ std::unique_ptr<PacketBuffer> EngineData::Save(cds_packet_form form) const {
   }
 }
 
+std::unique_ptr<PacketBuffer> EngineData::SaveStreamed(cds_packet_form form, cds_write_fn write,
+                                                       void* context,
+                                                       const std::exception_ptr* writeError) const {
+  std::uint8_t* packet = nullptr;
+  std::size_t size = 0;
+  const cds_status status = api_.save_streamed(data_, form, write, context, &packet, &size);
+  if (status != CDS_OK && *writeError) std::rethrow_exception(*writeError);
+  engine::Check(status);
+  try {
+    return std::make_unique<PacketBuffer>(packet, size, api_.release_packet);
+  } catch (...) {
+    api_.release_packet(packet);
+    throw;
+  }
+}
+
 std::size_t EngineData::FieldCount() const {
   std::size_t count = 0;
   engine::Check(api_.field_count(data_, &count));

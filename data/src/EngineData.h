@@ -3,6 +3,7 @@
 // every call checked: a failing status becomes EDBClient with the engine's
 // text. Values are copied out, so nothing points into the engine's memory.
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <utility>
@@ -33,6 +34,12 @@ class EngineData {
   EngineData& operator=(const EngineData&) = delete;
 
   std::unique_ptr<PacketBuffer> Save(cds_packet_form form) const;
+  // Hands the packet in `form` to `write` as it is made, and returns the
+  // binary packet made beside it. A write that fails leaves its exception
+  // in `*writeError`, which is thrown instead of the engine's text.
+  std::unique_ptr<PacketBuffer> SaveStreamed(cds_packet_form form, cds_write_fn write,
+                                             void* context,
+                                             const std::exception_ptr* writeError) const;
 
   std::size_t FieldCount() const;
   cds_field_info FieldInfo(std::size_t field) const;

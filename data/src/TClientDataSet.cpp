@@ -280,9 +280,10 @@ void TClientDataSet::CloseSteps(bool afterFailedOpen) {
   const bool writes = !fileName_.empty() && file_->ClosesWrite();
   // A save that fails stops the close here: the engine data and the fields
   // stay, and the next open works on them.
-  if (writes) SaveToOwnFile(afterFailedOpen);
+  const bool keepsPacket = openCompleted_ && writes && !Destroying() && data_ != nullptr;
+  const bool kept = writes && SaveToOwnFile(afterFailedOpen, keepsPacket);
   DestroyFields();
-  if (openCompleted_ && writes && !Destroying() && data_ != nullptr) {
+  if (keepsPacket && !kept) {
     // Serialized a second time, although the save has just done so: the
     // close's work is defined as both, and the command's time counts them,
     // so reusing the save's packet would time a cheaper close than the one
@@ -312,7 +313,7 @@ bool SameBytes(const PacketBuffer& packet, const PacketBuffer* other) {
 
 }  // namespace
 
-void TClientDataSet::SaveToOwnFile(bool afterFailedOpen) {
+bool TClientDataSet::SaveToOwnFile(bool afterFailedOpen, bool keepPacket) {
   // After a failed open, bytes equal to those the open has just read are
   // not written again: the file already holds them, and rewriting would
   // only detach its links, fill in its holes and, where the folder cannot
@@ -322,19 +323,28 @@ void TClientDataSet::SaveToOwnFile(bool afterFailedOpen) {
   const PacketBuffer* read =
       file_->FileContent() == Content::kHeldPacket ? file_->Packet() : nullptr;
   const cds_packet_form form = FormForFile(fileName_);
+  if (data_ != nullptr && keepPacket && !knowsFile) {
+    // The usual close: the file written as the engine makes it, and the
+    // packet for the next open made beside it (the second serialization,
+    // made on another core while the first is written).
+    file_->SaveStreamed(fileName_, *data_, form);
+    unsavedEdits_ = false;
+    return true;
+  }
   if (data_ != nullptr) {
     std::unique_ptr<PacketBuffer> packet = data_->Save(form);
     const bool same = knowsFile && SameBytes(*packet, read);
     file_->SetPacket(std::move(packet));
     if (same) {
       unsavedEdits_ = false;
-      return;
+      return false;
     }
   } else if (knowsFile && (read != nullptr || file_->Packet() == nullptr)) {
-    return;  // What would be written is the file's content, or nothing for an empty file.
+    return false;  // What would be written is the file's content, or nothing for an empty file.
   }
   file_->SaveHeldPacket(fileName_);
   unsavedEdits_ = false;
+  return false;
 }
 
 // ---- Records ----

@@ -43,8 +43,9 @@ extern "C" {
 /* The interface version this header describes. Version 2 adds the reading
  * of a packet in pieces (probe_packet, check_packet) at the end of the
  * table; version 3 adds the reading of the change log and its undoing
- * (change_at, get_logged_value, cancel_changes) after them. A library asked
- * for an earlier version gives the table without the later entries. */
+ * (change_at, get_logged_value, cancel_changes) and the streamed save
+ * (save_streamed) after them. A library asked for an earlier version gives
+ * the table without the later entries. */
 #define CDS_API_VERSION 3u
 /* The name of the one exported entry point, for dlsym(). */
 #define CDS_ENTRY_POINT_NAME "cds_get_api"
@@ -143,6 +144,11 @@ typedef struct cds_data cds_data;
  * caller's own context then says why, and the engine gives up with
  * CDS_UNSUPPORTED. */
 typedef int (*cds_read_fn)(void* context, void* buffer, size_t size, size_t* got);
+
+/* Takes the next `size` bytes of a packet, in order from its first.
+ * Returns 0, or non-zero when they cannot be written; the caller's own
+ * context then says why, and the engine gives up with CDS_UNSUPPORTED. */
+typedef int (*cds_write_fn)(void* context, const void* bytes, size_t size);
 
 /* What the header of a packet tells, without its records. */
 typedef struct cds_packet_summary {
@@ -313,7 +319,7 @@ typedef struct cds_api {
   cds_status (*check_packet)(cds_read_fn read, void* context, uint64_t packet_size,
                              cds_packet_summary* summary);
 
-  /* -- Version 3: the change log read and undone -- */
+  /* -- Version 3: the change log read and undone, and the streamed save -- */
 
   /* The log entry at a 0-based index, oldest first, below change_count. */
   cds_status (*change_at)(const cds_data* data, size_t index, cds_change* out);
@@ -327,6 +333,20 @@ typedef struct cds_api {
    * first (the log keeps no position). Record ids stay as they were; the
    * ordering in force is built anew. */
   cds_status (*cancel_changes)(cds_data* data);
+
+  /* A close's two serializations in one call: serializes the data in
+   * `form`, as save does, handing its bytes to `write` in order, in pieces
+   * of about a MiB, as they are made (on one core, and for the XML form,
+   * once the packet is whole); and serializes it in the binary form into a
+   * new packet, *kept (freed with release_packet), as save does. The work
+   * is shared among the cores the process may run on (its affinity mask);
+   * `write` is called on the calling thread only, and no thread of the
+   * engine runs once the call has returned. The bytes are
+   * the same for any number of cores. After a write that fails, nothing
+   * more is written and the call returns CDS_UNSUPPORTED; `write` is never
+   * called when the data cannot be serialized at all. */
+  cds_status (*save_streamed)(cds_data* data, cds_packet_form form, cds_write_fn write,
+                              void* context, uint8_t** kept, size_t* kept_size);
 } cds_api;
 
 #define CDS_SIZE_CHECK_PREFIX 4096u

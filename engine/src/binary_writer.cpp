@@ -1,4 +1,5 @@
 // The binary form; docs/packet-format.md gives the layout.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -50,12 +51,24 @@ void PutNulls(PacketWriter& w, const Column& column, const SavePlan& plan) {
     w.Put(column.nulls().data(), bytes);
     return;
   }
-  uint64_t* out = reinterpret_cast<uint64_t*>(w.here());
-  std::memset(out, 0, bytes);
-  for (uint32_t r = 0; r < plan.rows; ++r) {
-    if (column.IsNull(plan.slots[r])) out[r >> 6] |= uint64_t{1} << (r & 63);
+  // A piece of words at a time, so that a streamed packet's window holds it;
+  // a window may start anywhere, so the words are stored unaligned.
+  constexpr size_t kWords = PacketWriter::kPiece / 8;
+  const size_t total_words = bytes / 8;
+  for (size_t first = 0; first < total_words; first += kWords) {
+    const size_t words = std::min(kWords, total_words - first);
+    uint8_t* out = w.Room(words * 8);
+    for (size_t i = 0; i < words; ++i) {
+      uint64_t word = 0;
+      const uint64_t begin = (first + i) * 64;
+      const uint64_t end = std::min<uint64_t>(plan.rows, begin + 64);
+      for (uint64_t r = begin; r < end; ++r) {
+        if (column.IsNull(plan.slots[r])) word |= uint64_t{1} << (r & 63);
+      }
+      std::memcpy(out + i * 8, &word, sizeof word);
+    }
+    w.Advance(words * 8);
   }
-  w.Advance(bytes);
 }
 
 template <size_t kWidth>
@@ -75,7 +88,7 @@ void PutValues(PacketWriter& w, const Column& column, const SavePlan& plan) {
   const uint32_t step = static_cast<uint32_t>(PacketWriter::kPiece / width + 1);
   for (uint32_t first = 0; first < plan.rows; first += step) {
     const uint32_t count = std::min(step, plan.rows - first);
-    uint8_t* out = w.here();
+    uint8_t* out = w.Room(size_t{count} * width);
     const uint32_t* slots = plan.slots.data() + first;
     switch (width) {
       case 1:
@@ -229,16 +242,17 @@ void PutLog(PacketWriter& w, const SavePlan& plan) {
   w.PadToAlignment();
 }
 
-}  // namespace
-
-Status SaveBinary(const Dataset& data, Buffer* out) {
-  const SavePlan plan = PlanSave(data);
-  const Layout layout = PlanLayout(data, plan);
-  if (plan.log.size() > UINT32_MAX || layout.prop_count == UINT32_MAX) {
+// The checks before the first byte, shared by both ways of writing.
+Status Prepare(const Dataset& data, SavePlan* plan, Layout* layout) {
+  *plan = PlanSave(data);
+  *layout = PlanLayout(data, *plan);
+  if (plan->log.size() > UINT32_MAX || layout->prop_count == UINT32_MAX) {
     return Status::Unsupported("The data is too large for a packet");
   }
-  out->ResizeExact(layout.total);
-  PacketWriter w(out->data());
+  return Status::OK();
+}
+
+void PutPacket(PacketWriter& w, const Dataset& data, const SavePlan& plan, const Layout& layout) {
   PutHeader(w, data, plan, layout);
   PutFields(w, data);
   PutProps(w, data);
@@ -247,6 +261,28 @@ Status SaveBinary(const Dataset& data, Buffer* out) {
   const uint32_t crc = w.Checksum();
   w.PutScalar<uint32_t>(crc);
   w.PutScalar<uint32_t>(0);
+  w.Flush();
+}
+
+}  // namespace
+
+Status SaveBinary(const Dataset& data, Buffer* out) {
+  SavePlan plan;
+  Layout layout;
+  CDS_RETURN_IF_ERROR(Prepare(data, &plan, &layout));
+  out->ResizeExact(layout.total);
+  PacketWriter w(out->data());
+  PutPacket(w, data, plan, layout);
+  return Status::OK();
+}
+
+Status SaveBinaryStreamed(const Dataset& data, uint8_t* window, size_t window_size,
+                          PacketSink* sink) {
+  SavePlan plan;
+  Layout layout;
+  CDS_RETURN_IF_ERROR(Prepare(data, &plan, &layout));
+  PacketWriter w(window, window_size, sink);
+  PutPacket(w, data, plan, layout);
   return Status::OK();
 }
 

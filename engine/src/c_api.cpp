@@ -13,6 +13,8 @@
 #include "packet_io.h"
 #include "packet_probe.h"
 #include "status.h"
+#include "streamed_save.h"
+#include "usable_cores.h"
 
 struct cds_data {
   std::unique_ptr<engine::Dataset> dataset;
@@ -21,7 +23,11 @@ struct cds_data {
 namespace engine {
 namespace {
 
-thread_local std::string t_last_error;
+// In the static TLS block: the library is unloaded at the end of the
+// program, and a dynamic TLS block of an unloaded library is left behind in
+// the thread's table, where the leak checker's scan of the main thread
+// faults on it.
+thread_local std::string t_last_error __attribute__((tls_model("initial-exec")));
 
 cds_status Fail(const Status& status) {
   t_last_error = status.message();
@@ -154,6 +160,24 @@ cds_status Save(cds_data* data, cds_packet_form form, uint8_t** packet, size_t* 
                                                 : SaveXml(*data->dataset, &out));
     *size = out.size();
     *packet = out.Release();
+    return Status::OK();
+  });
+}
+
+cds_status SaveStreamedApi(cds_data* data, cds_packet_form form, cds_write_fn write, void* context,
+                           uint8_t** kept, size_t* kept_size) {
+  return Guard([&] {
+    if (data == nullptr) return NoData();
+    if (write == nullptr) return Status::InvalidArgument("No writer given");
+    CDS_RETURN_IF_ERROR(NeedOut(kept));
+    CDS_RETURN_IF_ERROR(NeedOut(kept_size));
+    if (RawEnum(form) > CDS_FORM_XML) {
+      return Status::InvalidArgument("Unknown packet form " + std::to_string(RawEnum(form)));
+    }
+    Buffer out;
+    CDS_RETURN_IF_ERROR(SaveStreamed(*data->dataset, form, write, context, &out, UsableCores()));
+    *kept_size = out.size();
+    *kept = out.Release();
     return Status::OK();
   });
 }
@@ -448,26 +472,18 @@ constexpr cds_api kApi = {
     GetValue,        Insert,          Modify,      Remove,
     ChangeCount,     MergeChanges,    Detect,      CheckSize,
     ProbePacketApi,  CheckPacketApi,  ChangeAt,    GetLoggedValue,
-    CancelChanges,
+    CancelChanges,   SaveStreamedApi,
 };
 
-// Version 1's table: the same entries up to check_size, and its size.
-constexpr cds_api MakeVersion1() {
+// An earlier version's table: the same entries up to `end`, and its size.
+constexpr cds_api MakeEarlier(uint32_t version, size_t end) {
   cds_api table = kApi;
-  table.version = 1;
-  table.size = offsetof(cds_api, probe_packet);
+  table.version = version;
+  table.size = static_cast<uint32_t>(end);
   return table;
 }
-constexpr cds_api kApiVersion1 = MakeVersion1();
-
-// Version 2's table: the same entries up to check_packet, and its size.
-constexpr cds_api MakeVersion2() {
-  cds_api table = kApi;
-  table.version = 2;
-  table.size = offsetof(cds_api, change_at);
-  return table;
-}
-constexpr cds_api kApiVersion2 = MakeVersion2();
+constexpr cds_api kApiVersion1 = MakeEarlier(1, offsetof(cds_api, probe_packet));
+constexpr cds_api kApiVersion2 = MakeEarlier(2, offsetof(cds_api, change_at));
 
 }  // namespace
 }  // namespace engine

@@ -6,8 +6,11 @@
 #include <cstring>
 #include <memory>
 
+#include "parallel_radix_sort.h"
 #include "radix_sort.h"
+#include "thread_team.h"
 #include "unaligned.h"
+#include "usable_cores.h"
 
 namespace engine {
 namespace {
@@ -85,6 +88,8 @@ int CompareValues(const Column& column, uint32_t a, uint32_t b) {
 }
 
 // Keys of up to 32 bits travel with the slot in one 64-bit word.
+// The sort and the passes around it are shared among the cores the process
+// may use.
 template <int kKeyBytes>
 void SortSmall(const Column& column, uint32_t* slots, size_t n) {
   ScratchArray<uint64_t> items(n);
@@ -92,13 +97,22 @@ void SortSmall(const Column& column, uint32_t* slots, size_t n) {
   const uint8_t* values = column.values().data();
   const uint32_t width = column.width();
   const cds_field_type type = column.type();
-  for (size_t i = 0; i < n; ++i) {
-    const uint32_t slot = slots[i];
-    items[i] = (uint64_t{SmallKey(type, values + size_t{slot} * width)} << 32) | slot;
-  }
-  const uint64_t* sorted =
-      RadixSort<4, 4 + kKeyBytes>(items.get(), scratch.get(), n, [](uint64_t v) { return v; });
-  for (size_t i = 0; i < n; ++i) slots[i] = static_cast<uint32_t>(sorted[i]);
+  const unsigned threads = UsableCores();
+  const unsigned team = TeamFor(n, threads);
+  RunTeam(team, [&](unsigned t) {
+    const size_t end = StretchEnd(n, team, t);
+    for (size_t i = StretchBegin(n, team, t); i < end; ++i) {
+      const uint32_t slot = slots[i];
+      items[i] = (uint64_t{SmallKey(type, values + size_t{slot} * width)} << 32) | slot;
+    }
+  });
+  const uint64_t* sorted = ParallelRadixSort<4, 4 + kKeyBytes>(
+      items.get(), scratch.get(), n, [](uint64_t v) { return v; }, threads);
+  RunTeam(team, [&](unsigned t) {
+    const size_t end = StretchEnd(n, team, t);
+    for (size_t i = StretchBegin(n, team, t); i < end; ++i)
+      slots[i] = static_cast<uint32_t>(sorted[i]);
+  });
 }
 
 struct KeyedSlot {
@@ -108,9 +122,20 @@ struct KeyedSlot {
 
 template <typename KeyOf>
 void SortKeyed(uint32_t* slots, size_t n, KeyedSlot* items, KeyedSlot* scratch, KeyOf key_of) {
-  for (size_t i = 0; i < n; ++i) items[i] = KeyedSlot{key_of(slots[i]), slots[i]};
-  KeyedSlot* sorted = RadixSort<0, 8>(items, scratch, n, [](const KeyedSlot& k) { return k.key; });
-  for (size_t i = 0; i < n; ++i) slots[i] = sorted[i].slot;
+  const unsigned threads = UsableCores();
+  const unsigned team = TeamFor(n, threads);
+  RunTeam(team, [&](unsigned t) {
+    const size_t end = StretchEnd(n, team, t);
+    for (size_t i = StretchBegin(n, team, t); i < end; ++i) {
+      items[i] = KeyedSlot{key_of(slots[i]), slots[i]};
+    }
+  });
+  KeyedSlot* sorted = ParallelRadixSort<0, 8>(
+      items, scratch, n, [](const KeyedSlot& k) { return k.key; }, threads);
+  RunTeam(team, [&](unsigned t) {
+    const size_t end = StretchEnd(n, team, t);
+    for (size_t i = StretchBegin(n, team, t); i < end; ++i) slots[i] = sorted[i].slot;
+  });
 }
 
 // Orders each run of items whose keys tie by the whole values, stably.

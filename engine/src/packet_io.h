@@ -31,6 +31,13 @@ Status LoadXml(const uint8_t* packet, size_t size, std::unique_ptr<Dataset>* out
 Status SaveBinary(const Dataset& data, Buffer* out);
 Status SaveXml(const Dataset& data, Buffer* out);
 
+class PacketSink;
+// The binary form, made through a window of `window_size` bytes (at least
+// PacketWriter::kRoom) that `sink` empties each time it fills and once at
+// the end; the bytes are those SaveBinary writes.
+Status SaveBinaryStreamed(const Dataset& data, uint8_t* window, size_t window_size,
+                          PacketSink* sink);
+
 // Which slots become the packet's rows: the records in default order, then
 // the before-images the log names. `direct` when row r is slot r.
 struct SavePlan {

@@ -111,7 +111,7 @@ template <typename SlotOf>
 void Gather(PacketWriter& w, const Column& column, uint32_t rows, SlotOf slot_of,
             const uint16_t* lengths) {
   const unsigned shift = StringUnitShift(column.type());
-  uint8_t* out = w.here();
+  uint8_t* out = w.Room(PacketWriter::kRoom);
   size_t at = 0;
   for (uint32_t r = 0; r < rows; ++r) {
     const size_t bytes = size_t{lengths[r]} << shift;
@@ -121,7 +121,7 @@ void Gather(PacketWriter& w, const Column& column, uint32_t rows, SlotOf slot_of
     at += bytes;
     if (at >= PacketWriter::kPiece) {
       w.Advance(at);
-      out = w.here();
+      out = w.Room(PacketWriter::kRoom);
       at = 0;
     }
   }

@@ -53,6 +53,12 @@ TEST(CliBenchTest, JsonShape) {
   // The open's phases are timed from inside it and are parts of its cycle, so
   // the sum of their minima cannot exceed the longest cycle.
   EXPECT_LE(parts, all.max);
+  // The first cycle's figure is one of the cycles summed up.
+  std::smatch first;
+  ASSERT_TRUE(std::regex_search(json, first, std::regex("\"first\":\\{.*\"all\":([0-9.]+)\\}")))
+      << json;
+  EXPECT_GE(std::stod(first[1]), all.min);
+  EXPECT_LE(std::stod(first[1]), all.max);
   EXPECT_GT(PhaseOf(json, "read").max, 0);        // the open reported its read
   EXPECT_EQ(ReadFile(folder / "x.cds"), before);  // only the copy was rewritten
 }

@@ -136,7 +136,8 @@ class TClientDataSet : public TDataSet {
   // The close after the state turned inactive: save, release.
   // `afterFailedOpen`: the clean-up of an open that read the file.
   void CloseSteps(bool afterFailedOpen = false);
-  void SaveToOwnFile(bool afterFailedOpen);
+  // True when it made the packet the close keeps (`keepPacket`) too.
+  bool SaveToOwnFile(bool afterFailedOpen, bool keepPacket = false);
   void ReleaseEngineData();
   EngineData& RequireData() const;
   void ReorderOpenDataSet();

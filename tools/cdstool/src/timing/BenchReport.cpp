@@ -63,6 +63,12 @@ std::string BenchJson(const BenchResult& result) {
         {"min", Rounded(s.min)}, {"median", Rounded(s.median)}, {"max", Rounded(s.max)}};
   }
   out["phases"] = std::move(phases);
+  // The first cycle of a run meets memory the steady ones find ready.
+  Json first = Json::object();
+  for (std::size_t i = 0; i < kBenchPhaseCount; ++i) {
+    if (!result.samples[i].empty()) first[kKeys[i]] = Rounded(result.samples[i].front());
+  }
+  out["first"] = std::move(first);
   return JsonLine(out);
 }
 

@@ -36,7 +36,8 @@ struct BenchResult {
 
 std::string BenchTable(const BenchResult& result);
 // {"file":..., "index":..., "records":N, "cycles":K, "unit":"ms",
-//  "phases":{"write_back":{"min":..,"median":..,"max":..}, ..., "all":{...}}}
+//  "phases":{"write_back":{"min":..,"median":..,"max":..}, ..., "all":{...}},
+//  "first":{"write_back":.., ..., "all":..}} (the first cycle's figures)
 std::string BenchJson(const BenchResult& result);
 
 }  // namespace cdstool
