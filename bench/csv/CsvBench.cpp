@@ -9,13 +9,8 @@
 //
 //   cdsbench_csv [RECORDS]      cdstool beside this program, sqlite3 on PATH
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,46 +18,16 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "ChildRun.h"
 
 namespace {
 
-struct Run {
-  double seconds = 0;  // wall time
-  double cpu = 0;      // user and system time of the child
-  long peakKb = 0;
-};
+using Run = bench::ChildRun;
 
 // Runs `args` with standard output to `out` (or /dev/null) and exits on a
 // failure of the child.
 Run Measure(const std::vector<std::string>& args, const std::string& out = "/dev/null") {
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    std::fprintf(stderr, "cannot start %s\n", argv[0]);
-    std::exit(1);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  Run run;
-  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.peakKb = usage.ru_maxrss;
-  const auto secondsOf = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-  run.cpu = secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s failed\n", args[0].c_str());
-    std::exit(1);
-  }
-  return run;
+  return bench::RunChildExpecting(args, 0, out);
 }
 
 struct Job {

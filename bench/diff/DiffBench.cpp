@@ -12,59 +12,27 @@
 //
 //   cdsbench_diff [RECORDS] [ROUNDS]      cdstool beside this program, sqlite3 on PATH
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "ChildRun.h"
 #include "data/TClientDataSet.h"
 #include "data/TField.h"
 
-extern char** environ;
-
 namespace {
 
-struct Run {
-  double seconds = 0;
-  long peakKb = 0;
-};
+using Run = bench::ChildRun;
 
 // Runs `args` with standard output to /dev/null; exits when the child ends
 // with another code than `expected`.
 Run Measure(const std::vector<std::string>& args, int expected = 0) {
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    std::fprintf(stderr, "cannot start %s\n", argv[0]);
-    std::exit(1);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  Run run;
-  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.peakKb = usage.ru_maxrss;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != expected) {
-    std::fprintf(stderr, "%s %s failed\n", args[0].c_str(), args.size() > 1 ? args[1].c_str() : "");
-    std::exit(1);
-  }
-  return run;
+  return bench::RunChildExpecting(args, expected);
 }
 
 // Edits `path` as the program does: through the dataset, posted one by one.

@@ -12,9 +12,6 @@
 //   cdsbench_tool_memory [RECORDS...]   (1000000 5000000 by default)
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -25,37 +22,20 @@
 #include <utility>
 #include <vector>
 
-extern char** environ;
+#include "ChildRun.h"
 
 namespace {
 
 // Runs `args` with its output to /dev/null; its peak in KB. Exits on a
 // failure of the child, or on its success when `mustFail`.
 long PeakKb(const std::vector<std::string>& args, bool mustFail = false) {
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  if (mustFail) {
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  }
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    std::fprintf(stderr, "cannot start %s\n", argv[0]);
-    std::exit(1);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0) != mustFail) {
+  const bench::ChildRun run = bench::RunChild(args, "/dev/null", mustFail);
+  if ((run.exitCode != 0) != mustFail || run.exitCode < 0) {
     std::fprintf(stderr, "%s %s %s\n", args[0].c_str(), args[1].c_str(),
                  mustFail ? "did not refuse" : "failed");
     std::exit(1);
   }
-  return usage.ru_maxrss;
+  return run.peakKb;
 }
 
 std::string ToolBesideMe(const char* self) {
