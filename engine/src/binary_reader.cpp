@@ -23,15 +23,15 @@ using format::AlignUp;
 
 class BinaryReader {
  public:
-  BinaryReader(const uint8_t* p, size_t n) : p_(p), n_(n) {}
+  BinaryReader(const uint8_t* p, size_t n, unsigned threads) : p_(p), n_(n), threads_(threads) {}
 
   Status Read(std::unique_ptr<Dataset>* out) {
     CDS_RETURN_IF_ERROR(ReadHeader());
     CDS_RETURN_IF_ERROR(ReadFields());
     CDS_RETURN_IF_ERROR(ReadProps());
     const SectionRef records = sections_[format::kRecords];
-    CDS_RETURN_IF_ERROR(
-        ReadRecordsSection(p_, records.offset, records.size, rows_, version_, data_.get(), &crc_));
+    CDS_RETURN_IF_ERROR(ReadRecordsSection(p_, records.offset, records.size, rows_, version_,
+                                           data_.get(), &crc_, threads_));
     crc_pos_ = records.offset + records.size;
     std::vector<LogEntry> log;
     CDS_RETURN_IF_ERROR(ReadLog(&log));
@@ -238,6 +238,7 @@ class BinaryReader {
 
   const uint8_t* p_;
   size_t n_;
+  unsigned threads_;
   uint16_t version_ = 0;
   uint32_t field_count_ = 0, prop_count_ = 0, rows_ = 0, live_ = 0, log_count_ = 0;
   SectionRef sections_[format::kSectionCount] = {};
@@ -248,8 +249,9 @@ class BinaryReader {
 
 }  // namespace
 
-Status LoadBinary(const uint8_t* packet, size_t size, std::unique_ptr<Dataset>* out) {
-  return BinaryReader(packet, size).Read(out);
+Status LoadBinary(const uint8_t* packet, size_t size, std::unique_ptr<Dataset>* out,
+                  unsigned threads) {
+  return BinaryReader(packet, size, threads).Read(out);
 }
 
 }  // namespace engine

@@ -101,7 +101,7 @@ cds_create_status LoadPacket(const void* packet, size_t size, cds_data** out, cd
     const auto* bytes = static_cast<const uint8_t*>(packet);
     cds_packet_form form;
     CDS_RETURN_IF_ERROR(DetectForm(bytes, size, &form));
-    return form == CDS_FORM_BINARY ? LoadBinary(bytes, size, &handle->dataset)
+    return form == CDS_FORM_BINARY ? LoadBinary(bytes, size, &handle->dataset, UsableCores())
                                    : LoadXml(bytes, size, &handle->dataset);
   });
   *status = result;

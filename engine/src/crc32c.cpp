@@ -200,4 +200,38 @@ uint32_t Crc32cPortable(uint32_t crc, const void* data, size_t size) {
   return ~RawPortable(~crc, static_cast<const uint8_t*>(data), size);
 }
 
+namespace {
+
+// Polynomials mod P in the reflected order: bit 31 is x^0.
+constexpr uint32_t kReflectedPoly = 0x82F63B78u;
+
+uint32_t MultiplyMod(uint32_t a, uint32_t b) {
+  uint32_t product = 0;
+  for (uint32_t m = 1u << 31; m != 0; m >>= 1) {
+    if ((a & m) != 0) product ^= b;
+    b = (b & 1) != 0 ? (b >> 1) ^ kReflectedPoly : b >> 1;
+  }
+  return product;
+}
+
+// x^(8 * bytes) mod P, by squaring: appending `bytes` zero bytes to A
+// multiplies its (unconditioned) CRC by it.
+uint32_t ZeroBytesOperator(uint64_t bytes) {
+  uint32_t power = 1u << 23;   // x^8
+  uint32_t result = 1u << 31;  // x^0
+  for (; bytes != 0; bytes >>= 1) {
+    if ((bytes & 1) != 0) result = MultiplyMod(result, power);
+    power = MultiplyMod(power, power);
+  }
+  return result;
+}
+
+}  // namespace
+
+uint32_t Crc32cJoin(uint32_t crc_a, uint32_t crc_b, uint64_t size_b) {
+  // The conditioning of B's start and end cancels against A's end: what is
+  // left is A's CRC carried over B's length.
+  return MultiplyMod(ZeroBytesOperator(size_b), crc_a) ^ crc_b;
+}
+
 }  // namespace engine

@@ -13,5 +13,8 @@ namespace engine {
 uint32_t Crc32c(uint32_t crc, const void* data, size_t size);
 // The same by the table alone, the reference the faster ways are held to.
 uint32_t Crc32cPortable(uint32_t crc, const void* data, size_t size);
+// The CRC of bytes A then B from the CRC of A, the CRC of B (each from 0)
+// and B's length, so stretches checksummed apart give the whole's CRC.
+uint32_t Crc32cJoin(uint32_t crc_a, uint32_t crc_b, uint64_t size_b);
 
 }  // namespace engine

@@ -24,8 +24,11 @@ Status CheckDeclaredSize(const uint8_t* prefix, size_t prefix_size, uint64_t pac
 Status CheckPacketLength(const uint8_t* first, size_t first_size, uint64_t packet_size);
 
 // Each reader checks everything before it is used; a damaged packet gives a
-// Corruption status that says where and what.
-Status LoadBinary(const uint8_t* packet, size_t size, std::unique_ptr<Dataset>* out);
+// Corruption status that says where and what. The binary reader shares the
+// records' large blocks among up to `threads` threads, with the same result
+// (the same error, the first in the packet's order) for any number.
+Status LoadBinary(const uint8_t* packet, size_t size, std::unique_ptr<Dataset>* out,
+                  unsigned threads = 1);
 Status LoadXml(const uint8_t* packet, size_t size, std::unique_ptr<Dataset>* out);
 
 Status SaveBinary(const Dataset& data, Buffer* out);

@@ -8,6 +8,7 @@
 #include "field_types.h"
 #include "packet_format.h"
 #include "slot_checks.h"
+#include "stretched_pass.h"
 #include "string_block_reader.h"
 #include "value_meaning.h"
 
@@ -20,10 +21,13 @@ using binary_read::Load;
 using binary_read::Num;
 using format::AlignUp;
 
+// Rows of a heap's offsets checked and checksummed at a time.
+constexpr uint64_t kOffsetsPiece = 8192;
+
 class RecordsReader {
  public:
   RecordsReader(const uint8_t* p, uint64_t offset, uint64_t size, uint32_t rows, uint16_t version,
-                Dataset* data, uint32_t crc)
+                Dataset* data, uint32_t crc, unsigned threads)
       : p_(p),
         offset_(offset),
         size_(size),
@@ -32,7 +36,8 @@ class RecordsReader {
         field_count_(data->field_count()),
         data_(data),
         crc_pos_(offset),
-        crc_(crc) {}
+        crc_(crc),
+        threads_(threads) {}
 
   uint32_t crc() const { return crc_; }
 
@@ -56,7 +61,7 @@ class RecordsReader {
       if (IsVariable(def.type)) {
         CDS_RETURN_IF_ERROR(ReadHeap(column, f, &pos, end));
       } else if (IsSizedString(def.type) && version_ != format::kSlotStringsVersion) {
-        CDS_RETURN_IF_ERROR(ReadStringBlock(p_, f, rows_, end, column, &pos, &crc_));
+        CDS_RETURN_IF_ERROR(ReadStringBlock(p_, f, rows_, end, column, &pos, &crc_, threads_));
         crc_pos_ = pos;
       } else if (IsSizedString(def.type)) {
         CDS_RETURN_IF_ERROR(ReadStringSlots(column, f, &pos, end));
@@ -98,19 +103,28 @@ class RecordsReader {
     return Status::OK();
   }
 
-  // Copies `bytes` from the packet at `pos` to `dst` a piece at a time,
-  // checksumming and checking each piece while it is in cache. `check` gets
-  // the piece's first row and row count; pieces hold whole slots.
+  // Copies `rows` slots of `width` bytes from the packet at `pos` to `dst`
+  // a piece at a time, checksumming and checking each piece while it is in
+  // cache; large blocks are shared among the team in stretches of rows.
+  // `check` gets the piece's first row and row count; pieces hold whole
+  // slots.
   template <typename Check>
   Status CopyChecked(uint64_t pos, uint8_t* dst, uint64_t rows, uint32_t width, Check check) {
     const uint64_t step = width == 0 ? rows : std::max<uint64_t>(1, (64 * 1024) / width);
-    for (uint64_t first = 0; first < rows; first += step) {
-      const uint64_t count = std::min(step, rows - first);
-      const uint64_t bytes = count * width;
-      std::memcpy(dst + first * width, p_ + pos + first * width, bytes);
-      crc_ = Crc32c(crc_, dst + first * width, bytes);
-      CDS_RETURN_IF_ERROR(check(dst + first * width, first, count));
-    }
+    const unsigned team = StretchTeam(threads_, rows * width);
+    CDS_RETURN_IF_ERROR(RunStretched(
+        team, rows, step, &crc_,
+        [&](unsigned, uint64_t from, uint64_t to, uint32_t* crc, uint64_t* done) -> Status {
+          for (uint64_t first = from; first < to; first += step) {
+            const uint64_t count = std::min(step, to - first);
+            const uint64_t bytes = count * width;
+            std::memcpy(dst + first * width, p_ + pos + first * width, bytes);
+            *crc = Crc32c(*crc, dst + first * width, bytes);
+            CDS_RETURN_IF_ERROR(check(dst + first * width, first, count));
+          }
+          *done = (to - from) * width;
+          return Status::OK();
+        }));
     crc_pos_ = pos + rows * width;
     return Status::OK();
   }
@@ -184,24 +198,46 @@ class RecordsReader {
     }
     column.spans().ResizeExact(uint64_t{rows_} * sizeof(Span));
     Span* spans = column.spans().as<Span>();
-    uint64_t previous = 0;
-    for (uint32_t r = 0; r < rows_; ++r) {
-      const uint64_t next = Load<uint64_t>(offsets + (uint64_t{r} + 1) * 8);
-      if (next < previous || next > heap) {
-        return Status::Corruption(FieldWhere(def, f) + " row " + Num(uint64_t{r} + 1) +
-                                  ": offset " + Num(next) +
-                                  " is out of order or past the values (" + Num(heap) + " bytes)");
-      }
-      spans[r] = Span{previous, next - previous};
-      previous = next;
-    }
-    ChecksumUpTo(*pos + table);
+    const unsigned team = StretchTeam(threads_, table);
+    CDS_RETURN_IF_ERROR(
+        RunStretched(team, rows_, kOffsetsPiece, &crc_,
+                     [&](unsigned, uint64_t from, uint64_t to, uint32_t* crc, uint64_t* bytes) {
+                       return TakeOffsets(def, f, offsets, heap, spans, from, to, crc, bytes);
+                     }));
+    crc_ = Crc32c(crc_, offsets + uint64_t{rows_} * 8, 8);  // the closing entry
+    crc_pos_ = *pos + table;
     *pos += table;
     column.heap().ResizeExact(heap);
     CDS_RETURN_IF_ERROR(CopyBytes(*pos, column.heap().data(), heap));
     *pos += heap;
     return Status::OK();
   }
+  // Rows [from, to) of a heap's offsets into spans, a piece at a time,
+  // each piece's entries checksummed while in cache. A row's start is its
+  // own entry, the previous row's end, so a stretch needs nothing from
+  // those before it.
+  static Status TakeOffsets(const FieldDef& def, size_t f, const uint8_t* offsets, uint64_t heap,
+                            Span* spans, uint64_t from, uint64_t to, uint32_t* crc,
+                            uint64_t* bytes) {
+    for (uint64_t first = from; first < to; first += kOffsetsPiece) {
+      const uint64_t last = std::min(first + kOffsetsPiece, to);
+      uint64_t previous = Load<uint64_t>(offsets + first * 8);
+      for (uint64_t r = first; r < last; ++r) {
+        const uint64_t next = Load<uint64_t>(offsets + (r + 1) * 8);
+        if (next < previous || next > heap) {
+          return Status::Corruption(FieldWhere(def, f) + " row " + Num(r + 1) + ": offset " +
+                                    Num(next) + " is out of order or past the values (" +
+                                    Num(heap) + " bytes)");
+        }
+        spans[r] = Span{previous, next - previous};
+        previous = next;
+      }
+      *crc = Crc32c(*crc, offsets + first * 8, (last - first) * 8);
+    }
+    *bytes = (to - from) * 8;
+    return Status::OK();
+  }
+
   void ChecksumUpTo(uint64_t pos) {
     crc_ = Crc32c(crc_, p_ + crc_pos_, pos - crc_pos_);
     crc_pos_ = pos;
@@ -216,13 +252,14 @@ class RecordsReader {
   Dataset* data_;
   uint64_t crc_pos_;
   uint32_t crc_;
+  unsigned threads_;
 };
 
 }  // namespace
 
 Status ReadRecordsSection(const uint8_t* packet, uint64_t offset, uint64_t size, uint32_t rows,
-                          uint16_t version, Dataset* data, uint32_t* crc) {
-  RecordsReader reader(packet, offset, size, rows, version, data, *crc);
+                          uint16_t version, Dataset* data, uint32_t* crc, unsigned threads) {
+  RecordsReader reader(packet, offset, size, rows, version, data, *crc, threads);
   CDS_RETURN_IF_ERROR(reader.Read());
   *crc = reader.crc();
   return Status::OK();

@@ -14,8 +14,10 @@ namespace engine {
 // The section is bytes [offset, offset + size) of `packet`, already known to
 // lie inside it. `crc` holds the running checksum of every byte before the
 // section and is extended over the section's bytes. `version` is the
-// packet's, which decides the layout of string blocks.
+// packet's, which decides the layout of string blocks. Large blocks are
+// shared among up to `threads` threads (the calling one among them); the
+// result is the same for any number.
 Status ReadRecordsSection(const uint8_t* packet, uint64_t offset, uint64_t size, uint32_t rows,
-                          uint16_t version, Dataset* data, uint32_t* crc);
+                          uint16_t version, Dataset* data, uint32_t* crc, unsigned threads);
 
 }  // namespace engine

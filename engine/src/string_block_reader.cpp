@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -12,6 +13,7 @@
 #include "crc32c.h"
 #include "field_types.h"
 #include "packet_format.h"
+#include "stretched_pass.h"
 #include "value_meaning.h"
 
 namespace engine {
@@ -27,6 +29,12 @@ constexpr uint64_t kPiece = 64 * 1024;
 // Rows taken together: their references are made, their bytes copied and
 // checksummed, and their wide strings checked while in cache.
 constexpr uint32_t kRowsPerPiece = 4096;
+// Lengths summed at a time, a piece of the table.
+constexpr uint64_t kStep = kPiece / kStringLengthSize;
+// Where a stretch of a team may start: a whole piece of either pass, so the
+// pieces are those of one thread.
+constexpr uint64_t kStretchAlign = kStep;
+static_assert(kStep % kRowsPerPiece == 0 && kStep % 64 == 0);
 
 #if defined(__x86_64__)
 bool HasWide() {
@@ -38,8 +46,16 @@ bool HasWide() {
 class StringBlockReader {
  public:
   StringBlockReader(const uint8_t* packet, size_t field_index, uint32_t rows, uint64_t end,
-                    Column& column, uint32_t crc)
-      : p_(packet), field_index_(field_index), rows_(rows), end_(end), column_(column), crc_(crc) {}
+                    Column& column, uint32_t crc, unsigned threads)
+      : p_(packet),
+        field_index_(field_index),
+        rows_(rows),
+        end_(end),
+        column_(column),
+        crc_(crc),
+        // The references, the largest part of the work, decide the team.
+        team_(StretchTeam(threads, uint64_t{rows} * sizeof(uint64_t))),
+        stretch_units_(team_, 0) {}
 
   uint32_t crc() const { return crc_; }
 
@@ -75,13 +91,27 @@ class StringBlockReader {
 
  private:
   // Adds up the lengths a piece at a time, checksumming each piece and
-  // checking that no length exceeds the size and that a null's is 0.
+  // checking that no length exceeds the size and that a null's is 0. Each
+  // stretch's total is kept for TakeValues.
   Status SumLengths(const uint8_t* lengths, uint64_t* units) {
+    CDS_RETURN_IF_ERROR(
+        RunStretched(team_, rows_, kStretchAlign, &crc_,
+                     [&](unsigned t, uint64_t from, uint64_t to, uint32_t* crc, uint64_t* bytes) {
+                       *bytes = (to - from) * kStringLengthSize;
+                       return SumStretch(lengths, from, to, crc, &stretch_units_[t]);
+                     }));
+    *units = 0;
+    for (uint64_t s : stretch_units_) *units += s;
+    return Status::OK();
+  }
+
+  // SumLengths over rows [from, to), `from` a multiple of kStep.
+  Status SumStretch(const uint8_t* lengths, uint64_t from, uint64_t to, uint32_t* crc,
+                    uint64_t* units) const {
     const uint32_t size = column_.def().size;
-    constexpr uint64_t kStep = kPiece / kStringLengthSize;
     uint64_t sum = 0;
-    for (uint64_t first = 0; first < rows_; first += kStep) {
-      const uint64_t count = std::min<uint64_t>(kStep, rows_ - first);
+    for (uint64_t first = from; first < to; first += kStep) {
+      const uint64_t count = std::min<uint64_t>(kStep, to - first);
       const uint8_t* piece = lengths + first * kStringLengthSize;
       uint32_t longest = 0;
       uint32_t of_nulls = 0;
@@ -95,7 +125,7 @@ class StringBlockReader {
         longest = std::max(longest, length);
         of_nulls |= length & (0u - column_.IsNull(static_cast<uint32_t>(first + i)));
       }
-      crc_ = Crc32c(crc_, piece, count * kStringLengthSize);
+      *crc = Crc32c(*crc, piece, count * kStringLengthSize);
       if (longest > size || of_nulls != 0) return BadLength(lengths, first, count);
     }
     *units = sum;
@@ -155,14 +185,30 @@ class StringBlockReader {
   }
 
   // The heap is the column's heap as it stands: each row gets a reference
-  // to its bytes, and the bytes are copied a piece of rows at a time.
+  // to its bytes, and the bytes are copied a piece of rows at a time. A
+  // stretch's bytes start where those of the stretches before it end.
   Status TakeValues(const uint8_t* lengths, const uint8_t* heap) {
+    const unsigned shift = StringUnitShift(column_.type());
+    std::vector<uint64_t> starts(team_, 0);
+    for (unsigned t = 1; t < team_; ++t)
+      starts[t] = starts[t - 1] + (stretch_units_[t - 1] << shift);
+    return RunStretched(
+        team_, rows_, kStretchAlign, &crc_,
+        [&](unsigned t, uint64_t from, uint64_t to, uint32_t* crc, uint64_t* bytes) {
+          *bytes = stretch_units_[t] << shift;
+          return TakeStretch(lengths, heap, static_cast<uint32_t>(from), static_cast<uint32_t>(to),
+                             starts[t], crc);
+        });
+  }
+
+  // TakeValues over rows [from, to), whose bytes start at `at` in the heap.
+  Status TakeStretch(const uint8_t* lengths, const uint8_t* heap, uint32_t from, uint32_t to,
+                     uint64_t at, uint32_t* crc) const {
     const unsigned shift = StringUnitShift(column_.type());
     uint8_t* refs = column_.values().data();
     uint8_t* into = column_.heap().data();
-    uint64_t at = 0;
-    for (uint32_t first = 0; first < rows_; first += kRowsPerPiece) {
-      const uint32_t last = first + std::min(kRowsPerPiece, rows_ - first);
+    for (uint32_t first = from; first < to; first += kRowsPerPiece) {
+      const uint32_t last = first + std::min(kRowsPerPiece, to - first);
       const uint64_t start = at;
       uint32_t r = first;
 #if defined(__x86_64__)
@@ -180,7 +226,7 @@ class StringBlockReader {
       }
       if (at != start) {
         std::memcpy(into + start, heap + start, at - start);
-        crc_ = Crc32c(crc_, into + start, at - start);
+        *crc = Crc32c(*crc, into + start, at - start);
       }
       if (shift != 0) CDS_RETURN_IF_ERROR(CheckWide(first, last));
     }
@@ -246,13 +292,15 @@ class StringBlockReader {
   uint64_t end_;
   Column& column_;
   uint32_t crc_;
+  unsigned team_;
+  std::vector<uint64_t> stretch_units_;  // each stretch's total of lengths
 };
 
 }  // namespace
 
 Status ReadStringBlock(const uint8_t* packet, size_t field_index, uint32_t rows, uint64_t end,
-                       Column& column, uint64_t* pos, uint32_t* crc) {
-  StringBlockReader reader(packet, field_index, rows, end, column, *crc);
+                       Column& column, uint64_t* pos, uint32_t* crc, unsigned threads) {
+  StringBlockReader reader(packet, field_index, rows, end, column, *crc, threads);
   CDS_RETURN_IF_ERROR(reader.Read(pos));
   *crc = reader.crc();
   return Status::OK();

@@ -14,8 +14,9 @@ namespace engine {
 
 // `*pos` is where the block's lengths start in `packet` (past the null
 // bitmap, already in the column) and moves to the heap's end; `end` is the
-// records section's end. `*crc` is extended over every byte read.
+// records section's end. `*crc` is extended over every byte read. Large
+// blocks are shared among up to `threads` threads, with the same result.
 Status ReadStringBlock(const uint8_t* packet, size_t field_index, uint32_t rows, uint64_t end,
-                       Column& column, uint64_t* pos, uint32_t* crc);
+                       Column& column, uint64_t* pos, uint32_t* crc, unsigned threads);
 
 }  // namespace engine

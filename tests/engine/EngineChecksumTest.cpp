@@ -1,7 +1,7 @@
 // The packet's checksum: whichever way the processor allows (folding, the
 // crc32 instruction, the table), the value is the one the table gives, for
 // every length, alignment and starting value, and continuing over pieces
-// gives the value of the whole.
+// gives the value of the whole, as does joining pieces checksummed apart.
 
 #include <gtest/gtest.h>
 
@@ -58,6 +58,26 @@ TEST(EngineChecksumTest, ContinuingOverPiecesGivesTheWholesValue) {
       crc = Crc32c(crc, bytes.data() + at, std::min(piece, bytes.size() - at));
     EXPECT_EQ(crc, whole);
   }
+}
+
+// Pieces checksummed apart, each from 0, and joined in order give the
+// whole's value: empty pieces, one byte, and pieces of every size order.
+TEST(EngineChecksumTest, JoiningPiecesChecksummedApartGivesTheWholesValue) {
+  const std::vector<uint8_t> bytes = RandomBytes(200000);
+  const uint32_t whole = Crc32cPortable(0, bytes.data(), bytes.size());
+  for (size_t cut : {size_t{0}, size_t{1}, size_t{3}, size_t{512}, size_t{65537}, size_t{199999},
+                     bytes.size()}) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    const uint32_t a = Crc32c(0, bytes.data(), cut);
+    const uint32_t b = Crc32c(0, bytes.data() + cut, bytes.size() - cut);
+    EXPECT_EQ(Crc32cJoin(a, b, bytes.size() - cut), whole);
+  }
+  uint32_t crc = 0;
+  for (size_t at = 0; at < bytes.size(); at += 30011) {
+    const size_t size = std::min<size_t>(30011, bytes.size() - at);
+    crc = Crc32cJoin(crc, Crc32c(0, bytes.data() + at, size), size);
+  }
+  EXPECT_EQ(crc, whole);
 }
 
 }  // namespace

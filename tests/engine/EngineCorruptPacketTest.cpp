@@ -9,6 +9,7 @@
 #include "PacketVersions.h"
 #include "field_types.h"
 #include "packet_format.h"
+#include "packet_io.h"
 
 namespace enginetest {
 namespace {
@@ -550,6 +551,114 @@ TEST(EngineCorruptPacketTest, GarbageIsRefused) {
     EXPECT_EQ(Save(back.get(), CDS_FORM_BINARY), again);
   }
   EXPECT_GT(refused, 0);
+}
+
+// The open shares a long column's rows among threads: for 1, 2 and many
+// threads the data loaded are the same, and a damaged packet gets the same
+// status and text, that of the first damage in the packet's order, even
+// when a later stretch of rows or a later column is damaged too.
+TEST(EngineCorruptPacketTest, ThreadsLoadTheSameDataAndTheFirstError) {
+  DataPtr d = Create({{"dt", CDS_FT_DATETIME},
+                      {"s", CDS_FT_STRING, 12},
+                      {"w", CDS_FT_WIDESTRING, 3},
+                      {"m", CDS_FT_MEMO},
+                      {"b", CDS_FT_BOOLEAN}});
+  // Megabytes per column, so each is shared among several threads; not a
+  // multiple of any piece.
+  constexpr size_t kRows = (size_t{1} << 19) + 77;
+  const std::string wide("a\0b\0c\0", 6);
+  for (size_t r = 0; r < kRows; ++r) {
+    const bool null = r % 7 == 3;
+    const std::string text(r % 13, static_cast<char>('a' + r % 26));
+    Append(d.get(), {null ? Null() : Double(730120.0 + static_cast<double>(r % 1000)),
+                     null ? Null() : Bytes(text), Bytes(wide.substr(0, 2 * (r % 4))),
+                     null ? Null() : Bytes(text + text), Int(static_cast<int64_t>(r % 2))});
+  }
+  const Packet valid = Save(d.get(), CDS_FORM_BINARY);
+  const size_t bitmap = BitmapBytes(valid);
+  const size_t values_dt = BlockAt(valid, 0) + bitmap, lengths_s = BlockAt(valid, 1) + bitmap;
+  const size_t lengths_w = BlockAt(valid, 2) + bitmap;
+  const size_t heap_w = lengths_w + fmt::AlignUp(kRows * 2);
+  const size_t offsets_m = BlockAt(valid, 3) + bitmap, heap_m = offsets_m + (kRows + 1) * 8;
+  const size_t values_b = BlockAt(valid, 4) + bitmap;
+  // Row r's wide string starts after the 2 * (i % 4) bytes of each row i
+  // before it: 12 bytes every 4 rows.
+  auto wide_at = [&](size_t r) { return heap_w + r / 4 * 12 + (r % 4) * (r % 4 - 1); };
+  const size_t early = 20, late = 400000;  // far apart: in different stretches
+  auto row = [](size_t index) { return " row " + std::to_string(index + 1) + ": "; };
+  struct Case {
+    std::string label;
+    std::function<void(Packet&)> damage;
+    bool fix_checksum;
+    std::string text;
+  } cases[] = {
+      {"intact", [](Packet&) {}, false, ""},
+      {"two date-times, the early one named",
+       [&](Packet& p) {
+         Write<double>(p, values_dt + 8 * early, 0.5);
+         Write<double>(p, values_dt + 8 * late, 0.25);
+       },
+       true, "field 1 ('dt')" + row(early) + "date-time 0.5 is not a day"},
+      {"a date-time in a late stretch only",
+       [&](Packet& p) { Write<double>(p, values_dt + 8 * late, 0.25); }, true,
+       "field 1 ('dt')" + row(late) + "date-time 0.25 is not a day"},
+      {"a null with a length before a length past the size",
+       [&](Packet& p) {
+         Write<uint16_t>(p, lengths_s + 2 * late, 13);
+         Write<uint16_t>(p, lengths_s + 2 * 3, 5);
+       },
+       true, "field 2 ('s')" + row(3) + "a null value has length 5"},
+      {"a string length past the size in a late stretch",
+       [&](Packet& p) { Write<uint16_t>(p, lengths_s + 2 * (late + 1), 13); }, true,
+       "field 2 ('s')" + row(late + 1) + "string length 13 exceeds the size 12"},
+      {"unpaired surrogates early and late",
+       [&](Packet& p) {
+         Write<uint16_t>(p, wide_at(late + 1), 0xD800);
+         Write<uint16_t>(p, wide_at(early + 1), 0xDC00);
+       },
+       true, "field 3 ('w')" + row(early + 1) + "code unit 1 is an unpaired surrogate"},
+      {"a late column's early damage after an early column's late one",
+       [&](Packet& p) {
+         Write<double>(p, values_dt + 8 * late, 0.25);
+         p[values_b + early] = 2;
+       },
+       true, "field 1 ('dt')" + row(late) + "date-time 0.25 is not a day"},
+      {"memo offsets out of order early and past the values late",
+       [&](Packet& p) {
+         Write<uint64_t>(p, offsets_m + 8 * (late + 1), uint64_t{1} << 40);
+         Write<uint64_t>(p, offsets_m + 8 * (early + 1), 0);
+       },
+       true, "field 4 ('m')" + row(early) + "offset 0 is out of order"},
+      {"a changed byte of a memo", [&](Packet& p) { p[heap_m + 1000001] ^= 0x20; }, false,
+       "checksum mismatch"},
+  };
+  for (const Case& c : cases) {
+    Packet p = valid;
+    c.damage(p);
+    if (c.fix_checksum) FixChecksum(p);
+    std::unique_ptr<engine::Dataset> one;
+    const engine::Status first = engine::LoadBinary(p.data(), p.size(), &one, 1);
+    if (c.text.empty()) {
+      ASSERT_TRUE(first.ok()) << c.label << ": " << first.message();
+    } else {
+      EXPECT_EQ(first.code(), CDS_CORRUPTION) << c.label;
+      EXPECT_NE(first.message().find(c.text), std::string::npos)
+          << c.label << ": " << first.message();
+    }
+    for (unsigned threads : {2u, 3u, 8u}) {
+      SCOPED_TRACE(c.label + ", threads " + std::to_string(threads));
+      std::unique_ptr<engine::Dataset> many;
+      const engine::Status status = engine::LoadBinary(p.data(), p.size(), &many, threads);
+      EXPECT_EQ(status.code(), first.code());
+      EXPECT_EQ(status.message(), first.message());
+      if (first.ok() && status.ok()) {
+        engine::Buffer a, b;
+        ASSERT_TRUE(engine::SaveBinary(*one, &a).ok());
+        ASSERT_TRUE(engine::SaveBinary(*many, &b).ok());
+        EXPECT_TRUE(a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0);
+      }
+    }
+  }
 }
 
 }  // namespace
