@@ -7,7 +7,7 @@
 
 #include "ToolError.h"
 #include "core/Paths.h"
-#include "data/PacketProbe.h"
+#include "data/PacketStart.h"
 #include "files/FileReasons.h"
 #include "text/Progress.h"
 
