@@ -102,12 +102,6 @@ void Describe(const cds_api& api, const cds_data* data, PacketDescription& out) 
 
 }  // namespace
 
-bool StartsAsBinaryPacket(const std::uint8_t* head, std::size_t size) {
-  const cds_api& api = engine::RequireApi();
-  cds_packet_form form = CDS_FORM_XML;
-  return api.detect_form(head, size, &form) == CDS_OK && form == CDS_FORM_BINARY;
-}
-
 bool DescribePacketFile(const core::String& path, PacketDescription& out) {
   const cds_api& api = engine::RequireApi();
   core::FilePieces file(path);

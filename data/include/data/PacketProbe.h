@@ -37,11 +37,6 @@ struct PacketDescription {
 // EDBClient with the engine's text when the packet is damaged.
 bool DescribePacketFile(const core::String& path, PacketDescription& out);
 
-// True when `head`, a file's first bytes, starts a packet of the binary
-// form, as the engine tells by them. Loads the engine library for that (so
-// "Error loading MIDAS.DLL" may come from here).
-bool StartsAsBinaryPacket(const std::uint8_t* head, std::size_t size);
-
 // Reads every byte and checks it as an open would. `progress` gets the
 // bytes read and the file's size as the check goes. Throws as above.
 using PacketProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;

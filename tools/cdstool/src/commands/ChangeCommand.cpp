@@ -12,11 +12,13 @@ void ChangeCommand::AddFile(CLI::App* sub) {
 int ChangeCommand::Run() {
   CheckArguments();
   failureFile_.Set(file_, file_);
-  Progress progress(name_, 0);
-  progress.Waiting(name_ + ": rewriting the file");
-  ChangedDataset changed(file_);
-  Change(changed.DataSet());
-  changed.Save();
+  {
+    Progress progress(name_, 0);
+    progress.Waiting(name_ + ": rewriting the file");
+    ChangedDataset changed(file_);
+    if (Change(changed.DataSet())) changed.Save();
+  }
+  Report();
   return 0;
 }
 

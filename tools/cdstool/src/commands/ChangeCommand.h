@@ -3,7 +3,9 @@
 // owns the open: it declares FILE, and once the command has checked its
 // arguments, so that a bad one changes nothing, it opens the file for a
 // change (under the writers' lock, refused while another program has it),
-// hands the dataset to the command and writes it back under the same lock.
+// hands the dataset to the command and writes it back under the same lock,
+// unless the command found nothing to change. A report the command prints
+// comes after the progress line is gone.
 
 #include <string>
 
@@ -23,10 +25,14 @@ class ChangeCommand : public Command {
   void AddFile(CLI::App* sub);
   // FILE as the command line gave it.
   const std::string& File() const { return file_; }
+  // The subcommand's name.
+  const std::string& Name() const { return name_; }
   // Checks the arguments before the file is opened; throws UsageError.
-  virtual void CheckArguments() = 0;
-  // Changes the open dataset; the base saves it.
-  virtual void Change(data::TClientDataSet& dataSet) = 0;
+  virtual void CheckArguments() {}
+  // Changes the open dataset; returns whether the base is to save it.
+  virtual bool Change(data::TClientDataSet& dataSet) = 0;
+  // Says what was done, once the file is written and released.
+  virtual void Report() {}
 
  private:
   std::string name_;

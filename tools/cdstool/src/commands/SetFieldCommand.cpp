@@ -85,10 +85,11 @@ class SetFieldCommand : public ChangeCommand {
     }
   }
 
-  void Change(data::TClientDataSet& dataSet) override {
+  bool Change(data::TClientDataSet& dataSet) override {
     const data::TField* field = dataSet.FindField(fieldName_);
     if (!field) throw ToolError(File() + " has no field named \"" + field_ + "\"");
     for (const auto& [key, value] : changes_) dataSet.SetFieldProperty(field->Index(), key, value);
+    return true;
   }
 
   std::string field_;

@@ -40,8 +40,9 @@ class SetParamCommand : public ChangeCommand {
     }
   }
 
-  void Change(data::TClientDataSet& dataSet) override {
+  bool Change(data::TClientDataSet& dataSet) override {
     for (const auto& [name, value] : changes_) dataSet.SetOptionalParam(name, value);
+    return true;
   }
 
   std::vector<std::string> assignments_;

@@ -45,6 +45,12 @@ void RefuseUnwritableDatabase(const std::string& path) {
   if (!why.empty()) throw ToolError(path + ": cannot open the database: " + why);
 }
 
+void RemoveFile(const std::string& path) {
+  if (core::CurrentFileIo().Unlink(path.c_str()) != 0 && errno != ENOENT) {
+    throw ToolError("cannot remove " + path + ": " + Reason(errno));
+  }
+}
+
 void WriteAll(int fd, const char* data, std::size_t size, const std::string& name) {
   while (size > 0) {
     const ssize_t n = core::CurrentFileIo().Write(fd, data, size);

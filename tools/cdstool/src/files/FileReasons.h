@@ -19,6 +19,10 @@ std::string WhyNotWritable(const std::string& path);
 // keeps its journal there): the system's own reason, before any work.
 void RefuseUnwritableDatabase(const std::string& path);
 
+// Removes the file `path` if it is there; throws ToolError
+// "cannot remove PATH: REASON" when it is and cannot go.
+void RemoveFile(const std::string& path);
+
 // Writes all of `data` to `fd`; throws ToolError "NAME: cannot write: …".
 void WriteAll(int fd, const char* data, std::size_t size, const std::string& name);
 

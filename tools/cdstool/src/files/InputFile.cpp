@@ -6,8 +6,9 @@
 #include <cerrno>
 
 #include "ToolError.h"
+#include "core/FileIo.h"
 #include "core/Paths.h"
-#include "data/PacketProbe.h"
+#include "data/PacketStart.h"
 #include "files/FileReasons.h"
 #include "text/Progress.h"
 
@@ -18,8 +19,9 @@ InputFile::InputFile(const std::string& given, StreamStart start)
       path_(given),
       isStdin_(given == "-"),
       start_(start) {
+  core::FileIo& io = core::CurrentFileIo();
   struct stat st {};
-  const int found = isStdin_ ? fstat(STDIN_FILENO, &st) : stat(given.c_str(), &st);
+  const int found = isStdin_ ? io.Fstat(STDIN_FILENO, &st) : io.Stat(given.c_str(), &st);
   if (found == 0 && S_ISREG(st.st_mode)) {
     regular_ = true;
     dev_ = st.st_dev;
@@ -41,21 +43,22 @@ const std::string& InputFile::Path() {
   if (isStdin_ && isatty(STDIN_FILENO) == 1) {
     PrintNotice("reading standard input (the terminal); end it with Ctrl-D");
   }
-  const int in = isStdin_ ? STDIN_FILENO : open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  core::FileIo& io = core::CurrentFileIo();
+  const int in = isStdin_ ? STDIN_FILENO : io.Open(path_.c_str(), O_RDONLY | O_CLOEXEC, 0);
   if (in < 0) throw ToolError("Cannot open file " + name_ + ": " + Reason(errno));
   std::vector<char> head;
   bool ended = false;
   try {
     head = ReadStart(in, ended);
   } catch (...) {
-    if (in != STDIN_FILENO) close(in);
+    if (in != STDIN_FILENO) io.Close(in);
     throw;
   }
   copy_ = std::make_unique<ScratchFolder>();
   // The dataset names itself after the last part of its file, so the copy
   // is named as the messages name the input.
   path_ = copy_->PathOf(core::BaseNameOf(name_));
-  const int out = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  const int out = io.Open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   std::string failure;
   if (out < 0) failure = "cannot make a copy of " + name_ + ": " + Reason(errno);
   if (failure.empty() && !head.empty()) {
@@ -68,7 +71,7 @@ const std::string& InputFile::Path() {
   char buffer[1 << 16];
   // A terminal reads on after its end of input: the end is read once.
   while (failure.empty() && !ended) {
-    const ssize_t n = ::read(in, buffer, sizeof buffer);
+    const ssize_t n = io.Read(in, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) failure = name_ + ": cannot read: " + Reason(errno);
     if (n <= 0) break;
@@ -78,8 +81,8 @@ const std::string& InputFile::Path() {
       failure = e.what();
     }
   }
-  if (in != STDIN_FILENO) close(in);
-  if (out >= 0 && close(out) != 0 && failure.empty()) {
+  if (in != STDIN_FILENO) io.Close(in);
+  if (out >= 0 && io.Close(out) != 0 && failure.empty()) {
     failure = "the copy of " + name_ + ": " + Reason(errno);
   }
   if (!failure.empty()) throw ToolError(failure);
@@ -90,7 +93,7 @@ std::vector<char> InputFile::ReadStart(int in, bool& ended) const {
   std::vector<char> head(start_.check ? start_.size : 0);
   std::size_t filled = 0;
   while (filled < head.size()) {
-    const ssize_t n = ::read(in, head.data() + filled, head.size() - filled);
+    const ssize_t n = core::CurrentFileIo().Read(in, head.data() + filled, head.size() - filled);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw ToolError(name_ + ": cannot read: " + Reason(errno));
     if (n == 0) {

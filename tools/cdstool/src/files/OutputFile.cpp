@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "ToolError.h"
+#include "core/FileIo.h"
 #include "core/Paths.h"
 #include "core/String.h"
 #include "files/DatasetIo.h"
@@ -45,18 +46,20 @@ OutputFile::OutputFile(const std::string& given)
   fd_ = DescriptorOf(given);
   streams_ = fd_ >= 0;
   struct stat st {};
-  if (!streams_ && stat(given.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+  if (!streams_ && core::CurrentFileIo().Stat(given.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
+      !S_ISDIR(st.st_mode)) {
     streams_ = true;  // a pipe or a device, opened when written
   }
 }
 
 OutputFile::~OutputFile() {
-  if (ownsFd_) close(fd_);
+  if (ownsFd_) core::CurrentFileIo().Close(fd_);
 }
 
 void OutputFile::Check(const std::vector<const InputFile*>& inputs, bool force) const {
+  core::FileIo& io = core::CurrentFileIo();
   struct stat st {};
-  const bool exists = fd_ >= 0 ? fstat(fd_, &st) == 0 : stat(given_.c_str(), &st) == 0;
+  const bool exists = fd_ >= 0 ? io.Fstat(fd_, &st) == 0 : io.Stat(given_.c_str(), &st) == 0;
   if (!exists) return;
   for (const InputFile* input : inputs) {
     if (input->IsFile(st)) {
@@ -71,7 +74,7 @@ void OutputFile::Check(const std::vector<const InputFile*>& inputs, bool force) 
 
 void OutputFile::WriteStream(const char* data, std::size_t size) {
   if (fd_ < 0) {
-    fd_ = open(given_.c_str(), O_WRONLY | O_CLOEXEC);
+    fd_ = core::CurrentFileIo().Open(given_.c_str(), O_WRONLY | O_CLOEXEC, 0);
     if (fd_ < 0) throw ToolError("Cannot create file " + name_ + ": " + Reason(errno));
     ownsFd_ = true;
   }
@@ -84,7 +87,8 @@ void OutputFile::WriteStream(const char* data, std::size_t size) {
 void OutputFile::Flush() {
   if (!ownsFd_) return;
   ownsFd_ = false;
-  if (close(fd_) != 0) throw ToolError(name_ + ": cannot write: " + Reason(errno));
+  if (core::CurrentFileIo().Close(fd_) != 0)
+    throw ToolError(name_ + ": cannot write: " + Reason(errno));
 }
 
 void OutputFile::Fail(const core::Exception& e) const {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "ToolError.h"
+#include "core/FileIo.h"
 #include "core/Files.h"
 #include "core/Paths.h"
 #include "csv/DatasetCells.h"
@@ -180,7 +181,7 @@ bool ExportSqliteTable(data::TClientDataSet& dataSet, const std::string& path,
                        const std::string& table, SqliteExportOptions& options) {
   if (IsSqliteOwnName(table)) return false;
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
+  if (core::CurrentFileIo().Stat(path.c_str(), &info) != 0) {
     if (errno != ENOENT) {
       throw ToolError(path + ": cannot open the database: " + std::strerror(errno));
     }

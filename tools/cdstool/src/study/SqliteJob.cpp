@@ -1,14 +1,11 @@
 #include "study/SqliteJob.h"
 
 #include <sqlite3.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 
 #include "ToolError.h"
-#include "core/FileIo.h"
+#include "files/FileReasons.h"
 
 namespace cdstool {
 
@@ -95,12 +92,6 @@ void BindText(sqlite3_stmt* statement, int column, std::string_view text) {
   sqlite3_bind_text(statement, column, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
 }
 
-void Remove(const std::string& path) {
-  if (core::CurrentFileIo().Unlink(path.c_str()) != 0 && errno != ENOENT) {
-    throw ToolError("cannot remove " + path + ": " + std::strerror(errno));
-  }
-}
-
 }  // namespace
 
 SqliteJob::SqliteJob(const StudyRecords& records, std::string path)
@@ -109,8 +100,8 @@ SqliteJob::SqliteJob(const StudyRecords& records, std::string path)
 double SqliteJob::Run() {
   const auto start = std::chrono::steady_clock::now();
   // A new file each run, as the dataset replaces its file at every close.
-  Remove(path_);
-  Remove(path_ + "-journal");
+  RemoveFile(path_);
+  RemoveFile(path_ + "-journal");
   Write();
   ReadOrdered();
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)

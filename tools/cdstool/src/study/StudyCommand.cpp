@@ -1,10 +1,6 @@
 // cdstool study [--records LIST] [--cycles K] [--t1 integer|string]
 //               [--against-sqlite] [--json] [--plot FILE]
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -21,6 +17,7 @@
 #include "core/Paths.h"
 #include "csv/DatasetCells.h"
 #include "data/TimedReopen.h"
+#include "files/FileReasons.h"
 #include "files/ScratchFolder.h"
 #include "text/Progress.h"
 #include "timing/BenchSchema.h"
@@ -54,12 +51,6 @@ std::string LocalDate() {
   char text[16];
   std::strftime(text, sizeof text, "%Y-%m-%d", &local);
   return text;
-}
-
-void RemoveFile(const std::string& path) {
-  if (unlink(path.c_str()) != 0 && errno != ENOENT) {
-    throw ToolError("cannot remove " + path + ": " + std::strerror(errno));
-  }
 }
 
 class StudyCommand : public Command {
