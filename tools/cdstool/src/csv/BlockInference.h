@@ -8,22 +8,14 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <string>
-#include <string_view>
-#include <vector>
 
+#include "csv/BlockOptions.h"
 #include "csv/CsvReader.h"
 #include "csv/TypeInference.h"
 
 namespace cdstool {
 
-struct BlockInferenceOptions {
-  std::size_t threads = 2;  // workers
-  std::size_t blockBytes = 1 << 20;
-  bool fillMissing = false;
-  // Where the fields come from, for a row of another width.
-  std::string_view fields = "the header";
-  const std::vector<std::string>* nullMarkers = nullptr;
+struct BlockInferenceOptions : BlockOptions {
   // Called after each block is handed out, on the reading thread.
   std::function<void()> progress;
 };

@@ -9,23 +9,16 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <string>
-#include <string_view>
 #include <vector>
 
+#include "csv/BlockOptions.h"
 #include "csv/CsvImport.h"
 #include "csv/CsvReader.h"
 
 namespace cdstool {
 
-struct BlockLoadOptions {
-  std::size_t threads = 2;  // workers
-  std::size_t blockBytes = 1 << 20;
-  bool fillMissing = false;
-  // Where the fields come from, for a row of another width.
-  std::string_view fields = "the header";
+struct BlockLoadOptions : BlockOptions {
   bool lossy = false;
-  const std::vector<std::string>* nullMarkers = nullptr;
   // Called after each block's rows are handed on, with their count so far.
   std::function<void(std::size_t rows)> progress;
 };

@@ -177,6 +177,17 @@ class ImportRun {
     return options_.noHeader ? "the widest row" : "the header";
   }
 
+  // The block readers' settings, as this run checks its records.
+  BlockOptions Blocks() const {
+    BlockOptions blocks;
+    blocks.threads = options_.threads;
+    blocks.blockBytes = options_.blockBytes;
+    blocks.fillMissing = options_.fillMissing;
+    blocks.fields = FieldsFrom();
+    blocks.nullMarkers = &options_.nullMarkers;
+    return blocks;
+  }
+
   // Opens the input and takes its first row, a header or not.
   std::unique_ptr<CsvReader> Start() {
     std::unique_ptr<CsvReader> reader = open_();
@@ -248,11 +259,7 @@ class ImportRun {
         inference.Add(cells_);
       }
       BlockInferenceOptions blocks;
-      blocks.threads = options_.threads;
-      blocks.blockBytes = options_.blockBytes;
-      blocks.fillMissing = options_.fillMissing;
-      blocks.fields = FieldsFrom();
-      blocks.nullMarkers = &options_.nullMarkers;
+      static_cast<BlockOptions&>(blocks) = Blocks();
       if (options_.progress && options_.inputSize > 0) {
         blocks.progress = [this, &reader] {
           const double share = static_cast<double>(reader.Position()) / options_.inputSize;
@@ -325,12 +332,10 @@ class ImportRun {
       // busy; their values take several times the bytes of their text, so
       // their blocks are smaller, to keep the rows in flight few.
       BlockLoadOptions blocks;
+      static_cast<BlockOptions&>(blocks) = Blocks();
       blocks.threads = std::min<std::size_t>(options_.threads, kLoadThreads);
       blocks.blockBytes = std::max<std::size_t>(options_.blockBytes / 4, 1);
-      blocks.fillMissing = options_.fillMissing;
-      blocks.fields = FieldsFrom();
       blocks.lossy = options_.lossy;
-      blocks.nullMarkers = &options_.nullMarkers;
       if (options_.progress && options_.inputSize > 0) {
         blocks.progress = [this, &reader](std::size_t) {
           const double share = static_cast<double>(reader.Position()) / options_.inputSize;

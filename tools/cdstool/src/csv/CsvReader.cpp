@@ -168,13 +168,7 @@ bool CsvReader::NextBlock(Block& block, std::size_t target, std::size_t cap) {
 
 std::unique_ptr<CsvReader> CsvReader::PieceReader(std::string_view bytes, int line) const {
   auto reader = std::make_unique<CsvReader>(bytes, delimiter_);
-  reader->comment_ = comment_;
-  reader->lenient_ = lenient_;
-  reader->maxValues_ = maxValues_;
-  reader->limits_ = limits_;
-  reader->others_ = others_;
-  reader->line_ = line;
-  reader->bomChecked_ = true;  // a piece past the start
+  GoOnIn(*reader, line);  // a piece past the start
   return reader;
 }
 
@@ -199,14 +193,18 @@ std::unique_ptr<CsvReader> CsvReader::RestReader(std::string bytes, int line) {
         return ReadRaw(buffer, size);
       },
       delimiter_);
-  reader->comment_ = comment_;
-  reader->lenient_ = lenient_;
-  reader->maxValues_ = maxValues_;
-  reader->limits_ = limits_;
-  reader->others_ = others_;
-  reader->line_ = line;
-  reader->bomChecked_ = true;  // read on from a block: no mark to find
+  GoOnIn(*reader, line);  // read on from a block
   return reader;
+}
+
+void CsvReader::GoOnIn(CsvReader& reader, int line) const {
+  reader.comment_ = comment_;
+  reader.lenient_ = lenient_;
+  reader.maxValues_ = maxValues_;
+  reader.limits_ = limits_;
+  reader.others_ = others_;
+  reader.line_ = line;
+  reader.bomChecked_ = true;  // past the start: no mark to find
 }
 
 bool CsvReader::Next(std::vector<CsvCell>& cells) {

@@ -110,6 +110,9 @@ class CsvReader {
   std::size_t Position() const { return consumed_ + pos_; }
 
  private:
+  // Gives `reader`, which reads on from a place past the start at `line`,
+  // this reader's settings.
+  void GoOnIn(CsvReader& reader, int line) const;
   void ReadQuoted(CsvCell& cell, int column);
   void ReadUnquoted(CsvCell& cell, int column);
   // A lenient read's fix to what strict reading refuses: after a closing
