@@ -1,5 +1,7 @@
 #include "EngineData.h"
 
+#include <algorithm>
+
 #include "EngineTable.h"
 
 namespace data {
@@ -182,6 +184,36 @@ FieldValue EngineData::Value(cds_record_id id, std::size_t field) const {
   cds_value value{};
   engine::Check(api_.get_value(data_, id, field, &value));
   return FromEngine(value);
+}
+
+void EngineData::Values(std::size_t field, std::size_t position, std::size_t count,
+                        FieldView* out) const {
+  // A run at a time, through a small array on the stack.
+  constexpr std::size_t kRun = 512;
+  cds_value values[kRun];
+  for (std::size_t done = 0; done < count; done += kRun) {
+    const std::size_t n = std::min(kRun, count - done);
+    engine::Check(api_.get_values(data_, field, position + done, n, values));
+    for (std::size_t i = 0; i < n; ++i) {
+      const cds_value& v = values[i];
+      FieldView& view = out[done + i];
+      switch (v.kind) {
+        case CDS_VK_INT:
+          view = {FieldValue::kInteger, v.u.i, 0, {}};
+          break;
+        case CDS_VK_DOUBLE:
+          view = {FieldValue::kFloat, 0, v.u.d, {}};
+          break;
+        case CDS_VK_BYTES:
+          view = {
+              FieldValue::kBytes, 0, 0, {static_cast<const char*>(v.u.bytes.data), v.u.bytes.size}};
+          break;
+        case CDS_VK_NULL:
+          view = {};
+          break;
+      }
+    }
+  }
 }
 
 cds_record_id EngineData::Insert(cds_record_id before, const std::vector<FieldValue>& values) {

@@ -14,6 +14,7 @@
 #include "core/Files.h"
 #include "core/String.h"
 #include "data/FieldValue.h"
+#include "data/FieldView.h"
 
 namespace data {
 
@@ -57,6 +58,9 @@ class EngineData {
   cds_record_id RecordAt(std::size_t position) const;
   std::size_t PositionOf(cds_record_id id) const;
   FieldValue Value(cds_record_id id, std::size_t field) const;
+  // A field's values at `count` positions from `position` on, pointing
+  // into the engine's data (FieldView's lifetime).
+  void Values(std::size_t field, std::size_t position, std::size_t count, FieldView* out) const;
 
   cds_record_id Insert(cds_record_id before, const std::vector<FieldValue>& values);
   void Modify(cds_record_id id, const std::vector<FieldValue>& values);

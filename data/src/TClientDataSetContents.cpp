@@ -114,6 +114,11 @@ bool TClientDataSet::LoadedPacketIsXml() const { return loadedXml_; }
 
 std::size_t TClientDataSet::LoadedPacketSize() const { return loadedSize_; }
 
+void TClientDataSet::ReadFieldValues(int field, std::size_t position, std::size_t count,
+                                     FieldView* out) const {
+  RequireData().Values(static_cast<std::size_t>(field), position, count, out);
+}
+
 void TClientDataSet::SetFileUse(FileUse use) { file_->SetUse(use); }
 
 FileUse TClientDataSet::GetFileUse() const { return file_->Use(); }

@@ -44,9 +44,10 @@ extern "C" {
  * of a packet in pieces (probe_packet, check_packet) at the end of the
  * table; version 3 adds the reading of the change log and its undoing
  * (change_at, get_logged_value, cancel_changes) and the streamed save
- * (save_streamed) after them. A library asked for an earlier version gives
- * the table without the later entries. */
-#define CDS_API_VERSION 3u
+ * (save_streamed) after them; version 4 adds the reading of one field's
+ * values for a run of positions (get_values) after save_streamed. A library
+ * asked for an earlier version gives the table without the later entries. */
+#define CDS_API_VERSION 4u
 /* The name of the one exported entry point, for dlsym(). */
 #define CDS_ENTRY_POINT_NAME "cds_get_api"
 
@@ -347,6 +348,16 @@ typedef struct cds_api {
    * called when the data cannot be serialized at all. */
   cds_status (*save_streamed)(cds_data* data, cds_packet_form form, cds_write_fn write,
                               void* context, uint8_t** kept, size_t* kept_size);
+
+  /* -- Version 4: values read a column at a time -- */
+
+  /* One field's values of the records at the `count` consecutive positions
+   * of the ordering in force from `position` on, written to out[0] to
+   * out[count - 1], as get_value gives each (lifetimes as get_value's).
+   * CDS_NOT_FOUND when the positions run past the last record; nothing is
+   * written then. A count of 0 writes nothing and needs no `out`. */
+  cds_status (*get_values)(const cds_data* data, size_t field, size_t position, size_t count,
+                           cds_value* out);
 } cds_api;
 
 #define CDS_SIZE_CHECK_PREFIX 4096u

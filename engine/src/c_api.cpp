@@ -456,6 +456,23 @@ cds_status GetLoggedValue(const cds_data* data, cds_record_id id, size_t field, 
   });
 }
 
+cds_status GetValues(const cds_data* data, size_t field, size_t position, size_t count,
+                     cds_value* out) {
+  return Guard([&] {
+    if (data == nullptr) return NoData();
+    if (count != 0) CDS_RETURN_IF_ERROR(NeedOut(out));
+    const Dataset& d = *data->dataset;
+    CDS_RETURN_IF_ERROR(CheckField(d, field));
+    if (position > d.live_count() || count > d.live_count() - position) {
+      return Status::NotFound("No " + std::to_string(count) + " records from position " +
+                              std::to_string(position) + " (" + std::to_string(d.live_count()) +
+                              " records)");
+    }
+    d.GetValues(field, position, count, out);
+    return Status::OK();
+  });
+}
+
 cds_status CancelChanges(cds_data* data) {
   return Guard([&] {
     if (data == nullptr) return NoData();
@@ -472,7 +489,7 @@ constexpr cds_api kApi = {
     GetValue,        Insert,          Modify,      Remove,
     ChangeCount,     MergeChanges,    Detect,      CheckSize,
     ProbePacketApi,  CheckPacketApi,  ChangeAt,    GetLoggedValue,
-    CancelChanges,   SaveStreamedApi,
+    CancelChanges,   SaveStreamedApi, GetValues,
 };
 
 // An earlier version's table: the same entries up to `end`, and its size.
@@ -484,6 +501,7 @@ constexpr cds_api MakeEarlier(uint32_t version, size_t end) {
 }
 constexpr cds_api kApiVersion1 = MakeEarlier(1, offsetof(cds_api, probe_packet));
 constexpr cds_api kApiVersion2 = MakeEarlier(2, offsetof(cds_api, change_at));
+constexpr cds_api kApiVersion3 = MakeEarlier(3, offsetof(cds_api, get_values));
 
 }  // namespace
 }  // namespace engine
@@ -491,5 +509,6 @@ constexpr cds_api kApiVersion2 = MakeEarlier(2, offsetof(cds_api, change_at));
 extern "C" CDS_EXPORT const cds_api* cds_get_api(uint32_t version) {
   if (version == 1) return &engine::kApiVersion1;
   if (version == 2) return &engine::kApiVersion2;
+  if (version == 3) return &engine::kApiVersion3;
   return version == CDS_API_VERSION ? &engine::kApi : nullptr;
 }

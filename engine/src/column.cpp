@@ -160,6 +160,68 @@ std::string_view Column::BytesAt(uint32_t slot) const {
           text_ref::Bytes(ref)};
 }
 
+namespace {
+
+// Fills out[i] from each slot with `fill` (a non-null value) or as a null.
+template <typename Fill>
+void FillEach(const Column& column, const uint32_t* slots, size_t count, cds_value* out,
+              Fill fill) {
+  for (size_t i = 0; i < count; ++i) {
+    if (column.IsNull(slots[i])) {
+      out[i] = cds_value{};
+      out[i].kind = CDS_VK_NULL;
+    } else {
+      fill(slots[i], out[i]);
+    }
+  }
+}
+
+template <typename T>
+void FillInts(const Column& column, const uint32_t* slots, size_t count, cds_value* out) {
+  FillEach(column, slots, count, out, [&](uint32_t slot, cds_value& v) {
+    v.kind = CDS_VK_INT;
+    v.u.i = Load<T>(column.SlotAt(slot));
+  });
+}
+
+}  // namespace
+
+void Column::GetMany(const uint32_t* slots, size_t count, cds_value* out) const {
+  switch (def_.type) {
+    case CDS_FT_INT16:
+      return FillInts<int16_t>(*this, slots, count, out);
+    case CDS_FT_UINT16:
+      return FillInts<uint16_t>(*this, slots, count, out);
+    case CDS_FT_INT32:
+    case CDS_FT_AUTOINC:
+    case CDS_FT_DATE:
+    case CDS_FT_TIME:
+      return FillInts<int32_t>(*this, slots, count, out);
+    case CDS_FT_INT64:
+      return FillInts<int64_t>(*this, slots, count, out);
+    case CDS_FT_BOOLEAN:
+      return FillInts<uint8_t>(*this, slots, count, out);
+    case CDS_FT_FLOAT:
+    case CDS_FT_CURRENCY:
+    case CDS_FT_DATETIME:
+      return FillEach(*this, slots, count, out, [&](uint32_t slot, cds_value& v) {
+        v.kind = CDS_VK_DOUBLE;
+        v.u.d = Load<double>(SlotAt(slot));
+      });
+    case CDS_FT_STRING:
+    case CDS_FT_WIDESTRING:
+    case CDS_FT_MEMO:
+    case CDS_FT_BLOB:
+      return FillEach(*this, slots, count, out, [&](uint32_t slot, cds_value& v) {
+        const std::string_view bytes = BytesAt(slot);
+        v.kind = CDS_VK_BYTES;
+        v.u.bytes.data = bytes.data();
+        v.u.bytes.size = bytes.size();
+      });
+  }
+  for (size_t i = 0; i < count; ++i) out[i] = Get(slots[i]);  // a type added later
+}
+
 cds_value Column::Get(uint32_t slot) const {
   cds_value v{};
   if (IsNull(slot)) {

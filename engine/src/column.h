@@ -48,6 +48,9 @@ class Column {
   bool IsNull(uint32_t slot) const { return (nulls_.as<uint64_t>()[slot >> 6] >> (slot & 63)) & 1; }
   bool HasNulls() const;
   cds_value Get(uint32_t slot) const;
+  // Get of each of `count` slots, into out[0..count): the type is looked at
+  // once, not once a value.
+  void GetMany(const uint32_t* slots, size_t count, cds_value* out) const;
   // The bytes of a string-like value (not null).
   std::string_view BytesAt(uint32_t slot) const;
   // A string's TextRef (IsSizedString columns).

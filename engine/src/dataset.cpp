@@ -63,6 +63,20 @@ size_t Dataset::DefaultPosition(uint32_t slot) const {
   return default_inverse_[slot];
 }
 
+void Dataset::GetValues(size_t field, size_t position, size_t count, cds_value* out) const {
+  const Column& column = columns_[field];
+  if (ordered()) return column.GetMany(order_.data() + position, count, out);
+  if (!default_identity_) return column.GetMany(default_.data() + position, count, out);
+  // Position p holds slot p: the slots are made a run at a time.
+  constexpr size_t kRun = 256;
+  uint32_t slots[kRun];
+  for (size_t done = 0; done < count; done += kRun) {
+    const size_t n = std::min(kRun, count - done);
+    for (size_t i = 0; i < n; ++i) slots[i] = static_cast<uint32_t>(position + done + i);
+    column.GetMany(slots, n, out + done);
+  }
+}
+
 size_t Dataset::PositionOf(uint32_t slot) const {
   if (!ordered()) return DefaultPosition(slot);
   if (order_inverse_.empty()) {

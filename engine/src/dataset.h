@@ -61,6 +61,9 @@ class Dataset {
     return ordered() ? order_[position] : DefaultAt(position);
   }
   size_t PositionOf(uint32_t slot) const;
+  // A field's values at `count` positions of the ordering in force from
+  // `position` on, which the caller has checked lie below live_count().
+  void GetValues(size_t field, size_t position, size_t count, cds_value* out) const;
 
   const std::vector<LogEntry>& log() const { return log_; }
 

@@ -10,6 +10,7 @@
 #include "core/Exceptions.h"
 #include "core/OpenedFile.h"
 #include "core/String.h"
+#include "data/FieldView.h"
 #include "data/FileUse.h"
 #include "data/TDataSet.h"
 #include "data/TDefs.h"
@@ -58,6 +59,12 @@ class TClientDataSet : public TDataSet {
   // -- For the tools; never on the program's command path --
   // The size of the packet the last completed open loaded.
   std::size_t LoadedPacketSize() const;
+  // The posted values of field `field` of the `count` records from
+  // 0-based `position` on, in the order in force, into out[0..count): a
+  // column read in one call, its bytes not copied (FieldView). The record
+  // being edited or inserted shows its posted values, not its buffer.
+  // Throws when the dataset is closed or the records run past the last.
+  void ReadFieldValues(int field, std::size_t position, std::size_t count, FieldView* out) const;
   // Makes an empty open dataset from FieldDefs.
   void CreateDataSet();
   // Makes the current records the base data and empties the change log.

@@ -5,6 +5,7 @@
 
 #include "ToolError.h"
 #include "commands/DatasetCommand.h"
+#include "commands/UsableCores.h"
 #include "core/Paths.h"
 #include "csv/CsvExport.h"
 #include "csv/CsvWriter.h"
@@ -97,6 +98,7 @@ class ExportCommand : public DatasetCommand {
     options.delimiter = delimiter;
     options.plainHeader = header_ == "plain";
     options.lossy = lossy_;
+    options.threads = UsableCores();
     const std::size_t changed = WriteCsv(dataSet, options, out);
     out.Finish();
     if (lossy_) PrintLossyCount(in.Name(), changed);

@@ -4,8 +4,6 @@
 //                          [--skip N] [--null TEXT]... [--lenient-quotes]
 //                          [--print-schema] [--table NAME] [--force]
 
-#include <sched.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +13,7 @@
 
 #include "ToolError.h"
 #include "commands/Command.h"
+#include "commands/UsableCores.h"
 #include "core/Exceptions.h"
 #include "csv/CsvImport.h"
 #include "csv/CsvWriter.h"
@@ -55,15 +54,6 @@ class DatasetSink : public RowSink {
   std::string out_;
   std::unique_ptr<data::TClientDataSet> dataSet_;
 };
-
-// The cores this process may run on (taskset narrows them), at most 16:
-// the threads that choose the types.
-std::size_t UsableCores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  return std::min<std::size_t>(static_cast<std::size_t>(CPU_COUNT(&set)), 16);
-}
 
 class ImportCommand : public Command {
  public:

@@ -237,19 +237,19 @@ bool ParseCalendar(TFieldType type, std::string_view text, bool lossy, CellValue
   }
 }
 
-void FormatCalendar(const CsvColumn& column, const CellValue& value, std::string& out) {
+void FormatCalendar(const CsvColumn& column, const data::FieldView& value, std::string& out) {
   const TFieldType type = column.type;
   if (type == TFieldType::ftDateTime) {
-    if (!AppendIsoDateTime(value.real, out)) {
-      throw ValueError("date-time " + FormatDouble(value.real) + " has no text form");
+    if (!AppendIsoDateTime(value.d, out)) {
+      throw ValueError("date-time " + FormatDouble(value.d) + " has no text form");
     }
     if (column.textForm == "T") out[10] = 'T';
     return;
   }
   const bool date = type == TFieldType::ftDate;
-  if (!(date ? AppendIsoDate(value.integer, out) : AppendIsoTime(value.integer, out))) {
-    throw ValueError(std::string(date ? "day number " : "time of ") +
-                     std::to_string(value.integer) + " has no text form");
+  if (!(date ? AppendIsoDate(value.i, out) : AppendIsoTime(value.i, out))) {
+    throw ValueError(std::string(date ? "day number " : "time of ") + std::to_string(value.i) +
+                     " has no text form");
   }
 }
 
@@ -347,7 +347,7 @@ void AppendFloatPointZero(double value, std::string& out) {
   if (std::find(text, fixed.ptr, '.') == fixed.ptr) out += ".0";
 }
 
-bool FormatCell(const CsvColumn& column, const CellValue& value, std::string& out) {
+bool FormatCell(const CsvColumn& column, const data::FieldView& value, std::string& out) {
   out.clear();
   switch (column.type) {
     case TFieldType::ftString:
@@ -368,21 +368,21 @@ bool FormatCell(const CsvColumn& column, const CellValue& value, std::string& ou
       return true;
     case TFieldType::ftBoolean:
       if (column.textForm.empty()) {
-        out = value.boolean ? "true" : "false";
+        out = value.i != 0 ? "true" : "false";
       } else {  // the two spellings the column was read with
         const std::string_view form = column.textForm;
         const std::size_t slash = form.find('/');
-        out = value.boolean ? form.substr(0, slash) : form.substr(slash + 1);
+        out = value.i != 0 ? form.substr(0, slash) : form.substr(slash + 1);
       }
       return true;
     case TFieldType::ftFloat:
     case TFieldType::ftCurrency:
-      if (std::isnan(value.real)) {
+      if (std::isnan(value.d)) {
         out = "nan";
       } else if (column.textForm.empty()) {
-        AppendNumber(value.real, out);
+        AppendNumber(value.d, out);
       } else {
-        AppendFloatPointZero(value.real, out);
+        AppendFloatPointZero(value.d, out);
       }
       return true;
     case TFieldType::ftDate:
@@ -391,9 +391,31 @@ bool FormatCell(const CsvColumn& column, const CellValue& value, std::string& ou
       FormatCalendar(column, value, out);
       return true;
     default:
-      AppendNumber(value.integer, out);
+      AppendNumber(value.i, out);
       return true;
   }
+}
+
+bool FormatCell(const CsvColumn& column, const CellValue& value, std::string& out) {
+  data::FieldView view;
+  switch (value.kind) {
+    case CellValue::kNull:
+      break;
+    case CellValue::kInteger:
+    case CellValue::kBoolean:
+      view.kind = data::FieldValue::kInteger;
+      view.i = value.kind == CellValue::kBoolean ? (value.boolean ? 1 : 0) : value.integer;
+      break;
+    case CellValue::kFloat:
+      view.kind = data::FieldValue::kFloat;
+      view.d = value.real;
+      break;
+    case CellValue::kBytes:
+      view.kind = data::FieldValue::kBytes;
+      view.bytes = value.bytes;
+      break;
+  }
+  return FormatCell(column, view, out);
 }
 
 }  // namespace cdstool

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "csv/Schema.h"
+#include "data/FieldView.h"
 #include "text/NumberText.h"
 #include "text/Utf8Text.h"
 
@@ -54,6 +55,8 @@ bool ParseCell(const CsvColumn& column, std::string_view text, bool quoted, bool
 // (written as "?") or hold a code that reads back as another
 // (Cp950RoundTrips); LossText says which.
 bool FormatCell(const CsvColumn& column, const CellValue& value, std::string& out);
+// The same for a value read as a view (a boolean is a kInteger of 0 or 1).
+bool FormatCell(const CsvColumn& column, const data::FieldView& value, std::string& out);
 
 // Why the text of `bytes` (code page 950) does not come back, for a value
 // that FormatCell wrote inexactly.

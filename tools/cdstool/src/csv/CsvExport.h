@@ -1,8 +1,9 @@
 #pragma once
-// Writing an open dataset's records as CSV. The records are read on the
-// calling thread (the data layer is used from one thread only) and handed
-// in batches of copied values to a second thread that formats and writes
-// them, so reading and writing overlap.
+// Writing an open dataset's records as CSV. The records are read in blocks,
+// a column at a time, on the calling thread (the data layer is used from
+// one thread only); the blocks are formatted on as many threads as the
+// options allow and written in order, on the calling thread, a few blocks
+// in flight at most.
 
 #include <functional>
 #include <string_view>
@@ -21,10 +22,13 @@ struct CsvExportOptions {
   // code page 950 text as "?", a second code of a character as its
   // character) instead of refusing it.
   bool lossy = false;
+  // The threads that format, the calling thread included; the bytes
+  // written, the count and the first refusal are the same for any number.
+  std::size_t threads = 1;
 };
 
-// Writes the header and every record, in the file's own order, through
-// `write`, which receives about a MiB at a time and may throw. Throws
+// Writes the header and every record, in the order in force, through
+// `write`, which receives a block's text at a time and may throw. Throws
 // ToolError for a value without a text form, and without `lossy` for one
 // whose text does not come back, naming its record and field (or a field
 // name that does not). Returns how many values and field names `lossy`

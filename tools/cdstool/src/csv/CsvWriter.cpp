@@ -4,19 +4,14 @@
 
 namespace cdstool {
 
-void AppendCsvValue(std::string& out, std::string_view text, bool quoteEmpty, char delimiter) {
-  // The bytes that need quotes, by table: cheaper than searching for each
-  // in turn. Rebuilt only when the delimiter changes.
-  static thread_local char tableDelimiter = 0;
-  static thread_local bool special[256];
-  if (tableDelimiter != delimiter) {
-    for (bool& entry : special) entry = false;
-    for (const char c : {delimiter, '"', '\r', '\n'}) special[static_cast<unsigned char>(c)] = true;
-    tableDelimiter = delimiter;
-  }
+CsvValueWriter::CsvValueWriter(char delimiter) {
+  for (const char c : {delimiter, '"', '\r', '\n'}) special_[static_cast<unsigned char>(c)] = true;
+}
+
+void CsvValueWriter::Append(std::string& out, std::string_view text, bool quoteEmpty) const {
   bool quote = text.empty() && quoteEmpty;
   for (std::size_t i = 0; i < text.size() && !quote; ++i) {
-    quote = special[static_cast<unsigned char>(text[i])];
+    quote = special_[static_cast<unsigned char>(text[i])];
   }
   if (!quote) {
     out.append(text);
@@ -28,6 +23,17 @@ void AppendCsvValue(std::string& out, std::string_view text, bool quoteEmpty, ch
     out.push_back(c);
   }
   out.push_back('"');
+}
+
+void AppendCsvValue(std::string& out, std::string_view text, bool quoteEmpty, char delimiter) {
+  // The table is rebuilt only when the delimiter changes.
+  static thread_local CsvValueWriter writer(delimiter);
+  static thread_local char tableDelimiter = delimiter;
+  if (tableDelimiter != delimiter) {
+    writer = CsvValueWriter(delimiter);
+    tableDelimiter = delimiter;
+  }
+  writer.Append(out, text, quoteEmpty);
 }
 
 char ChooseDelimiter(const std::string& option, const std::string& fileName) {

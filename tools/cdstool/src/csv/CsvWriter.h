@@ -12,6 +12,17 @@ namespace cdstool {
 // so that it reads back as the empty text and not as a null.
 void AppendCsvValue(std::string& out, std::string_view text, bool quoteEmpty, char delimiter = ',');
 
+// AppendCsvValue for one delimiter, its table of the bytes that need
+// quotes built once: for a writer that appends many values.
+class CsvValueWriter {
+ public:
+  explicit CsvValueWriter(char delimiter);
+  void Append(std::string& out, std::string_view text, bool quoteEmpty) const;
+
+ private:
+  bool special_[256] = {};
+};
+
 // The end of a record: CRLF, as RFC 4180 has it.
 inline void AppendCsvRecordEnd(std::string& out) { out += "\r\n"; }
 

@@ -21,14 +21,20 @@ bool Digits(std::string_view text, std::size_t pos, std::size_t n, int& out) {
 
 bool AppendIsoDate(std::int64_t dayNumber, std::string& out) {
   if (dayNumber < kFirstDay || dayNumber > kLastDay) return false;
-  const core::CivilDate date = core::DateOfDayNumber(dayNumber);
-  char text[] = "0000-00-00";
-  int year = static_cast<int>(date.year);
-  for (int i = 3; i >= 0; --i, year /= 10) text[i] = static_cast<char>('0' + year % 10);
-  text[5] = static_cast<char>('0' + date.month / 10);
-  text[6] = static_cast<char>('0' + date.month % 10);
-  text[8] = static_cast<char>('0' + date.day / 10);
-  text[9] = static_cast<char>('0' + date.day % 10);
+  // A column's dates come in runs of the same day: the last one's text is
+  // kept, a thread's own.
+  thread_local std::int64_t lastDay = 0;  // no day has the number 0
+  thread_local char text[] = "0000-00-00";
+  if (dayNumber != lastDay) {
+    const core::CivilDate date = core::DateOfDayNumber(dayNumber);
+    int year = static_cast<int>(date.year);
+    for (int i = 3; i >= 0; --i, year /= 10) text[i] = static_cast<char>('0' + year % 10);
+    text[5] = static_cast<char>('0' + date.month / 10);
+    text[6] = static_cast<char>('0' + date.month % 10);
+    text[8] = static_cast<char>('0' + date.day / 10);
+    text[9] = static_cast<char>('0' + date.day % 10);
+    lastDay = dayNumber;
+  }
   out.append(text, 10);
   return true;
 }
