@@ -7,6 +7,7 @@
 
 #include "ordering.h"
 #include "packet_format.h"
+#include "usable_cores.h"
 
 namespace engine {
 namespace {
@@ -107,7 +108,8 @@ Status Dataset::SetOrder(const size_t* fields, size_t count) {
   }
   // Stable sorts from the last key to the first give the order on all keys,
   // ties keeping the default order.
-  for (size_t i = count; i-- > 0;) StableSortByColumn(columns_[fields[i]], &slots);
+  const unsigned threads = UsableCores();
+  for (size_t i = count; i-- > 0;) StableSortByColumn(columns_[fields[i]], &slots, threads);
   order_fields_.assign(fields, fields + count);
   order_ = std::move(slots);
   return Status::OK();

@@ -10,7 +10,6 @@
 #include "radix_sort.h"
 #include "thread_team.h"
 #include "unaligned.h"
-#include "usable_cores.h"
 
 namespace engine {
 namespace {
@@ -91,13 +90,12 @@ int CompareValues(const Column& column, uint32_t a, uint32_t b) {
 // The sort and the passes around it are shared among the cores the process
 // may use.
 template <int kKeyBytes>
-void SortSmall(const Column& column, uint32_t* slots, size_t n) {
+void SortSmall(const Column& column, uint32_t* slots, size_t n, unsigned threads) {
   ScratchArray<uint64_t> items(n);
   ScratchArray<uint64_t> scratch(n);
   const uint8_t* values = column.values().data();
   const uint32_t width = column.width();
   const cds_field_type type = column.type();
-  const unsigned threads = UsableCores();
   const unsigned team = TeamFor(n, threads);
   RunTeam(team, [&](unsigned t) {
     const size_t end = StretchEnd(n, team, t);
@@ -121,8 +119,8 @@ struct KeyedSlot {
 };
 
 template <typename KeyOf>
-void SortKeyed(uint32_t* slots, size_t n, KeyedSlot* items, KeyedSlot* scratch, KeyOf key_of) {
-  const unsigned threads = UsableCores();
+void SortKeyed(uint32_t* slots, size_t n, KeyedSlot* items, KeyedSlot* scratch, KeyOf key_of,
+               unsigned threads) {
   const unsigned team = TeamFor(n, threads);
   RunTeam(team, [&](unsigned t) {
     const size_t end = StretchEnd(n, team, t);
@@ -154,13 +152,24 @@ void OrderTies(const Column& column, uint32_t* slots, size_t from, size_t to) {
   }
 }
 
+// Where the run of equal kept prefixes that holds item `i` of `sorted`
+// starts: each member of a team takes the runs from the one that holds its
+// stretch's first item up to the one that holds the next member's, so no
+// run is cut.
+size_t RunStart(const uint64_t* sorted, size_t i, uint64_t prefix_mask) {
+  while (i > 0 && ((sorted[i] ^ sorted[i - 1]) & prefix_mask) == 0) --i;
+  return i;
+}
+
 // Strings: each slot travels in one 64-bit word with as much of its
 // eight-byte prefix as the bits the slot number leaves free, up to 44 bits
 // (four radix passes, as many as an integer key takes; five bytes and more
 // below 2^24 slots), and one radix sort on those bits orders almost
 // everything; only runs whose kept prefixes tie compare their whole values.
-// Ties keep their order throughout.
-void SortStrings(const Column& column, uint32_t* slots, size_t n) {
+// Ties keep their order throughout. Every step is shared among `threads`;
+// each run of ties is ordered whole by one of them, so the order is the
+// one-thread order.
+void SortStrings(const Column& column, uint32_t* slots, size_t n, unsigned threads) {
   constexpr int kMostPrefixBits = 44;
   const int slot_bits = std::bit_width(column.slot_count() - 1);
   const int low_bit = std::max(slot_bits, 64 - kMostPrefixBits);
@@ -168,22 +177,31 @@ void SortStrings(const Column& column, uint32_t* slots, size_t n) {
   const uint64_t prefix_mask = ~uint64_t{0} << low_bit;
   ScratchArray<uint64_t> items(n);
   ScratchArray<uint64_t> scratch(n);
-  for (size_t i = 0; i < n; ++i) {
-    const uint32_t slot = slots[i];
-    items[i] = (PrefixKey(column, slot) & prefix_mask) | slot;
-  }
-  const uint64_t* sorted = RadixSortHighBits(items.get(), scratch.get(), n, low_bit);
-  for (size_t i = 0; i < n; ++i) slots[i] = static_cast<uint32_t>(sorted[i] & slot_mask);
-  for (size_t i = 0; i < n;) {
-    const uint64_t prefix = sorted[i] & prefix_mask;
-    size_t j = i + 1;
-    while (j < n && (sorted[j] & prefix_mask) == prefix) ++j;
-    if (j - i > 1) OrderTies(column, slots, i, j);
-    i = j;
-  }
+  const unsigned team = TeamFor(n, threads);
+  RunTeam(team, [&](unsigned t) {
+    const size_t end = StretchEnd(n, team, t);
+    for (size_t i = StretchBegin(n, team, t); i < end; ++i) {
+      const uint32_t slot = slots[i];
+      items[i] = (PrefixKey(column, slot) & prefix_mask) | slot;
+    }
+  });
+  const uint64_t* sorted =
+      ParallelRadixSortHighBits(items.get(), scratch.get(), n, low_bit, threads);
+  RunTeam(team, [&](unsigned t) {
+    const size_t begin = RunStart(sorted, StretchBegin(n, team, t), prefix_mask);
+    const size_t end = t + 1 == team ? n : RunStart(sorted, StretchEnd(n, team, t), prefix_mask);
+    for (size_t i = begin; i < end; ++i) slots[i] = static_cast<uint32_t>(sorted[i] & slot_mask);
+    for (size_t i = begin; i < end;) {
+      const uint64_t prefix = sorted[i] & prefix_mask;
+      size_t j = i + 1;
+      while (j < end && (sorted[j] & prefix_mask) == prefix) ++j;
+      if (j - i > 1) OrderTies(column, slots, i, j);
+      i = j;
+    }
+  });
 }
 
-void SortNonNull(const Column& column, uint32_t* slots, size_t n) {
+void SortNonNull(const Column& column, uint32_t* slots, size_t n, unsigned threads) {
   if (n < 2) return;
   const cds_field_type type = column.type();
   if (IsVariable(type)) {
@@ -191,15 +209,16 @@ void SortNonNull(const Column& column, uint32_t* slots, size_t n) {
                      [&](uint32_t a, uint32_t b) { return CompareValues(column, a, b) < 0; });
     return;
   }
-  if (IsStringLike(type)) return SortStrings(column, slots, n);
-  if (type == CDS_FT_BOOLEAN) return SortSmall<1>(column, slots, n);
-  if (column.width() == 2) return SortSmall<2>(column, slots, n);
-  if (column.width() == 4) return SortSmall<4>(column, slots, n);
+  if (IsStringLike(type)) return SortStrings(column, slots, n, threads);
+  if (type == CDS_FT_BOOLEAN) return SortSmall<1>(column, slots, n, threads);
+  if (column.width() == 2) return SortSmall<2>(column, slots, n, threads);
+  if (column.width() == 4) return SortSmall<4>(column, slots, n, threads);
   ScratchArray<KeyedSlot> items(n);
   ScratchArray<KeyedSlot> scratch(n);
   const uint8_t* values = column.values().data();
-  SortKeyed(slots, n, items.get(), scratch.get(),
-            [&](uint32_t slot) { return WideKey(type, values + size_t{slot} * 8); });
+  SortKeyed(
+      slots, n, items.get(), scratch.get(),
+      [&](uint32_t slot) { return WideKey(type, values + size_t{slot} * 8); }, threads);
 }
 
 }  // namespace
@@ -217,7 +236,7 @@ int CompareSlots(const Column& column, uint32_t a, uint32_t b) {
   return CompareValues(column, a, b);
 }
 
-void StableSortByColumn(const Column& column, PooledVector<uint32_t>* slots) {
+void StableSortByColumn(const Column& column, PooledVector<uint32_t>* slots, unsigned threads) {
   uint32_t* data = slots->data();
   const size_t n = slots->size();
   size_t nulls = 0;
@@ -233,7 +252,7 @@ void StableSortByColumn(const Column& column, PooledVector<uint32_t>* slots) {
     }
     std::copy(present.get(), present.get() + count, data + nulls);
   }
-  SortNonNull(column, data + nulls, n - nulls);
+  SortNonNull(column, data + nulls, n - nulls, threads);
 }
 
 }  // namespace engine

@@ -12,8 +12,9 @@
 
 namespace engine {
 
-// Reorders `slots` stably by the values of `column`.
-void StableSortByColumn(const Column& column, PooledVector<uint32_t>* slots);
+// Reorders `slots` stably by the values of `column`, the sort shared among
+// up to `threads` threads; the order is the same for any number of them.
+void StableSortByColumn(const Column& column, PooledVector<uint32_t>* slots, unsigned threads);
 
 // <0, 0 or >0 as the value of slot a sorts before, with or after slot b.
 int CompareSlots(const Column& column, uint32_t a, uint32_t b);

@@ -69,4 +69,49 @@ T* ParallelRadixSort(T* data, T* scratch, size_t n, KeyFn key, unsigned threads)
   return src;
 }
 
+// RadixSortHighBits (radix_sort.h) shared the same way: its result for any
+// number of threads.
+inline uint64_t* ParallelRadixSortHighBits(uint64_t* data, uint64_t* scratch, size_t n, int low_bit,
+                                           unsigned threads) {
+  const unsigned team = TeamFor(n, threads);
+  const HighBitDigits digits(low_bit);
+  if (team <= 1 || digits.passes == 0) return RadixSortHighBits(data, scratch, n, low_bit);
+  const size_t buckets = size_t{1} << digits.width;
+  const uint64_t mask = buckets - 1;
+  std::vector<size_t> counts(team * buckets);
+  uint64_t* src = data;
+  uint64_t* dst = scratch;
+  for (int d = 0; d < digits.passes; ++d) {
+    const int shift = low_bit + d * digits.width;
+    RunTeam(team, [&](unsigned t) {
+      size_t* count = &counts[t * buckets];
+      std::fill(count, count + buckets, size_t{0});
+      const size_t end = StretchEnd(n, team, t);
+      for (size_t i = StretchBegin(n, team, t); i < end; ++i) ++count[(src[i] >> shift) & mask];
+    });
+    const size_t first_digit = (src[0] >> shift) & mask;
+    size_t sharing = 0;
+    for (unsigned t = 0; t < team; ++t) sharing += counts[t * buckets + first_digit];
+    if (sharing == n) continue;
+    size_t offset = 0;
+    for (size_t b = 0; b < buckets; ++b) {
+      for (unsigned t = 0; t < team; ++t) {
+        const size_t c = counts[t * buckets + b];
+        counts[t * buckets + b] = offset;
+        offset += c;
+      }
+    }
+    RunTeam(team, [&](unsigned t) {
+      size_t* next = &counts[t * buckets];
+      const size_t end = StretchEnd(n, team, t);
+      for (size_t i = StretchBegin(n, team, t); i < end; ++i) {
+        const uint64_t item = src[i];
+        dst[next[(item >> shift) & mask]++] = item;
+      }
+    });
+    std::swap(src, dst);
+  }
+  return src;
+}
+
 }  // namespace engine

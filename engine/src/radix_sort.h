@@ -49,12 +49,22 @@ T* RadixSort(T* data, T* scratch, size_t n, KeyFn key) {
 // digits than bytes save passes over the data, and 2^11 counters still sit in
 // the first-level cache. The bits below low_bit travel along unsorted.
 // Returns whichever of `data` and `scratch` holds the sorted items.
+struct HighBitDigits {
+  int passes;  // 0 when there are no bits to sort on
+  int width;   // bits a digit
+  explicit HighBitDigits(int low_bit) {
+    constexpr int kMaxDigitBits = 11;
+    const int bits = 64 - low_bit;
+    passes = bits <= 0 ? 0 : (bits + kMaxDigitBits - 1) / kMaxDigitBits;
+    width = bits <= 0 ? 0 : (bits + passes - 1) / passes;
+  }
+};
+
 inline uint64_t* RadixSortHighBits(uint64_t* data, uint64_t* scratch, size_t n, int low_bit) {
-  constexpr int kMaxDigitBits = 11;
-  const int bits = 64 - low_bit;
-  if (n < 2 || bits <= 0) return data;
-  const int passes = (bits + kMaxDigitBits - 1) / kMaxDigitBits;
-  const int width = (bits + passes - 1) / passes;
+  const HighBitDigits digits(low_bit);
+  if (n < 2 || digits.passes == 0) return data;
+  const int passes = digits.passes;
+  const int width = digits.width;
   const size_t buckets = size_t{1} << width;
   const uint64_t mask = buckets - 1;
   auto counts = std::make_unique<size_t[]>(passes * buckets);  // zeroed

@@ -1,7 +1,10 @@
 #include "records_reader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "binary_read_util.h"
 #include "crc32c.h"
@@ -137,7 +140,10 @@ class RecordsReader {
   // Version 1's fixed-width string slots (u16 length, bytes, zeros) into
   // the column's heap and references: one pass checks the lengths and
   // totals the heap, so it is allocated once at its size, a second copies.
-  // A null value's slot is not kept; only its length is checked.
+  // A null value's slot is not kept; only its length is checked. Large
+  // blocks are shared among the team: both passes cut the rows into the same
+  // stretches, so each stretch's place in the heap is the total of those
+  // before it.
   Status ReadStringSlots(Column& column, size_t f, uint64_t* at, uint64_t end) {
     const FieldDef& def = column.def();
     const uint32_t width = SlotWidth(def.type, def.size);
@@ -146,38 +152,52 @@ class RecordsReader {
     if (bytes > end - pos) return RunsPast(f, "values", bytes, pos);
     const unsigned shift = StringUnitShift(def.type);
     const uint8_t* slots = p_ + pos;
-    uint64_t heap = 0;
-    for (uint32_t r = 0; r < rows_; ++r) {
-      const uint8_t* slot = slots + uint64_t{r} * width;
-      const uint16_t length = Load<uint16_t>(slot);
-      auto bad = [&](const std::string& what) {
-        return Status::Corruption(FieldWhere(def, f) + " row " + Num(uint64_t{r} + 1) + ": " +
-                                  what);
-      };
-      if (length > def.size) {
-        return bad("string length " + Num(length) + " exceeds the size " + Num(def.size));
-      }
-      if (column.IsNull(r)) continue;
-      if (shift != 0) {
-        const int64_t unpaired = UnpairedSurrogate(slot + format::kStringLengthSize, length);
-        if (unpaired >= 0) return bad(UnpairedAt(unpaired));
-      }
-      heap += uint64_t{length} << shift;
-    }
+    const unsigned team = StretchTeam(threads_, bytes);
+    std::vector<uint64_t> heaps(team, 0);
+    CDS_RETURN_IF_ERROR(RunStretched(
+        team, rows_, 1, &crc_,
+        [&](unsigned t, uint64_t from, uint64_t to, uint32_t* crc, uint64_t* done) -> Status {
+          uint64_t heap = 0;
+          for (uint64_t r = from; r < to; ++r) {
+            const uint8_t* slot = slots + r * width;
+            const uint16_t length = Load<uint16_t>(slot);
+            auto bad = [&](const std::string& what) {
+              return Status::Corruption(FieldWhere(def, f) + " row " + Num(r + 1) + ": " + what);
+            };
+            if (length > def.size) {
+              return bad("string length " + Num(length) + " exceeds the size " + Num(def.size));
+            }
+            if (column.IsNull(r)) continue;
+            if (shift != 0) {
+              const int64_t unpaired = UnpairedSurrogate(slot + format::kStringLengthSize, length);
+              if (unpaired >= 0) return bad(UnpairedAt(unpaired));
+            }
+            heap += uint64_t{length} << shift;
+          }
+          heaps[t] = heap;
+          *crc = Crc32c(*crc, slots + from * width, (to - from) * width);
+          *done = (to - from) * width;
+          return Status::OK();
+        }));
+    crc_pos_ = pos + bytes;
+    uint64_t total = 0;
+    for (uint64_t& stretch : heaps) total += std::exchange(stretch, total);  // now its start
     column.values().ResizeExact(uint64_t{rows_} * sizeof(uint64_t));
-    column.heap().ResizeExact(heap);
+    column.heap().ResizeExact(total);
     uint8_t* refs = column.values().data();
-    uint64_t offset = 0;
-    for (uint32_t r = 0; r < rows_; ++r) {
-      const uint8_t* slot = slots + uint64_t{r} * width;
-      const uint64_t size = column.IsNull(r) ? 0 : uint64_t{Load<uint16_t>(slot)} << shift;
-      if (size != 0)
-        std::memcpy(column.heap().data() + offset, slot + format::kStringLengthSize, size);
-      Store(refs + uint64_t{r} * sizeof(uint64_t), text_ref::Make(size == 0 ? 0 : offset, size));
-      offset += size;
-    }
-    ChecksumUpTo(pos + uint64_t{rows_} * width);
-    *at = pos + uint64_t{rows_} * width;
+    uint8_t* heap = column.heap().data();
+    RunTeam(team, [&](unsigned t) {
+      uint64_t offset = heaps[t];
+      const uint64_t last = AlignedStretchBegin(rows_, team, t + 1, 1);
+      for (uint64_t r = AlignedStretchBegin(rows_, team, t, 1); r < last; ++r) {
+        const uint8_t* slot = slots + r * width;
+        const uint64_t size = column.IsNull(r) ? 0 : uint64_t{Load<uint16_t>(slot)} << shift;
+        if (size != 0) std::memcpy(heap + offset, slot + format::kStringLengthSize, size);
+        Store(refs + r * sizeof(uint64_t), text_ref::Make(size == 0 ? 0 : offset, size));
+        offset += size;
+      }
+    });
+    *at = pos + bytes;
     return Status::OK();
   }
 

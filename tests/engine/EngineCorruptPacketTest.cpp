@@ -632,21 +632,19 @@ TEST(EngineCorruptPacketTest, ThreadsLoadTheSameDataAndTheFirstError) {
       {"a changed byte of a memo", [&](Packet& p) { p[heap_m + 1000001] ^= 0x20; }, false,
        "checksum mismatch"},
   };
-  for (const Case& c : cases) {
-    Packet p = valid;
-    c.damage(p);
-    if (c.fix_checksum) FixChecksum(p);
+  // `p` loads on 1 thread, and on 2, 3 and 8 to the same status and text
+  // (`text` in it; none: it loads) and the same data.
+  auto expect_the_same = [](const Packet& p, const std::string& label, const std::string& text) {
     std::unique_ptr<engine::Dataset> one;
     const engine::Status first = engine::LoadBinary(p.data(), p.size(), &one, 1);
-    if (c.text.empty()) {
-      ASSERT_TRUE(first.ok()) << c.label << ": " << first.message();
+    if (text.empty()) {
+      ASSERT_TRUE(first.ok()) << label << ": " << first.message();
     } else {
-      EXPECT_EQ(first.code(), CDS_CORRUPTION) << c.label;
-      EXPECT_NE(first.message().find(c.text), std::string::npos)
-          << c.label << ": " << first.message();
+      EXPECT_EQ(first.code(), CDS_CORRUPTION) << label;
+      EXPECT_NE(first.message().find(text), std::string::npos) << label << ": " << first.message();
     }
     for (unsigned threads : {2u, 3u, 8u}) {
-      SCOPED_TRACE(c.label + ", threads " + std::to_string(threads));
+      SCOPED_TRACE(label + ", threads " + std::to_string(threads));
       std::unique_ptr<engine::Dataset> many;
       const engine::Status status = engine::LoadBinary(p.data(), p.size(), &many, threads);
       EXPECT_EQ(status.code(), first.code());
@@ -658,6 +656,39 @@ TEST(EngineCorruptPacketTest, ThreadsLoadTheSameDataAndTheFirstError) {
         EXPECT_TRUE(a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0);
       }
     }
+  };
+  for (const Case& c : cases) {
+    Packet p = valid;
+    c.damage(p);
+    if (c.fix_checksum) FixChecksum(p);
+    expect_the_same(p, c.label, c.text);
+  }
+
+  // The older version's string slots, whose heap each stretch fills from
+  // where the stretches before it end.
+  const Packet older = ToSlotStrings(valid);
+  const size_t slots_s = BlockAt(older, 1) + bitmap, slots_w = BlockAt(older, 2) + bitmap;
+  const size_t width_s = engine::SlotWidth(CDS_FT_STRING, 12);
+  const size_t width_w = engine::SlotWidth(CDS_FT_WIDESTRING, 3);
+  const Case older_cases[] = {
+      {"older: intact", [](Packet&) {}, false, ""},
+      {"older: lengths past the size late and early",
+       [&](Packet& p) {
+         Write<uint16_t>(p, slots_s + width_s * late, 13);
+         Write<uint16_t>(p, slots_s + width_s * (early + 1), 13);
+       },
+       true, "field 2 ('s')" + row(early + 1) + "string length 13 exceeds the size 12"},
+      {"older: an unpaired surrogate late",
+       [&](Packet& p) { Write<uint16_t>(p, slots_w + width_w * (late + 1) + 2, 0xD800); }, true,
+       "field 3 ('w')" + row(late + 1) + "code unit 1 is an unpaired surrogate"},
+      {"older: a changed byte of a string",
+       [&](Packet& p) { p[slots_s + width_s * late + 2] ^= 1; }, false, "checksum mismatch"},
+  };
+  for (const Case& c : older_cases) {
+    Packet p = older;
+    c.damage(p);
+    if (c.fix_checksum) FixChecksum(p);
+    expect_the_same(p, c.label, c.text);
   }
 }
 
