@@ -11,6 +11,7 @@ inline constexpr const char* kFieldNotFound = "Field '%s' not found";
 inline constexpr const char* kModificationsNotAllowed = "Modifications are not allowed";
 inline constexpr const char* kInsertsNotAllowed = "Inserts are not allowed";
 inline constexpr const char* kDeletesNotAllowed = "Deletes are not allowed";
+inline constexpr const char* kNotWholeRecords = "The values given are not whole records";
 inline constexpr const char* kApplyBeforeRefresh = "Must apply updates before refreshing data";
 inline constexpr const char* kDataSetReadOnly = "Cannot modify a read-only dataset";
 inline constexpr const char* kNotEditing = "Dataset not in edit or insert mode";

@@ -223,6 +223,15 @@ cds_record_id EngineData::Insert(cds_record_id before, const std::vector<FieldVa
   return id;
 }
 
+void EngineData::AppendRecords(const std::vector<FieldValue>& values, std::size_t fields,
+                               std::size_t room, bool asBase) {
+  if (fields == 0 || values.empty()) return;
+  appending_.resize(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) appending_[i] = ToEngine(values[i]);
+  engine::Check(api_.append_records(data_, appending_.data(), fields, values.size() / fields, room,
+                                    asBase ? CDS_APPEND_AS_BASE : 0u));
+}
+
 void EngineData::Modify(cds_record_id id, const std::vector<FieldValue>& values) {
   const std::vector<cds_value> v = ToEngine(values);
   engine::Check(api_.modify(data_, id, v.data(), v.size()));

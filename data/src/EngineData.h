@@ -63,6 +63,12 @@ class EngineData {
   void Values(std::size_t field, std::size_t position, std::size_t count, FieldView* out) const;
 
   cds_record_id Insert(cds_record_id before, const std::vector<FieldValue>& values);
+  // Appends values.size() / FieldCount() records at the end of the default
+  // order (append_records): on a refusal the records before it stay.
+  // `room`: the records expected in all, an estimate (0: none); `asBase`:
+  // unlogged, joining the base data (only while the log is empty).
+  void AppendRecords(const std::vector<FieldValue>& values, std::size_t fields, std::size_t room,
+                     bool asBase);
   void Modify(cds_record_id id, const std::vector<FieldValue>& values);
   void Remove(cds_record_id id);
   std::size_t ChangeCount() const;
@@ -79,6 +85,7 @@ class EngineData {
   const cds_api& api_;
   cds_data* data_;
   bool ordered_ = false;
+  std::vector<cds_value> appending_;  // AppendRecords' values, kept for the next call
 };
 
 }  // namespace data

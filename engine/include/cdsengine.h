@@ -21,7 +21,7 @@
  *    they need not be zero-terminated and may contain zero bytes.
  *  - Pointers the engine returns into its own data (field names, string and
  *    blob values) stay valid until the next call that changes that data
- *    (insert, modify, delete, set_order, set_param, set_field_prop,
+ *    (insert, append_records, modify, delete, set_order, set_param, set_field_prop,
  *    release_data).
  */
 #ifndef CDSENGINE_H
@@ -45,7 +45,8 @@ extern "C" {
  * table; version 3 adds the reading of the change log and its undoing
  * (change_at, get_logged_value, cancel_changes) and the streamed save
  * (save_streamed) after them; version 4 adds the reading of one field's
- * values for a run of positions (get_values) after save_streamed. A library
+ * values for a run of positions (get_values) and the appending of many
+ * records in one call (append_records) after save_streamed. A library
  * asked for an earlier version gives the table without the later entries. */
 #define CDS_API_VERSION 4u
 /* The name of the one exported entry point, for dlsym(). */
@@ -349,7 +350,8 @@ typedef struct cds_api {
   cds_status (*save_streamed)(cds_data* data, cds_packet_form form, cds_write_fn write,
                               void* context, uint8_t** kept, size_t* kept_size);
 
-  /* -- Version 4: values read a column at a time -- */
+  /* -- Version 4: values read a column at a time, and records appended many
+   * at a call -- */
 
   /* One field's values of the records at the `count` consecutive positions
    * of the ordering in force from `position` on, written to out[0] to
@@ -358,9 +360,33 @@ typedef struct cds_api {
    * written then. A count of 0 writes nothing and needs no `out`. */
   cds_status (*get_values)(const cds_data* data, size_t field, size_t position, size_t count,
                            cds_value* out);
+
+  /* Appends `record_count` records at the end of the default order, each of
+   * `value_count` values (one per field, in field order) taken row after
+   * row from `values`: record r's are values[r * value_count] onwards. Each
+   * record is checked, placed by the ordering in force and logged exactly as
+   * insert with CDS_NO_RECORD would do it, one after the other; the call
+   * only saves the per-call work. At a refused record the call returns
+   * insert's status and text for its value; the records before it stay
+   * appended and logged (record_count tells how many), nothing of it or
+   * after it is kept. `room` is how many records the data is expected to
+   * hold in all once the caller's appends are done, an estimate (0: none;
+   * give the same one to every call): a call that finds less room than that
+   * makes it at once, for strings by the bytes of its own values, so that
+   * the records need not be moved as the data grows. Room not used costs
+   * address space only. With CDS_APPEND_AS_BASE in `flags`, the way a
+   * dataset is made: the records are not logged but join the base data, as
+   * they would after insert and merge_changes (change_count stays 0, the
+   * packet holds them as records without log entries); data with a change
+   * logged refuses it with CDS_INVALID_ARGUMENT, appending nothing. */
+  cds_status (*append_records)(cds_data* data, const cds_value* values, size_t value_count,
+                               size_t record_count, size_t room, uint32_t flags);
 } cds_api;
 
 #define CDS_SIZE_CHECK_PREFIX 4096u
+
+/* append_records' flag: the records join the base data, unlogged. */
+#define CDS_APPEND_AS_BASE 0x1u
 
 #define CDS_NO_RECORD ((cds_record_id)UINT64_MAX)
 

@@ -361,6 +361,35 @@ cds_status Remove(cds_data* data, cds_record_id id) {
   });
 }
 
+cds_status AppendRecords(cds_data* data, const cds_value* values, size_t value_count,
+                         size_t record_count, size_t room, uint32_t flags) {
+  return Guard([&] {
+    if (data == nullptr) return NoData();
+    if ((flags & ~CDS_APPEND_AS_BASE) != 0)
+      return Status::InvalidArgument("Unknown append flags " + std::to_string(flags));
+    const bool logged = (flags & CDS_APPEND_AS_BASE) == 0;
+    Dataset& dataset = *data->dataset;
+    if (record_count == 0) return Status::OK();
+    if (values == nullptr) return Status::InvalidArgument("No values given");
+    if (value_count != 0 && record_count > SIZE_MAX / value_count)
+      return Status::InvalidArgument("Too many values given");
+    // The kinds of all values first: a bad kind is the caller's fault, and
+    // a record checked here is then only judged against its fields.
+    for (size_t r = 0; r < record_count; ++r) {
+      const cds_value* row = values + r * value_count;
+      for (size_t i = 0; i < value_count; ++i) {
+        Status kind = CheckValue(&row[i]);
+        if (!kind.ok()) {
+          // The records before it are appended, as insert would have.
+          CDS_RETURN_IF_ERROR(dataset.AppendRecords(values, value_count, r, 0, logged));
+          return kind;
+        }
+      }
+    }
+    return dataset.AppendRecords(values, value_count, record_count, room, logged);
+  });
+}
+
 cds_status ChangeCount(const cds_data* data, size_t* count) {
   return Guard([&] {
     if (data == nullptr) return NoData();
@@ -489,7 +518,7 @@ constexpr cds_api kApi = {
     GetValue,        Insert,          Modify,      Remove,
     ChangeCount,     MergeChanges,    Detect,      CheckSize,
     ProbePacketApi,  CheckPacketApi,  ChangeAt,    GetLoggedValue,
-    CancelChanges,   SaveStreamedApi, GetValues,
+    CancelChanges,   SaveStreamedApi, GetValues,   AppendRecords,
 };
 
 // An earlier version's table: the same entries up to `end`, and its size.

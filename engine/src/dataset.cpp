@@ -1,7 +1,9 @@
 #include "dataset.h"
 
 #include <algorithm>
+#include <new>
 #include <numeric>
+#include <stdexcept>
 #include <string>
 #include <unordered_set>
 
@@ -187,31 +189,98 @@ Status Dataset::AssignAutoIncrements(std::vector<cds_value>* values) {
   return Status::OK();
 }
 
+uint32_t Dataset::AppendAtEnd(const cds_value* filled, bool logged) {
+  const uint32_t slot = slot_count_;
+  if (!(default_identity_ && slot == live_count_)) {
+    MaterializeDefault();
+    default_.push_back(slot);
+  }
+  AppendSlot(filled);
+  if (!default_inverse_.empty()) default_inverse_.push_back(live_count_);
+  if (!order_inverse_.empty()) order_inverse_.push_back(kNoSlot);
+  ++live_count_;
+  if (logged) log_.push_back(LogEntry{format::kLogInsert, slot, kNoSlot});
+  if (ordered()) PlaceInOrder(slot);
+  return slot;
+}
+
+bool Dataset::HasAutoIncrement() const {
+  return std::any_of(columns_.begin(), columns_.end(),
+                     [](const Column& column) { return column.type() == CDS_FT_AUTOINC; });
+}
+
 Status Dataset::Insert(uint64_t before, const cds_value* values, size_t count, uint64_t* id) {
   CDS_RETURN_IF_ERROR(CheckValues(values, count));
   if (before != CDS_NO_RECORD && !IsLive(before)) return RecordNotFound(before);
   std::vector<cds_value> filled(values, values + count);
   CDS_RETURN_IF_ERROR(AssignAutoIncrements(&filled));
-  const uint32_t slot = slot_count_;
   if (before == CDS_NO_RECORD) {
-    if (!(default_identity_ && slot == live_count_)) {
-      MaterializeDefault();
-      default_.push_back(slot);
-    }
-    AppendSlot(filled.data());
-    if (!default_inverse_.empty()) default_inverse_.push_back(live_count_);
-  } else {
-    const size_t position = DefaultPosition(static_cast<uint32_t>(before));
-    MaterializeDefault();
-    default_.insert(default_.begin() + static_cast<ptrdiff_t>(position), slot);
-    default_inverse_.clear();
-    AppendSlot(filled.data());
+    *id = AppendAtEnd(filled.data(), /*logged=*/true);
+    return Status::OK();
   }
+  const uint32_t slot = slot_count_;
+  const size_t position = DefaultPosition(static_cast<uint32_t>(before));
+  MaterializeDefault();
+  default_.insert(default_.begin() + static_cast<ptrdiff_t>(position), slot);
+  default_inverse_.clear();
+  AppendSlot(filled.data());
   if (!order_inverse_.empty()) order_inverse_.push_back(kNoSlot);
   ++live_count_;
   log_.push_back(LogEntry{format::kLogInsert, slot, kNoSlot});
   if (ordered()) PlaceInOrder(slot);
   *id = slot;
+  return Status::OK();
+}
+
+void Dataset::MakeRoom(size_t room, const cds_value* values, size_t count, size_t records,
+                       bool logged) {
+  room = std::min<size_t>(room, kNoSlot - 1);
+  if (room <= room_ || room <= size_t{slot_count_} + records) return;
+  room_ = room;
+  const size_t more = room - slot_count_;
+  // Room helps and is not needed: an estimate too large to be had leaves
+  // the tables to grow as the records come.
+  try {
+    for (size_t f = 0; f < columns_.size(); ++f) {
+      Column& column = columns_[f];
+      column.ReserveSlots(static_cast<uint32_t>(room));
+      if (!IsVariable(column.type()) && !IsSizedString(column.type())) continue;
+      size_t bytes = 0;
+      for (size_t r = 0; r < records; ++r) {
+        const cds_value& value = values[r * count + f];
+        if (value.kind == CDS_VK_BYTES) bytes += value.u.bytes.size;
+      }
+      column.heap().Reserve(column.heap().size() + bytes / records * more +
+                            bytes % records * more / records);
+    }
+    live_.reserve(room);
+    if (logged) log_.reserve(log_.size() + more);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+}
+
+Status Dataset::AppendRecords(const cds_value* values, size_t count, size_t records, size_t room,
+                              bool logged) {
+  if (!logged && !log_.empty()) {
+    return Status::InvalidArgument("Records can join the base data only while no change is logged");
+  }
+  if (records == 0) return Status::OK();
+  CDS_RETURN_IF_ERROR(CheckValues(values, count));
+  MakeRoom(room, values, count, records, logged);
+  // Only auto-increment fields need a copy of the values to fill.
+  std::vector<cds_value> filled;
+  const bool fills = HasAutoIncrement();
+  for (size_t r = 0; r < records; ++r) {
+    const cds_value* row = values + r * count;
+    if (r > 0) CDS_RETURN_IF_ERROR(CheckValues(row, count));
+    if (fills) {
+      filled.assign(row, row + count);
+      CDS_RETURN_IF_ERROR(AssignAutoIncrements(&filled));
+      row = filled.data();
+    }
+    AppendAtEnd(row, logged);
+  }
   return Status::OK();
 }
 

@@ -69,6 +69,13 @@ class Dataset {
 
   Status SetOrder(const size_t* fields, size_t count);
   Status Insert(uint64_t before, const cds_value* values, size_t count, uint64_t* id);
+  // Inserts `records` records at the end of the default order, `count`
+  // values each, row after row, checked and logged as Insert does them; a
+  // refused record ends the call with its status, the ones before it kept.
+  // `room`: the records expected in all; not `logged`: they join the base
+  // data, which only data with an empty log takes (append_records).
+  Status AppendRecords(const cds_value* values, size_t count, size_t records, size_t room,
+                       bool logged);
   Status Modify(uint64_t id, const cds_value* values, size_t count);
   Status Remove(uint64_t id);
   void MergeChanges() { log_.clear(); }
@@ -87,6 +94,13 @@ class Dataset {
   Status CheckValues(const cds_value* values, size_t count) const;
   void AppendSlot(const cds_value* values);
   uint32_t AppendImageOf(uint32_t slot);
+  // Inserts checked values, auto-increments filled, at the end of the
+  // default order, logged or not; returns its slot.
+  uint32_t AppendAtEnd(const cds_value* filled, bool logged);
+  bool HasAutoIncrement() const;
+  // Room for `room` slots in every table, and heap room by the bytes of
+  // `records` rows of checked values; the log's too when `logged`.
+  void MakeRoom(size_t room, const cds_value* values, size_t count, size_t records, bool logged);
   void MaterializeDefault();
   void CopyValues(uint32_t from, uint32_t to);
   bool OrderLess(uint32_t a, uint32_t b) const;
@@ -112,6 +126,7 @@ class Dataset {
   mutable PooledVector<uint32_t> order_inverse_;  // empty when stale
 
   std::vector<LogEntry> log_;
+  size_t room_ = 0;  // the slots MakeRoom made room for
   // Per field: the next auto-increment number, found on first use.
   static constexpr int64_t kAutoIncUnknown = INT64_MIN;
   std::vector<int64_t> next_autoinc_;

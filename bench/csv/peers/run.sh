@@ -9,6 +9,10 @@
 #   bench/csv/peers/run.sh BUILD [ROUNDS] [ROWS]
 #     BUILD: a Release build folder holding bin/cdstool; ROUNDS default 5;
 #     ROWS default 3000000 (a 106 MB CSV)
+#   Environment: CDS_FIRST_CORE (default 0) and CDS_CORE_COUNTS (default
+#   "1 3 ALL") pick the cores, from the first one on; CDS_WAS_BUILD, another
+#   Release build, adds its imports to every round, to compare two trees
+#   interleaved.
 set -euo pipefail
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 BUILD=$(cd "${1:?a Release build folder}" && pwd)
@@ -40,13 +44,22 @@ run_5() { "$TOOL" export "$WORK/f.cds" --out "$WORK/o.csv"; }
 run_6() { sqlite3 -csv -header "$WORK/f.db" "SELECT * FROM t" >"$WORK/s.csv"; }
 run_7() { node "$HERE/duckdb.mjs" export "$WORK/f.duckdb" "$WORK/d.csv" "$1"; }
 export -f run_0 run_1 run_2 run_3 run_4 run_5 run_6 run_7
+if [ -n "${CDS_WAS_BUILD:-}" ]; then
+  WAS=$(cd "$CDS_WAS_BUILD" && pwd)/bin/cdstool
+  NAMES+=("was: cdstool import" "was: import --schema")
+  run_8() { "$WAS" import "$CSV" "$WORK/w.cds" --force; }
+  run_9() { "$WAS" import "$CSV" "$WORK/w.cds" --force --schema "$SCHEMA"; }
+  export -f run_8 run_9
+  export WAS
+fi
 export CSV WORK TOOL SCHEMA HERE
 
 median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
 ALL=$(nproc)
-for cores in 1 3 "$ALL"; do
-  cpus=0-$((cores - 1))
+FIRST=${CDS_FIRST_CORE:-0}
+for cores in ${CDS_CORE_COUNTS:-1 3 $ALL}; do
+  cpus=$FIRST-$((FIRST + cores - 1))
   : >"$WORK/times"
   for ((round = 1; round <= ROUNDS; round++)); do
     for i in "${!NAMES[@]}"; do

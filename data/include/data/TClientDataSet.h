@@ -69,6 +69,25 @@ class TClientDataSet : public TDataSet {
   void CreateDataSet();
   // Makes the current records the base data and empties the change log.
   void MergeChangeLog();
+  // Appends many records at the end of the file's order in one go, as
+  // Append, SetAsValue of each non-null value and Post would store them one
+  // by one (a read-only field takes only nulls, a required one no null;
+  // each is logged as a posted insertion), without the per-record edit
+  // buffer and announcements. `values` holds FieldCount() values a record,
+  // row after row; the call may change them (take their bytes, drop
+  // records after a refused one). A
+  // refused record ends the call with the refusal thrown, the records
+  // before it appended: `appended` counts those of this call in any case.
+  // The last record in the order in force becomes the current one.
+  // `expected`: how many records the dataset is to hold once the caller's
+  // appends are done, an estimate (0: none; the same for every call), so
+  // that room for them is made once rather than step by step.
+  // `Logging::kAsBase` makes a dataset: the records join the base data
+  // unlogged, as after MergeChangeLog (ChangeCount stays 0); a dataset with
+  // a logged change refuses it.
+  enum class Logging { kLogged, kAsBase };
+  void AppendRecords(std::vector<FieldValue>& values, std::size_t& appended,
+                     std::size_t expected = 0, Logging logging = Logging::kLogged);
   // One logged change, as ChangeLog gives it.
   struct LoggedChange {
     enum Kind { kInsert = 1, kModify = 2, kDelete = 3 } kind = kInsert;

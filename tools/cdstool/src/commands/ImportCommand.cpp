@@ -33,8 +33,9 @@ namespace cdstool {
 
 namespace {
 
-// Appends each checked row to a new dataset. A refusal by the dataset (an
-// engine constraint) is reported at the row's line.
+// Appends each checked row to a new dataset, a batch of rows in one call
+// when they come in batches. A refusal by the dataset (an engine
+// constraint) is reported at the row's line.
 class DatasetSink : public RowSink {
  public:
   explicit DatasetSink(std::string out) : out_(std::move(out)) {}
@@ -48,10 +49,30 @@ class DatasetSink : public RowSink {
       throw InputError(line, 0, Utf8(e.Message()));
     }
   }
+  void Rows(std::vector<std::vector<CellValue>>& rows, const std::vector<int>& lines,
+            std::size_t count) override {
+    const auto width = static_cast<std::size_t>(dataSet_->FieldCount());
+    if (width == 0) return RowSink::Rows(rows, lines, count);
+    values_.resize(count * width);
+    for (std::size_t r = 0; r < count; ++r) {
+      for (std::size_t f = 0; f < width; ++f) MoveToFieldValue(rows[r][f], values_[r * width + f]);
+    }
+    std::size_t appended = 0;
+    try {
+      // The dataset is made here: its records are its base data, as the
+      // save's merge of the log would make them.
+      dataSet_->AppendRecords(values_, appended, expected_, data::TClientDataSet::Logging::kAsBase);
+    } catch (const core::Exception& e) {
+      throw InputError(lines[appended], 0, Utf8(e.Message()));
+    }
+  }
+  void Expect(std::size_t rows) override { expected_ = rows; }
   data::TClientDataSet& DataSet() { return *dataSet_; }
 
  private:
   std::string out_;
+  std::size_t expected_ = 0;
+  std::vector<data::FieldValue> values_;  // a batch's, their bytes kept for the next
   std::unique_ptr<data::TClientDataSet> dataSet_;
 };
 

@@ -336,8 +336,10 @@ class ImportRun {
       blocks.threads = std::min<std::size_t>(options_.threads, kLoadThreads);
       blocks.blockBytes = std::max<std::size_t>(options_.blockBytes / 4, 1);
       blocks.lossy = options_.lossy;
-      if (options_.progress && options_.inputSize > 0) {
-        blocks.progress = [this, &reader](std::size_t) {
+      if (options_.inputSize > 0) {
+        blocks.progress = [this, &reader, &sink](std::size_t rows) {
+          ExpectRows(sink, reader, result_.rows + rows);
+          if (!options_.progress) return;
           const double share = static_cast<double>(reader.Position()) / options_.inputSize;
           options_.progress((pass_ + std::min(share, 1.0)) / passes_);
         };
@@ -358,9 +360,21 @@ class ImportRun {
         pending_ = false;
         TakeRow(columns, rows.RecordLine(), values, sink);
         Report(rows, ++result_.rows);
+        if (result_.rows == kRowsToEstimate) ExpectRows(sink, rows, result_.rows);
       }
     }
     Finish();
+  }
+
+  // Tells the sink how many rows the whole input likely holds, once, from
+  // the bytes that `rows` took; a little more, as room unused costs little
+  // and room too small makes the dataset grow.
+  void ExpectRows(RowSink& sink, const CsvReader& reader, std::size_t rows) {
+    const std::size_t position = reader.Position();
+    if (expected_ || rows == 0 || position == 0 || options_.inputSize == 0) return;
+    expected_ = true;
+    const double share = static_cast<double>(position) / static_cast<double>(options_.inputSize);
+    sink.Expect(static_cast<std::size_t>(static_cast<double>(rows) / std::min(share, 1.0) * 1.125));
   }
 
   void AddCounts(const BlockLoadCounts& counts) {
@@ -419,6 +433,9 @@ class ImportRun {
   std::vector<CsvCell> cells_;
   static constexpr std::size_t kLoadThreads = 3;
   static constexpr std::size_t kAnyWidth = std::numeric_limits<std::size_t>::max();
+  // Rows read on one thread before their bytes tell how many will come.
+  static constexpr std::size_t kRowsToEstimate = 4096;
+  bool expected_ = false;       // the sink was told the rows to expect
   bool pending_ = false;        // cells_ holds a data row still to take
   std::size_t firstWidth_ = 0;  // the width the first record is read for
   int headerLine_ = 1;

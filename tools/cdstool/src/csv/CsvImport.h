@@ -21,8 +21,18 @@ class RowSink {
  public:
   virtual ~RowSink() = default;
   virtual void Begin(const std::vector<CsvColumn>& columns) = 0;
+  // An estimate of the rows to come in all, given once, after Begin and
+  // before the rows or while they come, so that room for them is made at
+  // once.
+  virtual void Expect(std::size_t /*rows*/) {}
   // `line` is where the row starts, for messages of the sink's own.
   virtual void Row(std::vector<CellValue>& values, int line) = 0;
+  // The first `count` of `rows`, starting at `lines`, in one go; the
+  // values may be changed. By default each goes to Row.
+  virtual void Rows(std::vector<std::vector<CellValue>>& rows, const std::vector<int>& lines,
+                    std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) Row(rows[i], lines[i]);
+  }
 };
 
 // The most fields a dataset holds.

@@ -4,6 +4,8 @@
 #include "core/Paths.h"
 #include "text/Utf8Text.h"
 
+#include <utility>
+
 namespace cdstool {
 
 namespace {
@@ -111,6 +113,30 @@ void WriteField(data::TField& field, const CellValue& value) {
       return;
     case CellValue::kBytes:
       field.SetAsValue(data::FieldValue::Bytes(value.bytes));
+      return;
+  }
+}
+
+void MoveToFieldValue(CellValue& value, data::FieldValue& out) {
+  switch (value.kind) {
+    case CellValue::kNull:
+      out.kind = data::FieldValue::kNull;
+      return;
+    case CellValue::kInteger:
+      out.kind = data::FieldValue::kInteger;
+      out.i = value.integer;
+      return;
+    case CellValue::kFloat:
+      out.kind = data::FieldValue::kFloat;
+      out.d = value.real;
+      return;
+    case CellValue::kBoolean:
+      out.kind = data::FieldValue::kInteger;
+      out.i = value.boolean ? 1 : 0;
+      return;
+    case CellValue::kBytes:
+      out.kind = data::FieldValue::kBytes;
+      std::swap(out.bytes, value.bytes);
       return;
   }
 }

@@ -50,8 +50,13 @@ void PipelinedSink::Finish() {
 
 void PipelinedSink::Loop(Batch& batch) {
   try {
+    std::size_t expected = 0;
     while (handoff_.Take(batch)) {
-      for (std::size_t i = 0; i < batch.count; ++i) inner_.Row(batch.rows[i], batch.lines[i]);
+      if (const std::size_t rows = expected_.load(std::memory_order_relaxed); rows != expected) {
+        expected = rows;
+        inner_.Expect(rows);
+      }
+      inner_.Rows(batch.rows, batch.lines, batch.count);
     }
   } catch (...) {
     handoff_.Fail(std::current_exception());

@@ -5,6 +5,7 @@
 // The inner sink is used by one thread at a time: Begin on the caller's,
 // then every Row on the worker, and nothing of it after Finish.
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -21,6 +22,8 @@ class PipelinedSink : public RowSink {
   PipelinedSink& operator=(const PipelinedSink&) = delete;
 
   void Begin(const std::vector<CsvColumn>& columns) override;
+  // Passed on before the next batch is stored.
+  void Expect(std::size_t rows) override { expected_.store(rows, std::memory_order_relaxed); }
   // Rethrows the worker's failure, if it had one.
   void Row(std::vector<CellValue>& values, int line) override;
   // Waits until every row is stored; rethrows the worker's failure. After a
@@ -43,6 +46,7 @@ class PipelinedSink : public RowSink {
   Batch filling_;
   BatchHandoff<Batch> handoff_;
   std::thread thread_;
+  std::atomic<std::size_t> expected_{0};
 };
 
 }  // namespace cdstool

@@ -202,6 +202,7 @@ void TypeInference::Add(const std::vector<CsvCell>& cells) {
     if (cell.text.empty() && !cell.quoted) continue;  // a null fits every type
     Guess& guess = guesses_[i];
     if (guess.declared) continue;
+    if (guess.any && !cell.text.empty() && cell.text == guess.last) continue;
     if (cell.text.empty()) {
       guess.candidates = 0;  // only text types have the empty text
     } else if (guess.candidates != 0) {
@@ -211,6 +212,7 @@ void TypeInference::Add(const std::vector<CsvCell>& cells) {
     if (!guess.extent.Add(cell.text)) [[unlikely]] {
       RefuseNotUtf8(cell, i);
     }
+    guess.last = cell.text;
   }
 }
 
@@ -223,6 +225,7 @@ void TypeInference::Merge(const TypeInference& other) {
       guess = theirs;
       continue;
     }
+    guess.last.clear();  // narrowed by a state the merge changes
     guess.candidates &= theirs.candidates;
     guess.min = std::min(guess.min, theirs.min);
     guess.max = std::max(guess.max, theirs.max);

@@ -83,6 +83,9 @@ class TypeInference {
     TextExtent extent;
     std::string yes, no;  // the boolean spellings seen
     char separator = 0;   // of the date-times seen
+    // The last text narrowed: the same text again changes nothing (sorted
+    // columns repeat their values), so it is not narrowed twice in a row.
+    std::string last;
   };
   static bool TakeBoolean(Guess& guess, const std::string& text);
   static bool TakeDateTime(Guess& guess, const std::string& text);
