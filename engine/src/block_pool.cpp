@@ -1,6 +1,7 @@
 #include "block_pool.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -9,12 +10,21 @@
 #include <unordered_map>
 #include <vector>
 
+#include "thread_team.h"
+#include "usable_cores.h"
+
 namespace engine {
 namespace {
 
 constexpr size_t kHugePage = size_t{2} << 20;
 // Blocks smaller than a huge page are mapped in these units.
 constexpr size_t kSmallUnit = size_t{64} << 10;
+// A fresh block from this size on is faulted in on the usable cores as it
+// is mapped: a fresh page costs far more to take than to fill (its zeroing
+// and, on a virtual machine that handed idle memory back to its host, the
+// host's own fault), and that cost spreads over the cores, while the step
+// that fills the block runs on one of them.
+constexpr size_t kFaultAheadFrom = size_t{4} << 20;
 
 size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
 
@@ -196,6 +206,7 @@ class Pool {
       base = Map(size);
       if (base == nullptr) throw std::bad_alloc();
     }
+    if (size >= kFaultAheadFrom) FaultIn(base, size);
     std::lock_guard<std::mutex> lock(mutex_);
     MarkInUse(base, size, /*carved=*/false);
     mapped_bytes_ += size;
@@ -222,6 +233,21 @@ class Pool {
       }
     }
     kept_.push_back(block);
+  }
+
+  // Writes one byte of every page of a fresh block, a stretch per usable
+  // core, so that the step the block is for finds its pages in place. The
+  // block is handed out uninitialised, so its user relies on none of them.
+  static void FaultIn(void* base, size_t size) {
+    const unsigned cores = UsableCores();
+    if (cores < 2) return;  // one core would only take the faults earlier
+    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t pages = size / page;
+    auto* bytes = static_cast<volatile char*>(base);
+    RunTeam(cores, [&](unsigned t) {
+      const size_t end = StretchEnd(pages, cores, t);
+      for (size_t i = StretchBegin(pages, cores, t); i < end; ++i) bytes[i * page] = 0;
+    });
   }
 
   // Maps `size` bytes on a huge-page boundary: a little more is mapped and

@@ -6,7 +6,8 @@
 // (the engine benchmark's Cycle_primitives against Cycle_floor shows what
 // that costs; bench/README.md), so a large block that is freed is kept and
 // handed out again; blocks of 2 MiB or more are mapped on 2 MiB boundaries
-// and asked to be backed by huge pages. Small blocks use malloc.
+// and asked to be backed by huge pages, and a fresh large block is faulted
+// in on the usable cores as it is mapped. Small blocks use malloc.
 // Every function here is safe to call from any thread.
 
 #include <cstddef>
