@@ -47,6 +47,30 @@ cds_value ToEngine(const FieldValue& v) {
   return out;
 }
 
+// The result points where `v` does.
+cds_value ToEngine(const FieldView& v) {
+  cds_value out{};
+  switch (v.kind) {
+    case FieldValue::kNull:
+      out.kind = CDS_VK_NULL;
+      break;
+    case FieldValue::kInteger:
+      out.kind = CDS_VK_INT;
+      out.u.i = v.i;
+      break;
+    case FieldValue::kFloat:
+      out.kind = CDS_VK_DOUBLE;
+      out.u.d = v.d;
+      break;
+    case FieldValue::kBytes:
+      out.kind = CDS_VK_BYTES;
+      out.u.bytes.data = v.bytes.data();
+      out.u.bytes.size = v.bytes.size();
+      break;
+  }
+  return out;
+}
+
 std::vector<cds_value> ToEngine(const std::vector<FieldValue>& values) {
   std::vector<cds_value> out;
   out.reserve(values.size());
@@ -223,7 +247,7 @@ cds_record_id EngineData::Insert(cds_record_id before, const std::vector<FieldVa
   return id;
 }
 
-void EngineData::AppendRecords(const std::vector<FieldValue>& values, std::size_t fields,
+void EngineData::AppendRecords(const std::vector<FieldView>& values, std::size_t fields,
                                std::size_t room, bool asBase) {
   if (fields == 0 || values.empty()) return;
   appending_.resize(values.size());

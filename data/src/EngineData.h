@@ -67,7 +67,7 @@ class EngineData {
   // order (append_records): on a refusal the records before it stay.
   // `room`: the records expected in all, an estimate (0: none); `asBase`:
   // unlogged, joining the base data (only while the log is empty).
-  void AppendRecords(const std::vector<FieldValue>& values, std::size_t fields, std::size_t room,
+  void AppendRecords(const std::vector<FieldView>& values, std::size_t fields, std::size_t room,
                      bool asBase);
   void Modify(cds_record_id id, const std::vector<FieldValue>& values);
   void Remove(cds_record_id id);

@@ -12,7 +12,7 @@ namespace {
 // The first record from `first` on that a post would refuse before the
 // engine sees it (a value for a read-only field, a null for a required
 // one), and the refusal's text; `records` when there is none.
-std::size_t FirstRefused(const TDataSet& dataSet, const std::vector<FieldValue>& values,
+std::size_t FirstRefused(const TDataSet& dataSet, const std::vector<FieldView>& values,
                          std::size_t records, core::String& text) {
   const int fields = dataSet.FieldCount();
   std::vector<int> readOnly;
@@ -24,15 +24,15 @@ std::size_t FirstRefused(const TDataSet& dataSet, const std::vector<FieldValue>&
   }
   if (readOnly.empty() && required.empty()) return records;
   for (std::size_t r = 0; r < records; ++r) {
-    const FieldValue* row = values.data() + r * static_cast<std::size_t>(fields);
+    const FieldView* row = values.data() + r * static_cast<std::size_t>(fields);
     // A value is stored before the post checks the required fields.
     for (const int f : readOnly) {
-      if (row[f].IsNull()) continue;
+      if (row[f].kind == FieldValue::kNull) continue;
       text = core::Format(messages::kFieldReadOnly, dataSet.Fields(f).DisplayName().c_str());
       return r;
     }
     for (const int f : required) {
-      if (!row[f].IsNull()) continue;
+      if (row[f].kind != FieldValue::kNull) continue;
       text = core::Format(messages::kFieldRequired, dataSet.Fields(f).DisplayName().c_str());
       return r;
     }
@@ -43,6 +43,16 @@ std::size_t FirstRefused(const TDataSet& dataSet, const std::vector<FieldValue>&
 }  // namespace
 
 void TClientDataSet::AppendRecords(std::vector<FieldValue>& values, std::size_t& appended,
+                                   std::size_t expected, Logging logging) {
+  std::vector<FieldView> views(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const FieldValue& v = values[i];
+    views[i] = {v.kind, v.i, v.d, v.bytes};
+  }
+  AppendRecords(views, appended, expected, logging);
+}
+
+void TClientDataSet::AppendRecords(std::vector<FieldView>& values, std::size_t& appended,
                                    std::size_t expected, Logging logging) {
   appended = 0;
   CheckActive();

@@ -54,6 +54,13 @@ class Buffer {
   void Reserve(size_t capacity) {
     if (capacity > capacity_) Reallocate(capacity);
   }
+  // Room for at least `capacity` bytes, grown as Resize grows it, so that
+  // a caller that reserves before each batch still grows geometrically and
+  // the Resize or Append up to it that follows cannot fail. Throws
+  // std::bad_alloc.
+  void ReserveGrowing(size_t capacity) {
+    if (capacity > capacity_) Reallocate(capacity < capacity_ * 2 ? capacity_ * 2 : capacity);
+  }
   // `bytes` may lie inside this block (a value handed out from it): when
   // the block has to move, they are copied before the old block is freed.
   void Append(const void* bytes, size_t count) {

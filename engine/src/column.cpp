@@ -1,5 +1,6 @@
 #include "column.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -33,10 +34,15 @@ Status OutOfRange(const FieldDef& def, const std::string& value, const std::stri
   return Status::Constraint(Quoted(def) + " value " + value + " is out of range (" + range + ")");
 }
 
-Status CheckInteger(const FieldDef& def, int64_t value) {
+struct IntegerRange {
   int64_t lo = INT64_MIN;
   int64_t hi = INT64_MAX;
-  switch (def.type) {
+};
+
+IntegerRange RangeOf(cds_field_type type) {
+  int64_t lo = INT64_MIN;
+  int64_t hi = INT64_MAX;
+  switch (type) {
     case CDS_FT_INT16:
       lo = INT16_MIN, hi = INT16_MAX;
       break;
@@ -59,6 +65,11 @@ Status CheckInteger(const FieldDef& def, int64_t value) {
     default:
       break;
   }
+  return {lo, hi};
+}
+
+Status CheckInteger(const FieldDef& def, int64_t value) {
+  const auto [lo, hi] = RangeOf(def.type);
   if (value >= lo && value <= hi) return Status::OK();
   return OutOfRange(def, std::to_string(value), std::to_string(lo) + " to " + std::to_string(hi));
 }
@@ -281,6 +292,78 @@ Status Column::Check(const cds_value& value) const {
       break;
   }
   return Status::OK();
+}
+
+size_t Column::FirstRefused(const cds_value* values, size_t stride, size_t count,
+                            Status* refusal) const {
+  // The values Check surely takes are told apart here without a call for
+  // each; any other goes to Check, which gives the refusal its text.
+  const cds_value_kind want = KindOf(def_.type);
+  const bool nullTaken = CheckNull(def_).ok();
+  const IntegerRange range = RangeOf(def_.type);
+  const bool dateTimes = def_.type == CDS_FT_DATETIME;
+  const bool bytesSized = def_.type == CDS_FT_STRING;
+  const bool bytesPlain = def_.type != CDS_FT_WIDESTRING;
+  for (size_t i = 0; i < count; ++i) {
+    const cds_value& v = values[i * stride];
+    bool taken = false;
+    if (v.kind == CDS_VK_NULL) {
+      taken = nullTaken;
+    } else if (v.kind == want) {
+      switch (want) {
+        case CDS_VK_INT:
+          taken = v.u.i >= range.lo && v.u.i <= range.hi;
+          break;
+        case CDS_VK_DOUBLE:
+          taken = !dateTimes || IsDateTime(v.u.d);
+          break;
+        case CDS_VK_BYTES:
+          taken = bytesPlain && (v.u.bytes.size == 0 || v.u.bytes.data != nullptr) &&
+                  (!bytesSized || v.u.bytes.size <= def_.size);
+          break;
+        case CDS_VK_NULL:
+          break;
+      }
+    }
+    if (taken) continue;
+    Status status = Check(v);
+    if (status.ok()) continue;
+    *refusal = std::move(status);
+    return i;
+  }
+  return count;
+}
+
+void Column::ReserveFor(const cds_value* values, size_t stride, size_t count) {
+  const uint64_t slots = uint64_t{slot_count_} + count;
+  nulls_.ReserveGrowing(std::max<size_t>(nulls_.size(), BitmapBytes(slots)));
+  if (IsVariable(def_.type)) {
+    spans_.ReserveGrowing(spans_.size() + count * sizeof(Span));
+  } else {
+    values_.ReserveGrowing(values_.size() + count * width_);
+  }
+  if (!IsVariable(def_.type) && !IsSizedString(def_.type)) return;
+  size_t bytes = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const cds_value& v = values[i * stride];
+    if (v.kind != CDS_VK_NULL) bytes += v.u.bytes.size;
+  }
+  heap_.ReserveGrowing(heap_.size() + bytes);
+}
+
+void Column::AppendMany(const cds_value* values, size_t stride, size_t count) {
+  // As `count` calls of Append: the bitmap grows to the slots' words, the
+  // slots or spans by one each, then each value is set in its slot.
+  const uint32_t first = slot_count_;
+  const size_t bitmap = BitmapBytes(uint64_t{first} + count);
+  if (bitmap > nulls_.size()) nulls_.AppendZeros(bitmap - nulls_.size());
+  if (IsVariable(def_.type)) {
+    spans_.Resize(spans_.size() + count * sizeof(Span));
+  } else {
+    values_.Resize(values_.size() + count * width_);
+  }
+  slot_count_ = first + static_cast<uint32_t>(count);
+  for (size_t i = 0; i < count; ++i) Set(first + static_cast<uint32_t>(i), values[i * stride]);
 }
 
 uint64_t Column::SlotStorage(uint64_t slots) const {

@@ -60,10 +60,19 @@ class Column {
   // Checks that `value` may be stored in this field (kind, size, range,
   // required); `where` names the field for the message.
   Status Check(const cds_value& value) const;
+  // The first of `count` values (values[i * stride]) that Check refuses,
+  // its status in *refusal; `count` when Check takes them all.
+  size_t FirstRefused(const cds_value* values, size_t stride, size_t count, Status* refusal) const;
   // These expect a value that passed Check.
   void Append(const cds_value& value);
   void Set(uint32_t slot, const cds_value& value);
   void AppendCopyOf(uint32_t slot);
+  // Room for `count` more values (values[i * stride]), heap bytes too, so
+  // that AppendMany of them allocates nothing. Throws std::bad_alloc.
+  void ReserveFor(const cds_value* values, size_t stride, size_t count);
+  // Append of each of `count` values (values[i * stride]), in order, after
+  // ReserveFor of the same values.
+  void AppendMany(const cds_value* values, size_t stride, size_t count);
   // Room for `slots` slots (bitmap and slots or spans; not the heap), so
   // appending up to that many never reallocates.
   void ReserveSlots(uint32_t slots);

@@ -260,6 +260,66 @@ void Dataset::MakeRoom(size_t room, const cds_value* values, size_t count, size_
   }
 }
 
+namespace {
+
+// Room for `more` elements, grown as push_back grows, so that a table
+// reserved before each batch still grows geometrically.
+template <typename Vector>
+void ReserveGrowing(Vector& table, size_t more) {
+  if (table.capacity() - table.size() >= more) return;
+  table.reserve(std::max(table.size() + more, 2 * table.capacity()));
+}
+
+}  // namespace
+
+size_t Dataset::FirstRefused(const cds_value* values, size_t count, size_t records,
+                             Status* refusal) const {
+  // Field by field, each looking only at the rows before the first refusal
+  // found so far: the one left is the first in row order, and within its
+  // row the first field, as CheckValues row by row would find it.
+  size_t refused = records;
+  for (size_t f = 0; f < columns_.size(); ++f) {
+    Status status;
+    const size_t at = columns_[f].FirstRefused(values + f, count, refused, &status);
+    if (at < refused) {
+      refused = at;
+      *refusal = std::move(status);
+    }
+  }
+  const size_t left = slot_count_ >= kNoSlot - 1 ? 0 : size_t{kNoSlot - 1 - slot_count_};
+  if (left < refused) {
+    refused = left;
+    *refusal = Status::Unsupported("Too many records");
+  }
+  return refused;
+}
+
+void Dataset::AppendColumnwise(const cds_value* values, size_t count, size_t records, bool logged) {
+  if (records == 0) return;
+  // Whatever may fail to allocate comes first, so that either every column
+  // and table takes the records or none does.
+  const bool identity = default_identity_ && slot_count_ == live_count_;
+  if (!identity) {
+    MaterializeDefault();
+    ReserveGrowing(default_, records);
+  }
+  ReserveGrowing(live_, records);
+  if (!default_inverse_.empty()) ReserveGrowing(default_inverse_, records);
+  if (!order_inverse_.empty()) ReserveGrowing(order_inverse_, records);
+  if (logged) ReserveGrowing(log_, records);
+  for (size_t f = 0; f < columns_.size(); ++f) columns_[f].ReserveFor(values + f, count, records);
+  for (size_t f = 0; f < columns_.size(); ++f) columns_[f].AppendMany(values + f, count, records);
+  for (size_t r = 0; r < records; ++r) {
+    const uint32_t slot = slot_count_++;
+    if (!identity) default_.push_back(slot);
+    live_.push_back(1);
+    if (!default_inverse_.empty()) default_inverse_.push_back(live_count_);
+    if (!order_inverse_.empty()) order_inverse_.push_back(kNoSlot);
+    ++live_count_;
+    if (logged) log_.push_back(LogEntry{format::kLogInsert, slot, kNoSlot});
+  }
+}
+
 Status Dataset::AppendRecords(const cds_value* values, size_t count, size_t records, size_t room,
                               bool logged) {
   if (!logged && !log_.empty()) {
@@ -268,9 +328,15 @@ Status Dataset::AppendRecords(const cds_value* values, size_t count, size_t reco
   if (records == 0) return Status::OK();
   CDS_RETURN_IF_ERROR(CheckValues(values, count));
   MakeRoom(room, values, count, records, logged);
+  const bool fills = HasAutoIncrement();
+  if (!fills && !ordered()) {
+    Status refusal;
+    const size_t taken = FirstRefused(values, count, records, &refusal);
+    AppendColumnwise(values, count, taken, logged);
+    return refusal;
+  }
   // Only auto-increment fields need a copy of the values to fill.
   std::vector<cds_value> filled;
-  const bool fills = HasAutoIncrement();
   for (size_t r = 0; r < records; ++r) {
     const cds_value* row = values + r * count;
     if (r > 0) CDS_RETURN_IF_ERROR(CheckValues(row, count));

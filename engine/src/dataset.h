@@ -101,6 +101,13 @@ class Dataset {
   // Room for `room` slots in every table, and heap room by the bytes of
   // `records` rows of checked values; the log's too when `logged`.
   void MakeRoom(size_t room, const cds_value* values, size_t count, size_t records, bool logged);
+  // The first of `records` rows of values (after the first, which the
+  // caller checked) that an insert would refuse, its status in *refusal;
+  // `records` when there is none.
+  size_t FirstRefused(const cds_value* values, size_t count, size_t records, Status* refusal) const;
+  // AppendAtEnd of each of `records` checked rows, unfilled, in an
+  // unordered dataset: a column at a time, the tables then.
+  void AppendColumnwise(const cds_value* values, size_t count, size_t records, bool logged);
   void MaterializeDefault();
   void CopyValues(uint32_t from, uint32_t to);
   bool OrderLess(uint32_t a, uint32_t b) const;

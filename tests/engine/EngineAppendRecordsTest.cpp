@@ -1,6 +1,8 @@
 // Many records appended in one call: the data, the log and the packet are
 // what inserting them one by one at the end makes, and a refused record
-// keeps the ones before it and gives insert's status and text.
+// keeps the ones before it and gives insert's status and text. Each with
+// an auto-increment field, whose numbers are filled record by record, and
+// without one, when the records go in a column at a time.
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +29,24 @@ const std::vector<FieldDesc> kFields = {
     {"m", CDS_FT_MEMO},
     {"bl", CDS_FT_BLOB},
 };
+
+constexpr size_t kAutoInc = 6;
+
+// The fields of one test: all of kFields, or all but the auto-increment.
+struct Shape {
+  const char* name;
+  bool autoInc;
+  std::vector<FieldDesc> fields;
+  size_t width() const { return fields.size(); }
+  // kFields' index `field` in these fields.
+  size_t Index(size_t field) const { return !autoInc && field > kAutoInc ? field - 1 : field; }
+};
+
+std::vector<Shape> Shapes() {
+  std::vector<FieldDesc> plain = kFields;
+  plain.erase(plain.begin() + kAutoInc);
+  return {{"with an auto-increment", true, kFields}, {"without one", false, plain}};
+}
 
 // Record r's values; auto-increment numbers given on some, left to the
 // engine on others.
@@ -56,18 +76,30 @@ std::vector<cds_value> Record(int r, std::vector<std::string>& keep) {
           r % 5 == 0 ? Null() : Bytes(bl)};
 }
 
-std::vector<cds_value> Rows(int first, int count, std::vector<std::string>& keep) {
+std::vector<cds_value> Rows(const Shape& shape, int first, int count,
+                            std::vector<std::string>& keep) {
   keep.reserve(4 * static_cast<size_t>(first + count) + 8);  // the values point into it
   std::vector<cds_value> values;
   for (int r = first; r < first + count; ++r) {
-    const std::vector<cds_value> row = Record(r, keep);
+    std::vector<cds_value> row = Record(r, keep);
+    if (!shape.autoInc) row.erase(row.begin() + kAutoInc);
     values.insert(values.end(), row.begin(), row.end());
   }
   return values;
 }
 
-cds_status AppendAll(cds_data* d, const std::vector<cds_value>& values, size_t records) {
-  return Api().append_records(d, values.data(), kFields.size(), records, 0, 0);
+cds_status AppendAll(const Shape& shape, cds_data* d, const std::vector<cds_value>& values,
+                     size_t records) {
+  return Api().append_records(d, values.data(), shape.width(), records, 0, 0);
+}
+
+// Inserts records [0, records) of `values` one by one at the end.
+void InsertEach(const Shape& shape, cds_data* d, const std::vector<cds_value>& values,
+                size_t records) {
+  for (size_t r = 0; r < records; ++r) {
+    Append(d, std::vector<cds_value>(values.begin() + r * shape.width(),
+                                     values.begin() + (r + 1) * shape.width()));
+  }
 }
 
 // The same records inserted one by one and appended in calls of several
@@ -75,46 +107,47 @@ cds_status AppendAll(cds_data* d, const std::vector<cds_value>& values, size_t r
 // ordering in force, which places each appended record, and whatever room
 // the calls ask for (none, too little, plenty, more than memory holds).
 TEST(EngineAppendRecordsTest, MakesWhatInsertMakes) {
-  for (const auto& [ordered, room] :
-       {std::pair<bool, size_t>{false, 0}, std::pair<bool, size_t>{false, 25},
-        std::pair<bool, size_t>{true, 1000}, std::pair<bool, size_t>{true, 0},
-        std::pair<bool, size_t>{false, SIZE_MAX}}) {
-    SCOPED_TRACE(std::string(ordered ? "ordered" : "default order") + ", room " +
-                 std::to_string(room));
-    DataPtr inserted = Create(kFields);
-    DataPtr appended = Create(kFields);
-    const size_t order[] = {2, 0};
-    if (ordered) {
-      ASSERT_EQ(Api().set_order(inserted.get(), order, 2), CDS_OK);
-      ASSERT_EQ(Api().set_order(appended.get(), order, 2), CDS_OK);
+  for (const Shape& shape : Shapes()) {
+    for (const auto& [ordered, room] :
+         {std::pair<bool, size_t>{false, 0}, std::pair<bool, size_t>{false, 25},
+          std::pair<bool, size_t>{true, 1000}, std::pair<bool, size_t>{true, 0},
+          std::pair<bool, size_t>{false, SIZE_MAX}}) {
+      SCOPED_TRACE(std::string(shape.name) + ", " + (ordered ? "ordered" : "default order") +
+                   ", room " + std::to_string(room));
+      DataPtr inserted = Create(shape.fields);
+      DataPtr appended = Create(shape.fields);
+      const size_t order[] = {2, 0};
+      if (ordered) {
+        ASSERT_EQ(Api().set_order(inserted.get(), order, 2), CDS_OK);
+        ASSERT_EQ(Api().set_order(appended.get(), order, 2), CDS_OK);
+      }
+      std::vector<std::string> keep;
+      const std::vector<cds_value> values = Rows(shape, 0, 40, keep);
+      InsertEach(shape, inserted.get(), values, 40);
+      size_t done = 0;
+      for (const size_t calls : {1, 0, 7, 32}) {
+        ASSERT_EQ(Api().append_records(appended.get(), values.data() + done * shape.width(),
+                                       shape.width(), calls, room, 0),
+                  CDS_OK)
+            << Api().last_error();
+        done += calls;
+      }
+      EXPECT_EQ(Table(appended.get()), Table(inserted.get()));
+      EXPECT_EQ(ChangeCount(appended.get()), 40u);
+      for (const cds_packet_form form : {CDS_FORM_BINARY, CDS_FORM_XML}) {
+        EXPECT_EQ(Save(appended.get(), form), Save(inserted.get(), form));
+      }
+      ASSERT_EQ(Api().merge_changes(appended.get()), CDS_OK);
+      ASSERT_EQ(Api().merge_changes(inserted.get()), CDS_OK);
+      EXPECT_EQ(Save(appended.get(), CDS_FORM_BINARY), Save(inserted.get(), CDS_FORM_BINARY));
     }
-    std::vector<std::string> keep;
-    const std::vector<cds_value> values = Rows(0, 40, keep);
-    for (size_t r = 0; r < 40; ++r) {
-      Append(inserted.get(), std::vector<cds_value>(values.begin() + r * kFields.size(),
-                                                    values.begin() + (r + 1) * kFields.size()));
-    }
-    size_t done = 0;
-    for (const size_t calls : {1, 0, 7, 32}) {
-      ASSERT_EQ(Api().append_records(appended.get(), values.data() + done * kFields.size(),
-                                     kFields.size(), calls, room, 0),
-                CDS_OK)
-          << Api().last_error();
-      done += calls;
-    }
-    EXPECT_EQ(Table(appended.get()), Table(inserted.get()));
-    EXPECT_EQ(ChangeCount(appended.get()), 40u);
-    for (const cds_packet_form form : {CDS_FORM_BINARY, CDS_FORM_XML}) {
-      EXPECT_EQ(Save(appended.get(), form), Save(inserted.get(), form));
-    }
-    ASSERT_EQ(Api().merge_changes(appended.get()), CDS_OK);
-    ASSERT_EQ(Api().merge_changes(inserted.get()), CDS_OK);
-    EXPECT_EQ(Save(appended.get(), CDS_FORM_BINARY), Save(inserted.get(), CDS_FORM_BINARY));
   }
 }
 
 // A refusal in the third of five records: the first two stay, and the
-// status and text are insert's for that record after the first two.
+// status and text are insert's for that record after the first two, not
+// those of a refusal later in its record or in an earlier field of a later
+// record.
 TEST(EngineAppendRecordsTest, RefusedRecordKeepsTheOnesBeforeIt) {
   struct Case {
     const char* what;
@@ -132,36 +165,44 @@ TEST(EngineAppendRecordsTest, RefusedRecordKeepsTheOnesBeforeIt) {
       {"unknown kind", 8, badKind},
       {"auto-increment beyond 32 bits", 6, Int(int64_t{1} << 40)},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::vector<std::string> keep;
-    std::vector<cds_value> values = Rows(0, 5, keep);
-    values[2 * kFields.size() + c.field] = c.value;
+  cds_value noBytes = Null();
+  noBytes.kind = CDS_VK_BYTES;  // a blob's two bytes, missing
+  noBytes.u.bytes.data = nullptr;
+  noBytes.u.bytes.size = 2;
+  for (const Shape& shape : Shapes()) {
+    for (const Case& c : cases) {
+      if (!shape.autoInc && c.field == kAutoInc) continue;
+      SCOPED_TRACE(std::string(shape.name) + ", " + c.what);
+      std::vector<std::string> keep;
+      std::vector<cds_value> values = Rows(shape, 0, 5, keep);
+      const size_t w = shape.width();
+      values[2 * w + shape.Index(c.field)] = c.value;
+      values[2 * w + w - 1] = noBytes;
+      values[3 * w] = Null();
 
-    DataPtr inserted = Create(kFields);
-    for (size_t r = 0; r < 2; ++r) {
-      Append(inserted.get(), std::vector<cds_value>(values.begin() + r * kFields.size(),
-                                                    values.begin() + (r + 1) * kFields.size()));
+      DataPtr inserted = Create(shape.fields);
+      InsertEach(shape, inserted.get(), values, 2);
+      cds_record_id id = CDS_NO_RECORD;
+      const cds_status expected =
+          Api().insert(inserted.get(), CDS_NO_RECORD, values.data() + 2 * w, w, &id);
+      ASSERT_NE(expected, CDS_OK);
+      const std::string expectedText = Api().last_error();
+
+      DataPtr appended = Create(shape.fields);
+      EXPECT_EQ(AppendAll(shape, appended.get(), values, 5), expected);
+      EXPECT_EQ(Api().last_error(), expectedText);
+      EXPECT_EQ(Count(appended.get()), 2u);
+      EXPECT_EQ(ChangeCount(appended.get()), 2u);
+      EXPECT_EQ(Save(appended.get(), CDS_FORM_BINARY), Save(inserted.get(), CDS_FORM_BINARY));
     }
-    cds_record_id id = CDS_NO_RECORD;
-    const cds_status expected = Api().insert(
-        inserted.get(), CDS_NO_RECORD, values.data() + 2 * kFields.size(), kFields.size(), &id);
-    ASSERT_NE(expected, CDS_OK);
-    const std::string expectedText = Api().last_error();
-
-    DataPtr appended = Create(kFields);
-    EXPECT_EQ(AppendAll(appended.get(), values, 5), expected);
-    EXPECT_EQ(Api().last_error(), expectedText);
-    EXPECT_EQ(Count(appended.get()), 2u);
-    EXPECT_EQ(ChangeCount(appended.get()), 2u);
-    EXPECT_EQ(Save(appended.get(), CDS_FORM_BINARY), Save(inserted.get(), CDS_FORM_BINARY));
   }
 }
 
 TEST(EngineAppendRecordsTest, WrongShapesAreRefusedWithNothingKept) {
+  const Shape shape = Shapes()[0];
   DataPtr d = Create(kFields);
   std::vector<std::string> keep;
-  const std::vector<cds_value> values = Rows(0, 2, keep);
+  const std::vector<cds_value> values = Rows(shape, 0, 2, keep);
   EXPECT_EQ(Api().append_records(d.get(), values.data(), kFields.size() - 1, 2, 10, 0),
             CDS_INVALID_ARGUMENT);
   EXPECT_EQ(std::string(Api().last_error()), "Expected 15 values, got 14");
@@ -176,45 +217,47 @@ TEST(EngineAppendRecordsTest, WrongShapesAreRefusedWithNothingKept) {
 // Unlogged, the records are the base data insert and merge_changes make,
 // which only data with an empty log takes.
 TEST(EngineAppendRecordsTest, AsBaseMakesWhatInsertAndMergeMake) {
-  std::vector<std::string> keep;
-  const std::vector<cds_value> values = Rows(0, 30, keep);
-  for (const bool ordered : {false, true}) {
-    SCOPED_TRACE(ordered ? "ordered" : "default order");
-    DataPtr inserted = Create(kFields);
-    DataPtr based = Create(kFields);
-    const size_t order[] = {5};
-    if (ordered) {
-      ASSERT_EQ(Api().set_order(inserted.get(), order, 1), CDS_OK);
-      ASSERT_EQ(Api().set_order(based.get(), order, 1), CDS_OK);
-    }
-    for (size_t r = 0; r < 30; ++r) {
-      Append(inserted.get(), std::vector<cds_value>(values.begin() + r * kFields.size(),
-                                                    values.begin() + (r + 1) * kFields.size()));
-    }
-    ASSERT_EQ(Api().merge_changes(inserted.get()), CDS_OK);
-    for (const size_t first : {0, 10}) {
-      ASSERT_EQ(Api().append_records(based.get(), values.data() + first * kFields.size(),
-                                     kFields.size(), first == 0 ? 10 : 20, 64, CDS_APPEND_AS_BASE),
-                CDS_OK)
-          << Api().last_error();
-    }
-    EXPECT_EQ(ChangeCount(based.get()), 0u);
-    EXPECT_EQ(Table(based.get()), Table(inserted.get()));
-    for (const cds_packet_form form : {CDS_FORM_BINARY, CDS_FORM_XML}) {
-      EXPECT_EQ(Save(based.get(), form), Save(inserted.get(), form));
+  for (const Shape& shape : Shapes()) {
+    std::vector<std::string> keep;
+    const std::vector<cds_value> values = Rows(shape, 0, 30, keep);
+    for (const bool ordered : {false, true}) {
+      SCOPED_TRACE(std::string(shape.name) + ", " + (ordered ? "ordered" : "default order"));
+      DataPtr inserted = Create(shape.fields);
+      DataPtr based = Create(shape.fields);
+      const size_t order[] = {5};
+      if (ordered) {
+        ASSERT_EQ(Api().set_order(inserted.get(), order, 1), CDS_OK);
+        ASSERT_EQ(Api().set_order(based.get(), order, 1), CDS_OK);
+      }
+      InsertEach(shape, inserted.get(), values, 30);
+      ASSERT_EQ(Api().merge_changes(inserted.get()), CDS_OK);
+      for (const size_t first : {0, 10}) {
+        ASSERT_EQ(Api().append_records(based.get(), values.data() + first * shape.width(),
+                                       shape.width(), first == 0 ? 10 : 20, 64, CDS_APPEND_AS_BASE),
+                  CDS_OK)
+            << Api().last_error();
+      }
+      EXPECT_EQ(ChangeCount(based.get()), 0u);
+      EXPECT_EQ(Table(based.get()), Table(inserted.get()));
+      for (const cds_packet_form form : {CDS_FORM_BINARY, CDS_FORM_XML}) {
+        EXPECT_EQ(Save(based.get(), form), Save(inserted.get(), form));
+      }
     }
   }
-  DataPtr logged = Create(kFields);
-  ASSERT_EQ(AppendAll(logged.get(), values, 1), CDS_OK);
+  const Shape shape = Shapes()[1];
+  std::vector<std::string> keep;
+  const std::vector<cds_value> values = Rows(shape, 0, 1, keep);
+  DataPtr logged = Create(shape.fields);
+  ASSERT_EQ(AppendAll(shape, logged.get(), values, 1), CDS_OK);
   EXPECT_EQ(
-      Api().append_records(logged.get(), values.data(), kFields.size(), 1, 0, CDS_APPEND_AS_BASE),
+      Api().append_records(logged.get(), values.data(), shape.width(), 1, 0, CDS_APPEND_AS_BASE),
       CDS_INVALID_ARGUMENT);
-  std::vector<cds_value> refused(values.begin(), values.begin() + kFields.size());
+  std::vector<cds_value> refused(values.begin(), values.begin() + shape.width());
   refused[0] = Null();  // a required field's null: the log is judged first
   EXPECT_EQ(
-      Api().append_records(logged.get(), refused.data(), kFields.size(), 1, 0, CDS_APPEND_AS_BASE),
+      Api().append_records(logged.get(), refused.data(), shape.width(), 1, 0, CDS_APPEND_AS_BASE),
       CDS_INVALID_ARGUMENT);
-  EXPECT_EQ(Api().append_records(logged.get(), values.data(), kFields.size(), 1, 0, 0x2u),
+  EXPECT_EQ(Api().append_records(logged.get(), values.data(), shape.width(), 1, 0, 0x2u),
             CDS_INVALID_ARGUMENT);
   EXPECT_EQ(Count(logged.get()), 1u);
 }

@@ -88,6 +88,11 @@ class TClientDataSet : public TDataSet {
   enum class Logging { kLogged, kAsBase };
   void AppendRecords(std::vector<FieldValue>& values, std::size_t& appended,
                      std::size_t expected = 0, Logging logging = Logging::kLogged);
+  // The same for values whose bytes lie in the caller's storage, which
+  // must stay as it is until the call returns: nothing is copied on the
+  // way to the engine.
+  void AppendRecords(std::vector<FieldView>& values, std::size_t& appended,
+                     std::size_t expected = 0, Logging logging = Logging::kLogged);
   // One logged change, as ChangeLog gives it.
   struct LoggedChange {
     enum Kind { kInsert = 1, kModify = 2, kDelete = 3 } kind = kInsert;

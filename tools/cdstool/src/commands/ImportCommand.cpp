@@ -55,7 +55,7 @@ class DatasetSink : public RowSink {
     if (width == 0) return RowSink::Rows(rows, lines, count);
     values_.resize(count * width);
     for (std::size_t r = 0; r < count; ++r) {
-      for (std::size_t f = 0; f < width; ++f) MoveToFieldValue(rows[r][f], values_[r * width + f]);
+      for (std::size_t f = 0; f < width; ++f) values_[r * width + f] = ViewOf(rows[r][f]);
     }
     std::size_t appended = 0;
     try {
@@ -72,7 +72,7 @@ class DatasetSink : public RowSink {
  private:
   std::string out_;
   std::size_t expected_ = 0;
-  std::vector<data::FieldValue> values_;  // a batch's, their bytes kept for the next
+  std::vector<data::FieldView> values_;  // a batch's, pointing into its rows
   std::unique_ptr<data::TClientDataSet> dataSet_;
 };
 

@@ -117,28 +117,20 @@ void WriteField(data::TField& field, const CellValue& value) {
   }
 }
 
-void MoveToFieldValue(CellValue& value, data::FieldValue& out) {
+data::FieldView ViewOf(const CellValue& value) {
   switch (value.kind) {
     case CellValue::kNull:
-      out.kind = data::FieldValue::kNull;
-      return;
+      break;
     case CellValue::kInteger:
-      out.kind = data::FieldValue::kInteger;
-      out.i = value.integer;
-      return;
+      return {data::FieldValue::kInteger, value.integer, 0, {}};
     case CellValue::kFloat:
-      out.kind = data::FieldValue::kFloat;
-      out.d = value.real;
-      return;
+      return {data::FieldValue::kFloat, 0, value.real, {}};
     case CellValue::kBoolean:
-      out.kind = data::FieldValue::kInteger;
-      out.i = value.boolean ? 1 : 0;
-      return;
+      return {data::FieldValue::kInteger, value.boolean ? 1 : 0, 0, {}};
     case CellValue::kBytes:
-      out.kind = data::FieldValue::kBytes;
-      std::swap(out.bytes, value.bytes);
-      return;
+      return {data::FieldValue::kBytes, 0, 0, value.bytes};
   }
+  return {};
 }
 
 void AppendRecord(data::TClientDataSet& dataSet, const std::vector<CellValue>& values) {

@@ -34,8 +34,9 @@ std::vector<CsvColumn> DatasetColumns(const data::TClientDataSet& dataSet);
 void ReadField(const data::TField& field, CellValue& out);
 void WriteField(data::TField& field, const CellValue& value);
 
-// `value` as the field value it stores, its bytes swapped into `out`.
-void MoveToFieldValue(CellValue& value, data::FieldValue& out);
+// `value` as the field value it stores, its bytes left where they are:
+// `out` points into `value`.
+data::FieldView ViewOf(const CellValue& value);
 
 // Appends and posts one record with `values` (one per field, in order).
 void AppendRecord(data::TClientDataSet& dataSet, const std::vector<CellValue>& values);
