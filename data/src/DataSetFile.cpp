@@ -1,7 +1,10 @@
 #include "DataSetFile.h"
 
+#include <cstdint>
+#include <memory>
 #include <utility>
 
+#include "EngineTable.h"
 #include "PacketSizeCheck.h"
 #include "StreamedFileSave.h"
 #include "core/Files.h"
@@ -19,6 +22,30 @@ core::OpenedFile::Purpose PurposeOf(FileUse use) {
       break;
   }
   return core::OpenedFile::Purpose::kRead;
+}
+
+// A block of the engine's for a read of `size` bytes, one more than the
+// size seen so that reaching the end needs no growth; null when the engine
+// has no memory to give, and the read then tries memory of its own as
+// before, failing as it did when that cannot be had either. The
+// engine's block is memory the pool has in place or touches in on the
+// cores, where a fresh buffer would be faulted in page by page on this
+// thread as the read fills it; and once the load has copied it, it serves
+// the engine's next packets (the sort's scratch, the close's).
+std::unique_ptr<PacketBuffer> EngineReadRoom(std::uint64_t size) {
+  if (size == 0 || size >= SIZE_MAX) return nullptr;
+  const cds_api& api = engine::RequireApi();
+  std::uint8_t* block = nullptr;
+  const auto capacity = static_cast<std::size_t>(size) + 1;
+  const cds_status status = api.new_packet(capacity, &block);
+  if (status == CDS_NO_MEMORY) return nullptr;
+  engine::Check(status);
+  try {
+    return std::make_unique<PacketBuffer>(block, capacity, api.release_packet);
+  } catch (...) {
+    api.release_packet(block);
+    throw;
+  }
 }
 
 }  // namespace
@@ -40,16 +67,26 @@ void DataSetFile::ReadOpened(core::OpenedFile& file) {
   // The file is normally the packet the last close wrote, so the held
   // packet's memory takes it, and no second packet-sized block is needed.
   // A read that fails or outgrows it has overwritten the held packet, so it
-  // is dropped then; a file too large for it is read on its own.
+  // is dropped then. Without such a packet (the program's first open), or
+  // for a file too large for it, the engine gives a block of the file's
+  // size, and the held packet stays as it was until the read is done.
   std::uint8_t* room = packet_ != nullptr ? packet_->EngineBytes() : nullptr;
-  const std::size_t capacity = room != nullptr ? packet_->size() : 0;
+  std::size_t capacity = room != nullptr ? packet_->size() : 0;
+  std::unique_ptr<PacketBuffer> fresh;
+  if (file.Size() > capacity && !file.FirstBytes(CDS_SIZE_CHECK_PREFIX).empty()) {
+    fresh = EngineReadRoom(file.Size());
+    if (fresh != nullptr) {
+      room = fresh->EngineBytes();
+      capacity = fresh->size();
+    }
+  }
   core::FileBuffer buffer;
   std::size_t size = 0;
   core::OpenedFile::ReadPlace place = core::OpenedFile::ReadPlace::kBuffer;
   try {
     place = file.ReadAll(room, capacity, buffer, size);
   } catch (...) {
-    if (room != nullptr && file.Size() <= capacity) packet_.reset();
+    if (fresh == nullptr && room != nullptr && file.Size() <= capacity) packet_.reset();
     throw;
   }
   // An empty file wrote nothing, and leaves the held packet as it was.
@@ -57,10 +94,11 @@ void DataSetFile::ReadOpened(core::OpenedFile& file) {
     content_ = Content::kEmpty;
     return;
   }
-  if (place == core::OpenedFile::ReadPlace::kRoom) {
-    packet_->TakeOverBytes(size);
-  } else {
+  if (place == core::OpenedFile::ReadPlace::kBuffer) {
     packet_ = std::make_unique<PacketBuffer>(std::move(buffer));
+  } else {
+    if (fresh != nullptr) packet_ = std::move(fresh);
+    packet_->TakeOverBytes(size);
   }
   content_ = Content::kHeldPacket;
 }

@@ -46,7 +46,8 @@ extern "C" {
  * (change_at, get_logged_value, cancel_changes) and the streamed save
  * (save_streamed) after them; version 4 adds the reading of one field's
  * values for a run of positions (get_values) and the appending of many
- * records in one call (append_records) after save_streamed. A library
+ * records in one call (append_records) after save_streamed, and a packet's
+ * memory given to the caller to fill (new_packet) after them. A library
  * asked for an earlier version gives the table without the later entries. */
 #define CDS_API_VERSION 4u
 /* The name of the one exported entry point, for dlsym(). */
@@ -381,6 +382,16 @@ typedef struct cds_api {
    * logged refuses it with CDS_INVALID_ARGUMENT, appending nothing. */
   cds_status (*append_records)(cds_data* data, const cds_value* values, size_t value_count,
                                size_t record_count, size_t room, uint32_t flags);
+
+  /* A block of at least `size` bytes for the caller to fill with a packet
+   * (a file read whole before load), uninitialised, in *out; freed with
+   * release_packet. It is memory of the kind the engine's own packets use:
+   * a block of one freed a moment ago when there is one of that size, else
+   * a fresh one whose pages are touched on the cores the process may use
+   * before it is given, so that filling it on one thread finds them in
+   * place; and once freed it serves the engine's next packets. A size of 0
+   * gives a block too. CDS_NO_MEMORY when it cannot be had. */
+  cds_status (*new_packet)(size_t size, uint8_t** out);
 } cds_api;
 
 #define CDS_SIZE_CHECK_PREFIX 4096u

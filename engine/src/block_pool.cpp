@@ -295,6 +295,9 @@ namespace {
 void* Allocate(size_t bytes, size_t* capacity, void* (Pool::*take)(size_t, size_t*)) {
   size_t unused;
   size_t* out = capacity != nullptr ? capacity : &unused;
+  // No address space holds more, and the rounding up to whole pages below
+  // would wrap around for sizes near the largest.
+  if (bytes > SIZE_MAX / 4) throw std::bad_alloc();
   if (bytes < kPooledBlockSize) {
     void* block = std::malloc(bytes == 0 ? 1 : bytes);
     if (block == nullptr) throw std::bad_alloc();

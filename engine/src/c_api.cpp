@@ -184,6 +184,14 @@ cds_status SaveStreamedApi(cds_data* data, cds_packet_form form, cds_write_fn wr
 
 void ReleasePacket(uint8_t* packet) { PoolFreeUnsized(packet); }
 
+cds_status NewPacket(size_t size, uint8_t** out) {
+  return Guard([&] {
+    CDS_RETURN_IF_ERROR(NeedOut(out));
+    *out = static_cast<uint8_t*>(PoolAllocate(size));
+    return Status::OK();
+  });
+}
+
 cds_status FieldCount(const cds_data* data, size_t* count) {
   return Guard([&] {
     if (data == nullptr) return NoData();
@@ -519,6 +527,7 @@ constexpr cds_api kApi = {
     ChangeCount,     MergeChanges,    Detect,      CheckSize,
     ProbePacketApi,  CheckPacketApi,  ChangeAt,    GetLoggedValue,
     CancelChanges,   SaveStreamedApi, GetValues,   AppendRecords,
+    NewPacket,
 };
 
 // An earlier version's table: the same entries up to `end`, and its size.
