@@ -26,7 +26,8 @@ PIDS=()
 cleanup() {
   local i
   for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do
-    kill "${PIDS[i]}" 2>/dev/null && wait "${PIDS[i]}" 2>/dev/null
+    # A killed process waits with a non-zero status; the rest still go.
+    { kill "${PIDS[i]}" 2>/dev/null && wait "${PIDS[i]}" 2>/dev/null; } || true
   done
   rm -rf "$WORK"
 }
