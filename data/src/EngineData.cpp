@@ -23,30 +23,6 @@ FieldValue FromEngine(const cds_value& v) {
   return FieldValue::Null();
 }
 
-// The result points into `v`, which must outlive its use.
-cds_value ToEngine(const FieldValue& v) {
-  cds_value out{};
-  switch (v.kind) {
-    case FieldValue::kNull:
-      out.kind = CDS_VK_NULL;
-      break;
-    case FieldValue::kInteger:
-      out.kind = CDS_VK_INT;
-      out.u.i = v.i;
-      break;
-    case FieldValue::kFloat:
-      out.kind = CDS_VK_DOUBLE;
-      out.u.d = v.d;
-      break;
-    case FieldValue::kBytes:
-      out.kind = CDS_VK_BYTES;
-      out.u.bytes.data = v.bytes.data();
-      out.u.bytes.size = v.bytes.size();
-      break;
-  }
-  return out;
-}
-
 // The result points where `v` does.
 cds_value ToEngine(const FieldView& v) {
   cds_value out{};
@@ -70,6 +46,9 @@ cds_value ToEngine(const FieldView& v) {
   }
   return out;
 }
+
+// The result points into `v`, which must outlive its use.
+cds_value ToEngine(const FieldValue& v) { return ToEngine(FieldView{v.kind, v.i, v.d, v.bytes}); }
 
 std::vector<cds_value> ToEngine(const std::vector<FieldValue>& values) {
   std::vector<cds_value> out;

@@ -12,12 +12,24 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <thread>
 
 #include "ToolRunner.h"
 
 namespace cdstool::testing {
 namespace {
+
+// Opens the pipe's writing end once the tool opens its reading end, as a
+// blocking descriptor; -1 when the tool has ended without opening it.
+int OpenPipeForWriting(const std::filesystem::path& pipe, const std::atomic<bool>& toolEnded) {
+  int fd = -1;
+  while ((fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && !toolEnded) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (fd >= 0) fcntl(fd, F_SETFL, 0);
+  return fd;
+}
 
 ToolIo StdinFrom(const std::string& path) {
   ToolIo io;
@@ -69,12 +81,8 @@ TEST(CliStreamTest, StandardInputAndOutputGiveTheFilesBytes) {
   // tool has ended without opening it.
   std::atomic<bool> toolEnded{false};
   std::thread writer([&] {
-    int fd = -1;
-    while ((fd = open((folder / "pipe").c_str(), O_WRONLY | O_NONBLOCK)) < 0 && !toolEnded) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    const int fd = OpenPipeForWriting(folder / "pipe", toolEnded);
     if (fd < 0) return;
-    fcntl(fd, F_SETFL, 0);
     for (std::size_t at = 0; at < dataset.size();) {
       const ssize_t n = write(fd, dataset.data() + at, dataset.size() - at);
       if (n <= 0) break;
@@ -109,12 +117,8 @@ TEST(CliStreamTest, AStreamThatStartsNoPacketIsRefusedBeforeItIsCopied) {
     std::atomic<bool> toolEnded{false};
     std::size_t written = 0;
     std::thread writer([&] {
-      int fd = -1;
-      while ((fd = open((folder / "pipe").c_str(), O_WRONLY | O_NONBLOCK)) < 0 && !toolEnded) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
+      const int fd = OpenPipeForWriting(folder / "pipe", toolEnded);
       if (fd < 0) return;
-      fcntl(fd, F_SETFL, 0);
       const std::string zeros(1 << 16, '\0');
       while (written < kStream) {
         const ssize_t n = write(fd, zeros.data(), zeros.size());
